@@ -1,0 +1,110 @@
+#pragma once
+// The boundary between the data components and a database client library. A driver
+// (registered by name, e.g. "Interbase") attaches to a database; an attachment starts
+// transactions; a transaction runs parameterized statements and opens cursors.
+//
+// Values cross this boundary as UTF-8 text views (every column the program uses is
+// text). Values always travel as parameters, never inside SQL text. Failures throw
+// DbError carrying the database's own message; the password never appears in it.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+class DbError : public std::runtime_error {
+public:
+    enum class Kind { Other, NotFound, Unreachable, Login, Conflict, Constraint, Lost };
+    DbError(Kind k, const QString& message) : std::runtime_error(message.toStdString()), kind(k) {}
+    Kind kind;
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+enum class Isolation { ReadCommitted, RepeatableRead, Serializable };
+
+// The connection parameters that reach the client library.
+struct ConnectParams {
+    QString database;   // a file path (embedded) or host:path / host/port:path (server)
+    QString user;
+    QString password;   // never logged, never shown
+    QString role;
+    QString charset = QStringLiteral("UTF8"); // connection character set; empty: server default
+    int dialect = 3;
+    bool waitOnLocks = true;
+    int lockTimeoutSeconds = -1; // with waitOnLocks: -1 waits for ever
+    Isolation isolation = Isolation::ReadCommitted;
+    bool commitRetain = false;
+    bool trimChar = false;       // strip trailing blanks of CHAR values
+};
+
+// A parameter value: null, or UTF-8 text.
+struct Param {
+    bool null = true;
+    QByteArray text;
+    static Param Null() { return {}; }
+    static Param Text(const QString& s) { return {false, s.toUtf8()}; }
+};
+
+struct ColumnInfo {
+    QString name;
+    int charLength = 0; // declared length in characters (CHAR/VARCHAR)
+    bool nullable = true;
+};
+
+// A view of one column of the current row; valid until the next Fetch().
+struct ValueView {
+    const char* data = nullptr;
+    int size = 0;
+    bool null = true;
+    std::string_view utf8() const { return {data, size_t(size)}; }
+};
+
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
+    // Moves to the next row; false at the end.
+    virtual bool Fetch() = 0;
+    virtual ValueView Value(int column) const = 0;
+    virtual void Close() = 0;
+};
+
+class Transaction {
+public:
+    virtual ~Transaction() = default;
+    // Runs a statement; returns how many rows it inserted, updated or deleted.
+    virtual int64_t Execute(const QString& sql, const std::vector<Param>& params) = 0;
+    virtual std::unique_ptr<Cursor> Open(const QString& sql, const std::vector<Param>& params) = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual bool Active() const = 0;
+};
+
+class Attachment {
+public:
+    virtual ~Attachment() = default;
+    virtual std::unique_ptr<Transaction> StartTransaction() = 0;
+    virtual void Detach() = 0;
+    virtual bool Connected() const = 0;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual std::unique_ptr<Attachment> Attach(const ConnectParams& params) = 0;
+
+    // Drivers register themselves by name (case ignored); the connection looks them up.
+    static void Register(const QString& name, std::function<std::unique_ptr<Driver>()> factory);
+    // Throws DbError(NotFound) naming the driver when none is registered under that name.
+    static std::unique_ptr<Driver> Create(const QString& name);
+    static QStringList Names();
+};
+
+} // namespace db

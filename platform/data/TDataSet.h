@@ -1,0 +1,150 @@
+#pragma once
+// A set of records with a current row and an editing state machine; the base of every
+// dataset. Controls never talk to a dataset directly: they hold a TDataLink on a
+// TDataSource, and the dataset notifies every data source on each change of state,
+// position or value (DataEvent). DisableControls suspends those notifications until
+// the matching EnableControls, which then sends one deDataSetChange.
+//
+// Begin/end-of-data: Open and First set Bof; Last sets Eof; a move past either end
+// sets the flag without moving; a successful move clears both; an empty dataset has
+// both.
+//
+// Editing: Insert puts a blank row before the current one, Append at the end. Post
+// validates required fields in field order; the first missing one gets the focus
+// (deFocusControl) and Post fails with "Field '%s' must have a value". Cancel of an
+// insert removes the new row and returns to the previous position. Moving while
+// editing posts a modified record and cancels an unmodified one. Failures are
+// exceptions (std::runtime_error); the state is unchanged by a failed operation.
+
+#include "platform/classes/TComponent.h"
+#include "platform/data/DataEvents.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <vector>
+
+class TField;
+class TDataSource;
+
+// An opaque position token; empty means none.
+using TBookmark = QByteArray;
+
+class TDataSet;
+using TDataSetNotifyEvent = TEvent<TDataSet*>;
+
+class TDataSet : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+public:
+    Q_INVOKABLE explicit TDataSet(TComponent* AOwner = nullptr);
+    ~TDataSet() override;
+
+    // --- lifecycle. Setting Active while the form loads is deferred to Loaded().
+    bool Active() const { return FState != dsInactive; }
+    void SetActive(bool Value);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    void Loaded() override;
+    TDataSetState State() const { return FState; }
+
+    // --- position
+    bool Bof() const { return FBof; }
+    bool Eof() const { return FEof; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const; // 1-based; 0 when there is no current row
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    int MoveBy(int Distance); // returns how far it actually moved
+    virtual bool CanModify() const;
+
+    // --- editing
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode(); // posts or cancels a pending edit, as moving away would
+    bool Modified() const { return FModified; }
+    virtual void Refresh();
+
+    // --- fields
+    int FieldCount() const { return int(FFields.size()); }
+    TField* Fields(int Index) const { return FFields.at(size_t(Index)); }
+    TField* FindField(const QString& Name) const; // case ignored
+    TField* FieldByName(const QString& Name) const; // fails naming the field
+    std::vector<TComponent*> GetChildren(TComponent* Root) const override;
+
+    // --- bookmarks
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& Bookmark); // fails when the row is gone
+    bool BookmarkValid(const TBookmark& Bookmark) const;
+    void FreeBookmark(TBookmark& Bookmark) { Bookmark.clear(); }
+
+    // --- notifications
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+    // The rows that the largest attached data link shows at once, and the index of the
+    // current row among them (0 = the top one); kept as the current row moves.
+    int BufferCount() const { return FBufferCount; }
+    int ActiveRecord() const;
+    int TopRow() const { return FTopRow; } // 0-based row index of the top buffered row
+    // Brings the storage's own cursor to the current row (no-op for in-memory data).
+    virtual void UpdateCursorPos();
+    // Rebuilds the buffered rows around the current row and tells the controls.
+    virtual void Resync();
+
+    // --- events (sender: the dataset)
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+
+    // --- used by fields, data sources and data links
+    QVariant FieldValue(const TField* Field) const;
+    void SetFieldValue(TField* Field, const QVariant& Value);
+    void DataEvent(TDataEvent Event, qintptr Info);
+    void AddField(TField* Field);
+    void RemoveField(TField* Field);
+    void AddDataSource(TDataSource* Source);
+    void RemoveDataSource(TDataSource* Source);
+    void UpdateBufferCount(); // data links call this when their BufferCount changes
+
+protected:
+    // The storage a subclass provides. Rows are addressed by 0-based index; a record is
+    // one QVariant per field (null or QString). The base class owns the current row
+    // index, the edit buffer and the state machine.
+    virtual void InternalOpen() = 0;   // make rows available (fetch)
+    virtual void InternalClose() = 0;  // release them
+    virtual int InternalRowCount() const = 0;
+    virtual QVariant InternalValue(int Row, int FieldIndex) const = 0;
+    virtual void InternalInsertRow(int Row, const std::vector<QVariant>& Values) = 0;
+    virtual void InternalUpdateRow(int Row, const std::vector<QVariant>& Values) = 0;
+    virtual void InternalDeleteRow(int Row) = 0;
+    virtual TBookmark InternalBookmark(int Row) const;           // default: the row index
+    virtual int InternalBookmarkRow(const TBookmark& B) const;    // -1 when gone
+    // Creates fields from the storage's columns when the dataset has none of its own.
+    virtual void InternalInitFieldDefs() {}
+
+private:
+    TDataSetState FState = dsInactive;
+    bool FBof = true;
+    bool FEof = true;
+    bool FModified = false;
+    bool FStreamedActive = false;
+    int FRow = -1;        // current row index; -1 when empty
+    int FSavedRow = -1;   // where Insert/Append came from, for Cancel
+    int FTopRow = 0;
+    int FBufferCount = 1;
+    int FDisableCount = 0;
+    std::vector<QVariant> FEditBuffer;
+    std::vector<TField*> FFields;
+    std::vector<TDataSource*> FDataSources;
+
+    friend class TDataSetPrivateAccess;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Connects one dataset to the data links of many controls. It holds references, not
+// ownership: when its dataset is destroyed it forgets it (free notification) and its
+// links become inactive.
+
+#include "platform/classes/TComponent.h"
+#include "platform/data/DataEvents.h"
+
+#include <QPointer>
+#include <vector>
+
+class TDataSet;
+class TDataLink;
+
+class TDataSource : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(TDataSet* DataSet READ DataSet WRITE SetDataSet)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+public:
+    Q_INVOKABLE explicit TDataSource(TComponent* AOwner = nullptr);
+    ~TDataSource() override;
+
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* Value);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    // dsInactive when there is no dataset, it is closed, or the source is disabled.
+    TDataSetState State() const { return FState; }
+
+    TNotifyEvent OnStateChange;
+    TNotifyEvent OnDataChange;
+
+    // Used by the dataset and by data links.
+    void DataEvent(TDataEvent Event, qintptr Info);
+    void AddDataLink(TDataLink* Link);
+    void RemoveDataLink(TDataLink* Link);
+    const std::vector<TDataLink*>& DataLinks() const { return FDataLinks; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void UpdateState();
+
+    TDataSet* FDataSet = nullptr;
+    bool FEnabled = true;
+    TDataSetState FState = dsInactive;
+    std::vector<TDataLink*> FDataLinks;
+};

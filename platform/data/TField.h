@@ -1,0 +1,81 @@
+#pragma once
+// One column of a dataset's record. Persistent fields are components of the form,
+// nested under their dataset in the stored description. A field reads and writes the
+// dataset's current record; it holds no value of its own.
+//
+// A string field has a fixed capacity (Size, in characters). Null and the empty text
+// are different values, but for Required an empty text counts as no value.
+
+#include "platform/classes/TComponent.h"
+
+#include <QVariant>
+
+class TDataSet;
+
+class TField : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
+    Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
+    Q_PROPERTY(bool Required READ Required WRITE SetRequired)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+public:
+    Q_INVOKABLE explicit TField(TComponent* AOwner = nullptr);
+    ~TField() override;
+
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* Value);
+    void SetParentComponent(TComponent* Value) override;
+    TComponent* GetParentComponent() const override;
+
+    QString FieldName() const { return FFieldName; }
+    void SetFieldName(const QString& v);
+    // The label users see (grid titles, messages); the field name when none is set.
+    QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
+    void SetDisplayLabel(const QString& v);
+    bool Required() const { return FRequired; }
+    void SetRequired(bool v) { FRequired = v; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool v) { FReadOnly = v; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v) { FVisible = v; }
+    int DisplayWidth() const { return FDisplayWidth > 0 ? FDisplayWidth : FSize; }
+    void SetDisplayWidth(int v) { FDisplayWidth = v; }
+    int Size() const { return FSize; }
+    void SetSize(int v);
+    int Index() const; // position among the dataset's fields
+
+    // Value of the current record. Reading with no current record gives null.
+    QVariant Value() const;
+    void SetValue(const QVariant& v);
+    bool IsNull() const;
+    QString AsString() const; // null reads as the empty text
+    // Puts the dataset into edit when it is browsing. Fails when the text is longer
+    // than Size ("Value of field '%s' is too long"), the field is read-only or the
+    // dataset cannot be modified.
+    void SetAsString(const QString& v);
+    void Clear();
+    // Asks the control that shows this field to take the focus.
+    void FocusControl();
+    // Fails with "Field '%s' must have a value" when Required and null or empty.
+    void Validate() const;
+
+private:
+    TDataSet* FDataSet = nullptr;
+    QString FFieldName;
+    QString FDisplayLabel;
+    bool FRequired = false;
+    bool FReadOnly = false;
+    bool FVisible = true;
+    int FDisplayWidth = 0;
+    int FSize = 20;
+};
+
+// Fixed-capacity text; the only field type the program stores.
+class TStringField : public TField {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TStringField(TComponent* AOwner = nullptr);
+};
