@@ -1,0 +1,215 @@
+#pragma once
+// What every data-aware button of the kit shares: the vocabulary of actions, hint
+// languages and disable reasons; the event types; the constant tables indexed by
+// action (hints, name suffixes, glyph names, auto-repeat, default disable reasons);
+// the process-wide default hint language; and TDBBtnDataLink, through which a button
+// hears of its dataset's changes.
+//
+// The tables are constant for the life of the process. DefaultDBButtonLanguage is
+// the one mutable value: new buttons start with it and every language change of any
+// button writes it (user-interface thread only).
+
+#include "platform/classes/TEvent.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/data/TDataLink.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <initializer_list>
+
+namespace DBBtnCmn {
+Q_NAMESPACE
+
+// The action a button performs.
+enum TDBButtonType {
+    nbCustom,  // none: the button only fires its events
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,  // a new row before the current one
+    nbAppend,  // a new row at the end
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh, // RefreshDataSet
+};
+Q_ENUM_NS(TDBButtonType)
+
+// The language of a button's default hints.
+enum TDBButtonLanguage { blUSEnglish, blHebrew, blPortugues, blGerman, blSpanish };
+Q_ENUM_NS(TDBButtonLanguage)
+
+// One condition of the dataset that may disable a button.
+enum TDBBDisableReason {
+    drBOF,        // begin-of-data flag set
+    drEOF,        // end-of-data flag set
+    drReadonly,   // the dataset cannot be modified
+    drNotEditing, // the dataset is not being edited
+    drEditing,    // the dataset is being edited or a row inserted
+    drEmpty,      // begin-of-data and end-of-data both set
+};
+Q_ENUM_NS(TDBBDisableReason)
+
+// A set of disable reasons in one byte, bit n for the reason of ordinal n, so
+// {drBOF, drEditing, drEmpty} is 49. The keys carry the reasons' names: the stored
+// form description writes a set as [drBOF, drEmpty].
+enum class TDBBDisableReasons : quint8 {
+    drBOF = 1 << 0,
+    drEOF = 1 << 1,
+    drReadonly = 1 << 2,
+    drNotEditing = 1 << 3,
+    drEditing = 1 << 4,
+    drEmpty = 1 << 5,
+};
+Q_FLAG_NS(TDBBDisableReasons)
+
+constexpr TDBBDisableReasons operator|(TDBBDisableReasons A, TDBBDisableReasons B) {
+    return TDBBDisableReasons(quint8(A) | quint8(B));
+}
+constexpr TDBBDisableReasons operator&(TDBBDisableReasons A, TDBBDisableReasons B) {
+    return TDBBDisableReasons(quint8(A) & quint8(B));
+}
+// The one-element set of a reason.
+constexpr TDBBDisableReasons ReasonSet(TDBBDisableReason R) { return TDBBDisableReasons(quint8(1u << R)); }
+constexpr TDBBDisableReasons ReasonSet(std::initializer_list<TDBBDisableReason> Rs) {
+    quint8 bits = 0;
+    for (TDBBDisableReason R : Rs) bits = quint8(bits | (1u << R));
+    return TDBBDisableReasons(bits);
+}
+constexpr TDBBDisableReasons operator|(TDBBDisableReasons A, TDBBDisableReason R) { return A | ReasonSet(R); }
+constexpr bool Contains(TDBBDisableReasons S, TDBBDisableReason R) { return (quint8(S) >> R) & 1u; }
+constexpr bool IsEmpty(TDBBDisableReasons S) { return quint8(S) == 0; }
+constexpr quint8 ToByte(TDBBDisableReasons S) { return quint8(S); }
+
+} // namespace DBBtnCmn
+
+using DBBtnCmn::TDBBDisableReason;
+using DBBtnCmn::TDBBDisableReasons;
+using DBBtnCmn::TDBButtonLanguage;
+using DBBtnCmn::TDBButtonType;
+using DBBtnCmn::nbAppend;
+using DBBtnCmn::nbCancel;
+using DBBtnCmn::nbCustom;
+using DBBtnCmn::nbDelete;
+using DBBtnCmn::nbEdit;
+using DBBtnCmn::nbFirst;
+using DBBtnCmn::nbInsert;
+using DBBtnCmn::nbLast;
+using DBBtnCmn::nbNext;
+using DBBtnCmn::nbPost;
+using DBBtnCmn::nbPrior;
+using DBBtnCmn::nbRefresh;
+using DBBtnCmn::blGerman;
+using DBBtnCmn::blHebrew;
+using DBBtnCmn::blPortugues;
+using DBBtnCmn::blSpanish;
+using DBBtnCmn::blUSEnglish;
+using DBBtnCmn::drBOF;
+using DBBtnCmn::drEditing;
+using DBBtnCmn::drEmpty;
+using DBBtnCmn::drEOF;
+using DBBtnCmn::drNotEditing;
+using DBBtnCmn::drReadonly;
+using DBBtnCmn::Contains;
+using DBBtnCmn::ReasonSet;
+
+inline constexpr int DBButtonTypeCount = nbRefresh + 1;
+inline constexpr int DBButtonLanguageCount = blSpanish + 1;
+
+// --- event types. The sender is the button; the other parameters are in and out.
+
+// Question: the confirmation text (empty: ask nothing); Buttons: the message box's
+// buttons; HelpCtx: its help context.
+using TGetQuestionEvent = TEvent<QObject* /*Sender*/, QString& /*Question*/,
+                                 TMsgDlgButtons& /*Buttons*/, int& /*HelpCtx*/>;
+// ActionIsDone: set it true to suppress the built-in action.
+using TBeforeActionEvent = TEvent<QObject* /*Sender*/, bool& /*ActionIsDone*/>;
+// Error: true when the action raised; leave it true to let the error propagate, set
+// it false to swallow the error.
+using TAfterActionEvent = TEvent<QObject* /*Sender*/, bool& /*Error*/>;
+
+// --- constant tables, indexed by TDBButtonType
+
+// Used by automatic naming: dbSBtn + suffix.
+inline constexpr QStringView DBButtonNameSuffixes[DBButtonTypeCount] = {
+    u"",     u"First",  u"Prior",  u"Next", u"Last",   u"New",
+    u"Append", u"Delete", u"Edit", u"Save", u"Cancel", u"Refresh",
+};
+
+// The default glyph of a type is the resource "dbn_" + its glyph name; appending
+// shares the insert glyph.
+inline constexpr QStringView DBButtonGlyphNames[DBButtonTypeCount] = {
+    u"",       u"FIRST",  u"PRIOR", u"NEXT", u"LAST",   u"INSERT",
+    u"INSERT", u"DELETE", u"EDIT",  u"POST", u"CANCEL", u"REFRESH",
+};
+
+// Types whose click repeats while the mouse is held on the button.
+inline constexpr bool DBButtonAutoRepeat[DBButtonTypeCount] = {
+    false, false, true, true, false, false, false, false, false, false, false, false,
+};
+
+// The reasons a type starts with; nbCustom's entry is empty and is never applied (a
+// custom button keeps the reasons it has).
+inline constexpr TDBBDisableReasons DBButtonDefaultDisableReasons[DBButtonTypeCount] = {
+    TDBBDisableReasons{},
+    ReasonSet({drBOF, drEditing, drEmpty}),
+    ReasonSet({drBOF, drEditing, drEmpty}),
+    ReasonSet({drEOF, drEditing, drEmpty}),
+    ReasonSet({drEOF, drEditing, drEmpty}),
+    ReasonSet({drReadonly, drEditing}),
+    ReasonSet({drReadonly, drEditing}),
+    ReasonSet({drReadonly, drEditing, drEmpty}),
+    ReasonSet({drReadonly, drEditing, drEmpty}),
+    ReasonSet({drNotEditing}),
+    ReasonSet({drNotEditing}),
+    ReasonSet({drEditing}),
+};
+
+// The default hint of each type in each language, [language][type]; at most 15
+// characters each, the nbCustom entry empty.
+inline constexpr QStringView DBButtonHints[DBButtonLanguageCount][DBButtonTypeCount] = {
+    // blUSEnglish
+    {u"", u"First", u"Prior", u"Next", u"Last", u"New", u"New", u"Delete", u"Edit", u"Save",
+     u"Cancel", u"Refresh"},
+    // blHebrew
+    {u"", u"ראשונה", u"הקודמת", u"הבאה", u"האחרונה", u"חדשה", u"חדשה", u"מחיקה", u"עריכה",
+     u"שמירה", u"ביטול", u"רענון"},
+    // blPortugues
+    {u"", u"Primeiro", u"Anterior", u"Próximo", u"Último", u"Insere", u"Insere", u"Exclui",
+     u"Edita", u"Salva", u"Cancela", u"Atualiza"},
+    // blGerman
+    {u"", u"Anfang", u"Zurück", u"Vor", u"Ende", u"Neu", u"Neu", u"Löschen", u"Ändern",
+     u"Sichern", u"Abbrechen", u"Aktualisieren"},
+    // blSpanish
+    {u"", u"Primero", u"Anterior", u"Siguiente", u"Último", u"Insertar", u"Insertar", u"Borrar",
+     u"Editar", u"Guardar", u"Cancelar", u"Actualizar"},
+};
+
+// The language new buttons start with; blUSEnglish until a button's language is set.
+extern TDBButtonLanguage DefaultDBButtonLanguage;
+
+// True when Hint equals, with case, one of Language's default hints; the empty text
+// (the nbCustom entry) always counts.
+bool IsDefaultHint(const QString& Hint, TDBButtonLanguage Language);
+
+// The data link of a button: each of its active, dataset and editing notifications
+// calls the matching callback when one is assigned and does nothing else. Scrolling
+// counts as a dataset change: it moves the begin/end-of-data flags.
+class TDBBtnDataLink : public TDataLink {
+public:
+    TDBBtnDataLink();
+
+    std::function<void()> OnEditingChanged;
+    std::function<void()> OnDataSetChanged;
+    std::function<void()> OnActiveChanged;
+
+protected:
+    void EditingChanged() override;
+    void DataSetChanged() override;
+    void ActiveChanged() override;
+};
