@@ -1,0 +1,87 @@
+#pragma once
+// The application object: owns the Qt application and the forms, runs the event loop,
+// and is the one place where failures that escape event handling are reported.
+//
+// Start-up: construct it, CreateForm each form (the first becomes the main form), then
+// Run(). A form's creation reads its stored description; a failure there propagates
+// out of CreateForm, and the caller reports it (HandleException) and ends the program
+// without showing any window.
+//
+// Failures at the event loop's edge: every entry from Qt into our code (control
+// events, timers, menu commands) and QApplication::notify itself catch exceptions and
+// call HandleException, which shows the standard error box (MessageDlg, mtError) with
+// the exception's message; the program goes on.
+//
+// Closing the main form ends the event loop; Run() then returns 0. The forms are freed
+// with the application object, newest first.
+
+#include "platform/classes/TComponent.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+class QApplication;
+class TForm;
+
+class TApplication : public TComponent {
+    Q_OBJECT
+public:
+    // Creates the Qt application on argc/argv (which must outlive it).
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize() {}
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& Value) { FTitle = Value; }
+
+    // Creates a form of class T owned by the application and stores it in Reference.
+    // T's constructor reads its stored description. Failures propagate.
+    template <class T> void CreateForm(T*& Reference) {
+        T* Form = new T(this);
+        Reference = Form;
+        if (!FMainForm) FMainForm = Form;
+    }
+    TForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form and runs the event loop until it closes; the exit status.
+    int Run();
+    // Ends the event loop.
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    // Reports the exception currently being handled; call it only inside a catch block.
+    void HandleException();
+    // Shows the standard error box for E.
+    void ShowException(const std::exception& E);
+
+    QApplication* QtApplication() const { return FQtApp.get(); }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    std::unique_ptr<QApplication> FQtApp;
+    TForm* FMainForm = nullptr;
+    QString FTitle;
+    bool FTerminated = false;
+};
+
+// The application object, or nullptr before it exists and after it is gone.
+extern TApplication* Application;
+
+// Reports the exception currently being handled: through Application when there is
+// one, else straight to the standard error box. Call it only inside a catch block.
+void ApplicationHandleException();
+
+// Runs F; whatever it throws is reported by ApplicationHandleException. Every entry
+// point from Qt into our code goes through it.
+template <class F> void CallGuarded(F&& Function) {
+    try {
+        std::forward<F>(Function)();
+    } catch (...) {
+        ApplicationHandleException();
+    }
+}

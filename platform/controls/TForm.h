@@ -1,0 +1,84 @@
+#pragma once
+// A window and the root of its components: it owns every component of its stored
+// description, which its subclass reads in its constructor (ReadDescription). Its
+// widget is a top-level window whose size is the client area (ClientWidth ×
+// ClientHeight); Width and Height are the outer size with a standard frame.
+//
+// Show() lays out the controls, links the tab chain and places the window (centred on
+// the screen for poScreenCenter). Close() hides it; closing the application's main form
+// ends the event loop. Freeing the form frees its components newest first, then the
+// window.
+
+#include "platform/controls/TControl.h"
+
+#include <QString>
+
+class TForm : public TControl {
+    Q_OBJECT
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
+    Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
+    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+    Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+    Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
+    Q_PROPERTY(bool OldCreateOrder READ OldCreateOrder WRITE SetOldCreateOrder)
+public:
+    enum TPosition {
+        poDesigned,
+        poDefault,
+        poDefaultPosOnly,
+        poDefaultSizeOnly,
+        poScreenCenter,
+        poDesktopCenter,
+        poMainFormCenter,
+        poOwnerFormCenter,
+    };
+    Q_ENUM(TPosition)
+
+    // The outer size exceeds the client area by this frame (a standard sizeable window).
+    static constexpr int FrameWidth = 8;
+    static constexpr int FrameHeight = 34;
+
+    Q_INVOKABLE explicit TForm(TComponent* AOwner = nullptr);
+    ~TForm() override;
+
+    QRect ClientRect() const override;
+    void SetClientWidth(int Value);
+    void SetClientHeight(int Value);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+    int TextHeight() const { return FTextHeight; }
+    void SetTextHeight(int Value) { FTextHeight = Value; }
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    bool OldCreateOrder() const { return FOldCreateOrder; }
+    void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
+
+    // Lays out, links the tab chain, places and shows the window.
+    void ShowForm();
+    void Close();
+    bool IsShowing() const;
+    void Loaded() override;
+
+    std::vector<TComponent*> GetChildren(TComponent* Root) const override;
+
+protected:
+    // Reads the stored description at ResourcePath (a Qt resource or file path) into
+    // this form: creates the components, sets their properties, binds events to this
+    // form's invokable methods, completes loading. Failures propagate.
+    void ReadDescription(const QString& ResourcePath);
+    void WidgetResized() override;
+
+private:
+    void WindowClosed();
+    friend class TFormWindow;
+
+    TPosition FPosition = poDesigned;
+    int FPixelsPerInch = 96;
+    int FTextHeight = 13;
+    bool FKeyPreview = false;
+    bool FOldCreateOrder = false;
+};
