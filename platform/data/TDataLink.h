@@ -2,6 +2,17 @@
 // The small object a control owns to follow a data source. One dispatch (DataEvent)
 // turns each data event into a call of a fixed virtual hook; ActiveChanged and
 // EditingChanged fire only on a real change of those states.
+//
+// The control owns the link; the link only refers to its data source, which detaches
+// it when it goes. Each link keeps its own window of BufferCount rows around the
+// current row (FirstRow); following a move costs O(1).
+//
+// Hooks: ActiveChanged (the data source opened or closed), EditingChanged (edit or
+// insert began or ended), DataSetChanged (rows or position changed; also what
+// DataSetScrolled and LayoutChanged do unless overridden), RecordChanged (values of
+// the current row; Field is nullptr for the whole row), UpdateData (write a pending
+// value now), FocusControl (the field that should take the focus), CheckBrowseMode
+// (the dataset is about to leave the current row).
 
 #include "platform/data/DataEvents.h"
 
@@ -35,6 +46,8 @@ public:
     int BufferCount() const { return FBufferCount; }
     void SetBufferCount(int Value);
     int ActiveRecord() const;
+    // Index (0-based, in the dataset's rows) of the top row this link shows.
+    int FirstRow() const { return FFirstRow; }
     // Puts the dataset into edit if it can; false when it cannot be edited.
     bool Edit();
     // Asks the control to write a pending value into the record (UpdateData).
@@ -55,6 +68,7 @@ protected:
 
 private:
     void UpdateState();
+    int CalcFirstRow(); // returns how far the window moved
 
     TDataSource* FDataSource = nullptr;
     bool FActive = false;
@@ -62,9 +76,14 @@ private:
     bool FReadOnly = false;
     bool FUpdating = false;
     int FBufferCount = 1;
+    int FFirstRow = 0;
 };
 
-// A link bound to one field of the dataset, for single-value controls (edits).
+// A link bound to one field of the dataset, for single-value controls (edits). The
+// control calls SetModified when the user changes its text; the link asks it for the
+// text (OnUpdateData) when the dataset wants the record, and tells it to show the
+// field's value (OnDataChange) whenever that may have changed. Binding to a field
+// name the open dataset does not have fails naming the field.
 class TFieldDataLink : public TDataLink {
 public:
     QString FieldName() const { return FFieldName; }

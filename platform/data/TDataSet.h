@@ -15,6 +15,16 @@
 // insert removes the new row and returns to the previous position. Moving while
 // editing posts a modified record and cancels an unmodified one. Failures are
 // exceptions (std::runtime_error); the state is unchanged by a failed operation.
+//
+// Delete removes the current row and makes the next one current (the previous one
+// when it was the last); the flags are kept unless the dataset becomes empty. Posting
+// an insert clears both flags; cancelling it restores the position and the flags it
+// had. A value longer than its field's Size is refused. An operation that changes
+// nothing (Next when Eof is already set, First on the first row with Bof set) sends
+// no notification and fires no event.
+//
+// Cost: a move is O(1) in the number of rows and sends one notification to each
+// data source, which passes it to each of its links: O(1) per link.
 
 #include "platform/classes/TComponent.h"
 #include "platform/data/DataEvents.h"
@@ -33,11 +43,12 @@ using TBookmark = QByteArray;
 class TDataSet;
 using TDataSetNotifyEvent = TEvent<TDataSet*>;
 
+// Subclasses close the dataset in their own destructor (the storage is theirs).
 class TDataSet : public TComponent {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
 public:
-    Q_INVOKABLE explicit TDataSet(TComponent* AOwner = nullptr);
+    explicit TDataSet(TComponent* AOwner = nullptr); // abstract: not created by class name
     ~TDataSet() override;
 
     // --- lifecycle. Setting Active while the form loads is deferred to Loaded().
@@ -54,6 +65,10 @@ public:
     bool IsEmpty() const;
     int RecordCount() const;
     int RecNo() const; // 1-based; 0 when there is no current row
+    // The rows controls show: the stored rows plus the one being inserted.
+    int RowCount() const;
+    // 0-based index of the current row among RowCount(); -1 when there is none.
+    int CurrentRow() const { return FRow; }
     void First();
     void Prior();
     void Next();
@@ -69,6 +84,10 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode(); // posts or cancels a pending edit, as moving away would
+    // Asks the controls to write their pending values into the record (deUpdateRecord).
+    void UpdateRecord();
+    // Appends a row and posts it: one value per field, in field order (missing: null).
+    void AppendRecord(const std::vector<QVariant>& Values);
     bool Modified() const { return FModified; }
     virtual void Refresh();
 
@@ -107,6 +126,8 @@ public:
 
     // --- used by fields, data sources and data links
     QVariant FieldValue(const TField* Field) const;
+    // The value of Field in any row among RowCount() (grids draw rows this way).
+    QVariant FieldValueAt(int Row, const TField* Field) const;
     void SetFieldValue(TField* Field, const QVariant& Value);
     void DataEvent(TDataEvent Event, qintptr Info);
     void AddField(TField* Field);
@@ -128,10 +149,37 @@ protected:
     virtual void InternalDeleteRow(int Row) = 0;
     virtual TBookmark InternalBookmark(int Row) const;           // default: the row index
     virtual int InternalBookmarkRow(const TBookmark& B) const;    // -1 when gone
-    // Creates fields from the storage's columns when the dataset has none of its own.
+    // Creates fields from the storage's columns when the dataset has none of its own
+    // (with CreateDefaultField); they are deleted again when the dataset closes.
     virtual void InternalInitFieldDefs() {}
+    // Re-reads the rows (Refresh); the base re-reads nothing.
+    virtual void InternalRefresh() {}
+
+    TField* CreateDefaultField(const QString& Name, int Size);
+    bool DefaultFields() const { return FDefaultFields; }
+    void CheckActive() const;
+    void CheckInactive() const;
+    void SetState(TDataSetState Value);
+    // For storages that rearrange their rows behind the state machine's back
+    // (reverting a change log, re-reading): makes Row current with the given flags,
+    // without telling anyone; follow it with Resync(). Only in browse state.
+    void SetPosition(int Row, bool NewBof, bool NewEof);
 
 private:
+    bool Editing() const { return FState == dsEdit || FState == dsInsert; }
+    void DoOpen();
+    void DoClose();
+    void DestroyDefaultFields();
+    void CheckCanModify() const;
+    void CheckRequiredFields();
+    // Moves to Row with the given flags: one notification and the scroll events, or
+    // nothing at all when neither the row nor a flag changes.
+    void MoveTo(int Row, bool NewBof, bool NewEof, TDataEvent Event);
+    void BeginInsertAppend();
+    void EndInsertAppend(int Row, bool NewBof, bool NewEof);
+    void UpdateTopRow();
+    QVariant StoredValue(int Row, int FieldIndex) const;
+
     TDataSetState FState = dsInactive;
     bool FBof = true;
     bool FEof = true;
@@ -142,6 +190,10 @@ private:
     int FTopRow = 0;
     int FBufferCount = 1;
     int FDisableCount = 0;
+    TDataSetState FDisableState = dsInactive; // the state links last heard of
+    bool FSavedBof = true;  // flags before Insert/Append, for Cancel
+    bool FSavedEof = true;
+    bool FDefaultFields = false;
     std::vector<QVariant> FEditBuffer;
     std::vector<TField*> FFields;
     std::vector<TDataSource*> FDataSources;

@@ -1,0 +1,57 @@
+#include "platform/data/DbDriver.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace db {
+
+namespace {
+struct Entry {
+    QString name;
+    std::function<std::unique_ptr<Driver>()> factory;
+};
+
+// A function-local registry: drivers may register from static initialisers of other
+// libraries, which run in no particular order relative to ours.
+std::vector<Entry>& registry() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+std::vector<Entry>::iterator find(const QString& name) {
+    auto& r = registry();
+    return std::find_if(r.begin(), r.end(), [&](const Entry& e) {
+        return e.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+} // namespace
+
+void Driver::Register(const QString& name, std::function<std::unique_ptr<Driver>()> factory) {
+    if (name.isEmpty() || !factory) return;
+    auto it = find(name);
+    if (it != registry().end())
+        it->factory = std::move(factory); // the newest registration wins
+    else
+        registry().push_back({name, std::move(factory)});
+}
+
+std::unique_ptr<Driver> Driver::Create(const QString& name) {
+    auto it = find(name);
+    if (it == registry().end()) {
+        const QStringList known = Names();
+        throw DbError(DbError::Kind::NotFound,
+                      known.isEmpty()
+                          ? QStringLiteral("Unknown database driver '%1': no drivers are installed").arg(name)
+                          : QStringLiteral("Unknown database driver '%1' (installed drivers: %2)")
+                                .arg(name, known.join(QStringLiteral(", "))));
+    }
+    return it->factory();
+}
+
+QStringList Driver::Names() {
+    QStringList names;
+    for (const Entry& e : registry()) names << e.name;
+    return names;
+}
+
+} // namespace db

@@ -1,0 +1,573 @@
+#include "platform/data/TDataSet.h"
+
+#include "platform/data/TDataLink.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (isNull(a) || isNull(b)) return isNull(a) == isNull(b);
+    return a.toString() == b.toString();
+}
+
+// Sizes count characters, not UTF-16 units: a character outside the basic plane is one.
+int characterCount(const QString& s) {
+    int n = 0;
+    for (QChar c : s)
+        if (!c.isLowSurrogate()) ++n;
+    return n;
+}
+} // namespace
+
+TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
+    RegisterEvent(QStringLiteral("BeforeOpen"), &BeforeOpen);
+    RegisterEvent(QStringLiteral("AfterOpen"), &AfterOpen);
+    RegisterEvent(QStringLiteral("BeforeClose"), &BeforeClose);
+    RegisterEvent(QStringLiteral("AfterClose"), &AfterClose);
+    RegisterEvent(QStringLiteral("BeforeInsert"), &BeforeInsert);
+    RegisterEvent(QStringLiteral("AfterInsert"), &AfterInsert);
+    RegisterEvent(QStringLiteral("BeforeEdit"), &BeforeEdit);
+    RegisterEvent(QStringLiteral("AfterEdit"), &AfterEdit);
+    RegisterEvent(QStringLiteral("BeforePost"), &BeforePost);
+    RegisterEvent(QStringLiteral("AfterPost"), &AfterPost);
+    RegisterEvent(QStringLiteral("BeforeCancel"), &BeforeCancel);
+    RegisterEvent(QStringLiteral("AfterCancel"), &AfterCancel);
+    RegisterEvent(QStringLiteral("BeforeDelete"), &BeforeDelete);
+    RegisterEvent(QStringLiteral("AfterDelete"), &AfterDelete);
+    RegisterEvent(QStringLiteral("BeforeScroll"), &BeforeScroll);
+    RegisterEvent(QStringLiteral("AfterScroll"), &AfterScroll);
+}
+
+TDataSet::~TDataSet() {
+    Destroying();
+    // A subclass has closed its storage already; what is left is to tell the links.
+    if (FState != dsInactive) {
+        FState = dsInactive;
+        FRow = -1;
+        DataEvent(DataEvents::deUpdateState, 0);
+    }
+    for (TDataSource* ds : std::vector<TDataSource*>(FDataSources)) ds->SetDataSet(nullptr);
+    for (TField* f : std::vector<TField*>(FFields)) f->SetDataSet(nullptr);
+}
+
+// --- lifecycle -------------------------------------------------------------------
+
+void TDataSet::SetActive(bool Value) {
+    if (IsReading() || IsLoading()) {
+        FStreamedActive = Value;
+        return;
+    }
+    if (Value == Active()) return;
+    if (Value)
+        DoOpen();
+    else
+        DoClose();
+}
+
+void TDataSet::Loaded() {
+    TComponent::Loaded();
+    if (FStreamedActive) {
+        FStreamedActive = false;
+        SetActive(true);
+    }
+}
+
+void TDataSet::DoOpen() {
+    BeforeOpen(this);
+    try {
+        if (FFields.empty()) InternalInitFieldDefs();
+        InternalOpen();
+        if (FFields.empty()) fail(QStringLiteral("Dataset %1 has no fields").arg(Name()));
+    } catch (...) {
+        try {
+            InternalClose();
+        } catch (...) {
+        }
+        DestroyDefaultFields();
+        throw;
+    }
+    FEditBuffer.assign(FFields.size(), QVariant());
+    const int n = InternalRowCount();
+    FRow = n > 0 ? 0 : -1;
+    FBof = true;
+    FEof = n == 0;
+    FTopRow = 0;
+    SetState(dsBrowse);
+    AfterOpen(this);
+}
+
+void TDataSet::DoClose() {
+    // While the form goes away its handlers must not run: their form is half gone.
+    const bool quiet = IsDestroying() || (Owner() && Owner()->IsDestroying());
+    if (!quiet) BeforeClose(this);
+    try {
+        InternalClose();
+    } catch (...) {
+        // Releasing memory does not fail in a way the user could act on.
+    }
+    FEditBuffer.clear();
+    FRow = -1;
+    FSavedRow = -1;
+    FBof = FEof = true;
+    FTopRow = 0;
+    SetState(dsInactive);
+    DestroyDefaultFields();
+    if (!quiet) AfterClose(this);
+}
+
+TField* TDataSet::CreateDefaultField(const QString& Name, int Size) {
+    auto* f = new TStringField(this);
+    f->SetFieldName(Name);
+    f->SetSize(std::max(1, Size));
+    f->SetDataSet(this);
+    FDefaultFields = true;
+    return f;
+}
+
+void TDataSet::DestroyDefaultFields() {
+    if (!FDefaultFields) return;
+    FDefaultFields = false;
+    for (TField* f : std::vector<TField*>(FFields))
+        if (f->Owner() == this) delete f;
+}
+
+void TDataSet::SetState(TDataSetState Value) {
+    if (FState == Value) return;
+    FState = Value;
+    FModified = false;
+    DataEvent(DataEvents::deUpdateState, 0);
+}
+
+void TDataSet::CheckActive() const {
+    if (!Active()) fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckInactive() const {
+    if (Active()) fail(QStringLiteral("Cannot perform this operation on an open dataset"));
+}
+
+void TDataSet::CheckCanModify() const {
+    if (!CanModify()) fail(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+bool TDataSet::CanModify() const { return true; }
+
+// --- position --------------------------------------------------------------------
+
+bool TDataSet::IsEmpty() const { return RowCount() == 0; }
+
+int TDataSet::RecordCount() const { return Active() ? InternalRowCount() : 0; }
+
+int TDataSet::RowCount() const {
+    if (!Active()) return 0;
+    return InternalRowCount() + (FState == dsInsert ? 1 : 0);
+}
+
+int TDataSet::RecNo() const { return FRow + 1; }
+
+void TDataSet::MoveTo(int Row, bool NewBof, bool NewEof, TDataEvent Event) {
+    if (Row == FRow && NewBof == FBof && NewEof == FEof) return;
+    BeforeScroll(this);
+    const int distance = Row - FRow;
+    FRow = Row;
+    FBof = NewBof;
+    FEof = NewEof;
+    UpdateTopRow();
+    DataEvent(Event, Event == DataEvents::deDataSetScroll ? distance : 0);
+    AfterScroll(this);
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    const int n = RowCount();
+    MoveTo(n > 0 ? 0 : -1, true, n == 0, DataEvents::deDataSetChange);
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    const int n = RowCount();
+    MoveTo(n - 1, n == 0, true, DataEvents::deDataSetChange);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int Distance) {
+    CheckActive();
+    CheckBrowseMode();
+    const int n = RowCount();
+    if (Distance == 0) return 0;
+    if (n == 0) {
+        MoveTo(-1, true, true, DataEvents::deDataSetChange);
+        return 0;
+    }
+    if (Distance > 0) {
+        if (FEof) return 0;
+        const int target = int(std::min<qint64>(qint64(FRow) + Distance, n - 1));
+        const int moved = target - FRow;
+        MoveTo(target, false, moved < Distance, DataEvents::deDataSetScroll);
+        return moved;
+    }
+    if (FBof) return 0;
+    const int target = int(std::max<qint64>(qint64(FRow) + Distance, 0));
+    const int moved = target - FRow;
+    MoveTo(target, moved > Distance, false, DataEvents::deDataSetScroll);
+    return moved;
+}
+
+void TDataSet::SetPosition(int Row, bool NewBof, bool NewEof) {
+    const int n = RowCount();
+    if (n == 0) {
+        FRow = -1;
+        FBof = FEof = true;
+    } else {
+        FRow = std::clamp(Row, 0, n - 1);
+        FBof = NewBof;
+        FEof = NewEof;
+    }
+    UpdateTopRow();
+}
+
+// --- editing ---------------------------------------------------------------------
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    if (!Editing()) return;
+    UpdateRecord();
+    if (FModified)
+        Post();
+    else
+        Cancel();
+}
+
+void TDataSet::UpdateRecord() {
+    if (!Editing()) fail(QStringLiteral("Dataset not in edit or insert mode"));
+    DataEvent(DataEvents::deUpdateRecord, 0);
+}
+
+void TDataSet::Edit() {
+    CheckActive();
+    if (Editing()) return;
+    if (RowCount() == 0) {
+        Insert();
+        return;
+    }
+    CheckCanModify();
+    BeforeEdit(this);
+    for (int i = 0; i < FieldCount(); ++i) FEditBuffer[size_t(i)] = InternalValue(FRow, i);
+    SetState(dsEdit);
+    DataEvent(DataEvents::deRecordChange, 0);
+    AfterEdit(this);
+}
+
+void TDataSet::BeginInsertAppend() {
+    CheckActive();
+    CheckBrowseMode();
+    CheckCanModify();
+    BeforeInsert(this);
+    BeforeScroll(this);
+}
+
+void TDataSet::EndInsertAppend(int Row, bool NewBof, bool NewEof) {
+    FSavedRow = FRow;
+    FSavedBof = FBof;
+    FSavedEof = FEof;
+    std::fill(FEditBuffer.begin(), FEditBuffer.end(), QVariant());
+    FRow = Row;
+    FBof = NewBof;
+    FEof = NewEof;
+    SetState(dsInsert);
+    UpdateTopRow();
+    DataEvent(DataEvents::deDataSetChange, 0);
+    AfterInsert(this);
+    AfterScroll(this);
+}
+
+void TDataSet::Insert() {
+    BeginInsertAppend();
+    EndInsertAppend(FRow < 0 ? 0 : FRow, false, false);
+}
+
+void TDataSet::Append() {
+    BeginInsertAppend();
+    EndInsertAppend(InternalRowCount(), false, true);
+}
+
+void TDataSet::CheckRequiredFields() {
+    for (TField* f : FFields) {
+        if (f->Required() && f->AsString().isEmpty()) {
+            f->FocusControl();
+            f->Validate(); // throws the message naming the field
+        }
+    }
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    if (!Editing()) return;
+    UpdateRecord();
+    DataEvent(DataEvents::deCheckBrowseMode, 0);
+    BeforePost(this);
+    CheckRequiredFields();
+    if (FState == dsInsert) {
+        InternalInsertRow(FRow, FEditBuffer);
+        FBof = FEof = false;
+    } else {
+        InternalUpdateRow(FRow, FEditBuffer);
+    }
+    SetState(dsBrowse);
+    UpdateTopRow();
+    DataEvent(DataEvents::deDataSetChange, 0);
+    AfterPost(this);
+}
+
+void TDataSet::Cancel() {
+    CheckActive();
+    if (!Editing()) return;
+    DataEvent(DataEvents::deCheckBrowseMode, 0);
+    BeforeCancel(this);
+    if (FState == dsInsert) {
+        FRow = FSavedRow;
+        FBof = FSavedBof;
+        FEof = FSavedEof;
+    }
+    SetState(dsBrowse);
+    UpdateTopRow();
+    DataEvent(DataEvents::deDataSetChange, 0);
+    AfterCancel(this);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (FState == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (RecordCount() == 0) fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    CheckCanModify();
+    DataEvent(DataEvents::deCheckBrowseMode, 0);
+    BeforeDelete(this);
+    BeforeScroll(this);
+    InternalDeleteRow(FRow);
+    SetState(dsBrowse); // a pending edit of the deleted row is gone with it
+    const int n = InternalRowCount();
+    if (n == 0) {
+        FRow = -1;
+        FBof = FEof = true;
+    } else if (FRow >= n) {
+        FRow = n - 1;
+    }
+    UpdateTopRow();
+    DataEvent(DataEvents::deDataSetChange, 0);
+    AfterDelete(this);
+    AfterScroll(this);
+}
+
+void TDataSet::AppendRecord(const std::vector<QVariant>& Values) {
+    Append();
+    try {
+        for (size_t i = 0; i < Values.size() && i < FFields.size(); ++i) FFields[i]->SetValue(Values[i]);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    CheckBrowseMode();
+    UpdateCursorPos();
+    InternalRefresh();
+    SetPosition(FRow, FBof, FEof);
+    Resync();
+}
+
+// --- fields ----------------------------------------------------------------------
+
+TField* TDataSet::FindField(const QString& Name) const {
+    for (TField* f : FFields)
+        if (f->FieldName().compare(Name, Qt::CaseInsensitive) == 0) return f;
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& Name) const {
+    TField* f = FindField(Name);
+    if (!f) fail(QStringLiteral("%1: Field '%2' not found").arg(this->Name(), Name));
+    return f;
+}
+
+std::vector<TComponent*> TDataSet::GetChildren(TComponent* Root) const {
+    std::vector<TComponent*> children;
+    for (TField* f : FFields)
+        if (f->Owner() == Root && f->Owner() != this) children.push_back(f);
+    return children;
+}
+
+void TDataSet::AddField(TField* Field) {
+    if (!Field) return;
+    if (Field->DataSet() != this) {
+        Field->SetDataSet(this); // comes back here with the link made
+        return;
+    }
+    if (std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) FFields.push_back(Field);
+}
+
+void TDataSet::RemoveField(TField* Field) {
+    if (!Field) return;
+    if (Field->DataSet() == this) {
+        Field->SetDataSet(nullptr); // comes back here with the link broken
+        return;
+    }
+    if (std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) return;
+    // The storage is laid out by field; it cannot lose one while open.
+    if (Active()) Close();
+    std::erase(FFields, Field);
+}
+
+QVariant TDataSet::StoredValue(int Row, int FieldIndex) const {
+    if (FState == dsInsert && Row > FRow) --Row;
+    return InternalValue(Row, FieldIndex);
+}
+
+QVariant TDataSet::FieldValue(const TField* Field) const {
+    if (!Active() || FRow < 0 || !Field) return {};
+    const int idx = Field->Index();
+    if (idx < 0) return {};
+    if (Editing()) return FEditBuffer[size_t(idx)];
+    return InternalValue(FRow, idx);
+}
+
+QVariant TDataSet::FieldValueAt(int Row, const TField* Field) const {
+    if (!Active() || !Field || Row < 0 || Row >= RowCount()) return {};
+    const int idx = Field->Index();
+    if (idx < 0) return {};
+    if (Editing() && Row == FRow) return FEditBuffer[size_t(idx)];
+    return StoredValue(Row, idx);
+}
+
+void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {
+    CheckActive();
+    const int idx = Field ? Field->Index() : -1;
+    if (idx < 0) fail(QStringLiteral("The field does not belong to dataset %1").arg(Name()));
+    if (Field->ReadOnly()) fail(QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayLabel()));
+    const QVariant v = isNull(Value) ? QVariant() : QVariant(Value.toString());
+    if (!isNull(v)) {
+        const int length = characterCount(v.toString());
+        if (length > Field->Size())
+            fail(QStringLiteral("Value of field '%1' is too long: %2 characters, at most %3 allowed")
+                     .arg(Field->DisplayLabel())
+                     .arg(length)
+                     .arg(Field->Size()));
+    }
+    if (!Editing()) Edit();
+    if (!Editing()) fail(QStringLiteral("Dataset not in edit or insert mode"));
+    if (sameValue(FEditBuffer[size_t(idx)], v)) return; // nothing changes, nothing is sent
+    FEditBuffer[size_t(idx)] = v;
+    FModified = true;
+    DataEvent(DataEvents::deFieldChange, qintptr(Field));
+}
+
+// --- bookmarks -------------------------------------------------------------------
+
+TBookmark TDataSet::InternalBookmark(int Row) const {
+    TBookmark b(int(sizeof(qint32)), Qt::Uninitialized);
+    const qint32 r = Row;
+    std::memcpy(b.data(), &r, sizeof r);
+    return b;
+}
+
+int TDataSet::InternalBookmarkRow(const TBookmark& B) const {
+    if (B.size() != int(sizeof(qint32))) return -1;
+    qint32 r = 0;
+    std::memcpy(&r, B.constData(), sizeof r);
+    return r >= 0 && r < InternalRowCount() ? r : -1;
+}
+
+TBookmark TDataSet::GetBookmark() const {
+    if (!Active() || FRow < 0 || FState == dsInsert) return {};
+    return InternalBookmark(FRow);
+}
+
+void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
+    CheckActive();
+    CheckBrowseMode();
+    const int row = Bookmark.isEmpty() ? -1 : InternalBookmarkRow(Bookmark);
+    if (row < 0) fail(QStringLiteral("Record not found"));
+    MoveTo(row, false, false, DataEvents::deDataSetChange);
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
+    return Active() && !Bookmark.isEmpty() && InternalBookmarkRow(Bookmark) >= 0;
+}
+
+// --- notifications ---------------------------------------------------------------
+
+void TDataSet::DisableControls() { ++FDisableCount; }
+
+void TDataSet::EnableControls() {
+    if (FDisableCount == 0) return;
+    if (--FDisableCount > 0) return;
+    if (FDisableState != FState) DataEvent(DataEvents::deUpdateState, 0);
+    if (FState != dsInactive) DataEvent(DataEvents::deDataSetChange, 0);
+}
+
+void TDataSet::DataEvent(TDataEvent Event, qintptr Info) {
+    // Closing still reaches the links while they are suspended: they must not keep
+    // reading a dataset that has no rows any more.
+    if (FDisableCount > 0 && !(Event == DataEvents::deUpdateState && FState == dsInactive)) return;
+    if (Event == DataEvents::deUpdateState) FDisableState = FState;
+    for (size_t i = 0; i < FDataSources.size(); ++i) FDataSources[i]->DataEvent(Event, Info);
+}
+
+void TDataSet::AddDataSource(TDataSource* Source) {
+    if (!Source) return;
+    if (std::find(FDataSources.begin(), FDataSources.end(), Source) == FDataSources.end())
+        FDataSources.push_back(Source);
+    UpdateBufferCount();
+}
+
+void TDataSet::RemoveDataSource(TDataSource* Source) {
+    std::erase(FDataSources, Source);
+    UpdateBufferCount();
+}
+
+void TDataSet::UpdateBufferCount() {
+    int count = 1;
+    for (TDataSource* ds : FDataSources)
+        for (TDataLink* link : ds->DataLinks()) count = std::max(count, link->BufferCount());
+    FBufferCount = count;
+    UpdateTopRow();
+}
+
+void TDataSet::UpdateTopRow() {
+    if (FRow < 0) {
+        FTopRow = 0;
+        return;
+    }
+    if (FRow < FTopRow)
+        FTopRow = FRow;
+    else if (FRow >= FTopRow + FBufferCount)
+        FTopRow = FRow - FBufferCount + 1;
+    FTopRow = std::clamp(FTopRow, 0, std::max(0, RowCount() - FBufferCount));
+}
+
+int TDataSet::ActiveRecord() const { return FRow < 0 ? 0 : FRow - FTopRow; }
+
+void TDataSet::UpdateCursorPos() {}
+
+void TDataSet::Resync() {
+    UpdateTopRow();
+    DataEvent(DataEvents::deDataSetChange, 0);
+}

@@ -1,0 +1,95 @@
+#include "platform/data/TField.h"
+
+#include "platform/data/TDataSet.h"
+
+#include <stdexcept>
+
+namespace {
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+} // namespace
+
+TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
+
+TField::~TField() {
+    Destroying();
+    if (FDataSet) FDataSet->RemoveField(this);
+}
+
+void TField::SetDataSet(TDataSet* Value) {
+    if (Value == FDataSet) return;
+    if (Value && Value->Active())
+        fail(QStringLiteral("Cannot add field '%1' to the open dataset %2").arg(FFieldName, Value->Name()));
+    if (FDataSet) {
+        TDataSet* old = FDataSet;
+        FDataSet = nullptr;
+        old->RemoveField(this);
+    }
+    FDataSet = Value;
+    if (Value) Value->AddField(this);
+}
+
+void TField::SetParentComponent(TComponent* Value) {
+    auto* ds = qobject_cast<TDataSet*>(Value);
+    if (Value && !ds)
+        fail(QStringLiteral("Field %1 can only belong to a dataset, not to %2").arg(Name(), Value->Name()));
+    SetDataSet(ds);
+}
+
+TComponent* TField::GetParentComponent() const { return FDataSet; }
+
+void TField::SetFieldName(const QString& v) {
+    if (v == FFieldName) return;
+    if (FDataSet && FDataSet->Active())
+        fail(QStringLiteral("Cannot rename field '%1' of an open dataset").arg(FFieldName));
+    FFieldName = v;
+}
+
+void TField::SetDisplayLabel(const QString& v) {
+    if (v == FDisplayLabel) return;
+    FDisplayLabel = v;
+    if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(DataEvents::deLayoutChange, 0);
+}
+
+void TField::SetSize(int v) {
+    if (v == FSize) return;
+    if (v < 1) fail(QStringLiteral("The size of field '%1' must be at least 1").arg(DisplayLabel()));
+    if (FDataSet && FDataSet->Active())
+        fail(QStringLiteral("Cannot change the size of field '%1' of an open dataset").arg(DisplayLabel()));
+    FSize = v;
+}
+
+int TField::Index() const {
+    if (!FDataSet) return -1;
+    for (int i = 0; i < FDataSet->FieldCount(); ++i)
+        if (FDataSet->Fields(i) == this) return i;
+    return -1;
+}
+
+QVariant TField::Value() const { return FDataSet ? FDataSet->FieldValue(this) : QVariant(); }
+
+void TField::SetValue(const QVariant& v) {
+    if (!FDataSet) fail(QStringLiteral("Field '%1' has no dataset").arg(DisplayLabel()));
+    FDataSet->SetFieldValue(this, v);
+}
+
+bool TField::IsNull() const {
+    const QVariant v = Value();
+    return !v.isValid() || v.isNull();
+}
+
+QString TField::AsString() const { return IsNull() ? QString() : Value().toString(); }
+
+void TField::SetAsString(const QString& v) { SetValue(QVariant(v)); }
+
+void TField::Clear() { SetValue(QVariant()); }
+
+void TField::FocusControl() {
+    if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(DataEvents::deFocusControl, qintptr(this));
+}
+
+void TField::Validate() const {
+    if (FRequired && AsString().isEmpty())
+        fail(QStringLiteral("Field '%1' must have a value").arg(DisplayLabel()));
+}
+
+TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {}
