@@ -84,7 +84,6 @@ public:
     void SetParent(TControl* AParent);
     void SetParentComponent(TComponent* Value) override;
     TComponent* GetParentComponent() const override { return FParent; }
-    std::vector<TComponent*> GetChildren(TComponent* Root) const override;
     int ControlCount() const { return int(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(size_t(Index)); }
 
@@ -175,8 +174,20 @@ protected:
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
     virtual void Paint() {}
-    // The widget was resized by Qt (a top-level window, a layout); bounds follow it.
+    // The widget was resized by Qt (a top-level window, a splitter); the bounds follow.
     virtual void WidgetResized();
+    // Where the widget goes for the control's bounds, and back (a form's window is its
+    // client area, without the frame).
+    virtual QRect WidgetGeometry() const { return BoundsRect(); }
+    virtual QRect BoundsFromWidget() const;
+    // A top-level window shows itself when Visible; other controls only inside a parent.
+    virtual bool IsWindowControl() const { return false; }
+    // Whether the control takes the focus at all; TabStop then decides Tab versus click.
+    virtual bool CanTakeFocus() const { return false; }
+    void ApplyFocusPolicy();
+    // Deletes the widget now. Subclasses whose widget signals reach their own members
+    // call it first thing in their destructor.
+    void ReleaseWidget();
 
     // Controls that draw themselves get Paint() calls and a Canvas() during them.
     void SetCustomPaint(bool Value) { FCustomPaint = Value; }

@@ -63,18 +63,19 @@ public:
     bool IsShowing() const;
     void Loaded() override;
 
-    std::vector<TComponent*> GetChildren(TComponent* Root) const override;
-
 protected:
     // Reads the stored description at ResourcePath (a Qt resource or file path) into
     // this form: creates the components, sets their properties, binds events to this
     // form's invokable methods, completes loading. Failures propagate.
     void ReadDescription(const QString& ResourcePath);
-    void WidgetResized() override;
+    QRect WidgetGeometry() const override;
+    QRect BoundsFromWidget() const override;
+    bool IsWindowControl() const override { return true; }
+    void TextChanged() override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void WindowClosed();
-    friend class TFormWindow;
 
     TPosition FPosition = poDesigned;
     int FPixelsPerInch = 96;

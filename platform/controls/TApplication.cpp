@@ -1,0 +1,87 @@
+#include "platform/controls/TApplication.h"
+
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/TForm.h"
+
+#include <QApplication>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The event loop's edge: a failure that escapes the handling of any event is reported
+// here and the loop goes on.
+class TQtApplication : public QApplication {
+public:
+    TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* Receiver, QEvent* Event) override {
+        try {
+            return QApplication::notify(Receiver, Event);
+        } catch (...) {
+            ApplicationHandleException();
+            return false;
+        }
+    }
+};
+
+void ShowMessageOf(std::exception_ptr E) {
+    try {
+        std::rethrow_exception(E);
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+    } catch (...) {
+        MessageDlg(QStringLiteral("Unknown error"), mtError, mbOK, 0);
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : FQtApp(QApplication::instance() ? nullptr : std::make_unique<TQtApplication>(argc, argv)) {
+    // Only closing the main form ends the program, not closing the last message box.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    Destroying();
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+    FQtApp.reset();
+}
+
+int TApplication::Run() {
+    FTerminated = false;
+    if (FMainForm) FMainForm->ShowForm();
+    if (FTerminated) return 0;
+    return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::HandleException() {
+    std::exception_ptr e = std::current_exception();
+    if (e) ShowMessageOf(e);
+}
+
+void TApplication::ShowException(const std::exception& E) {
+    MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK, 0);
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FMainForm) FMainForm = nullptr;
+}
+
+void ApplicationHandleException() {
+    std::exception_ptr e = std::current_exception();
+    if (!e) return;
+    if (Application) {
+        Application->HandleException();
+        return;
+    }
+    ShowMessageOf(e);
+}

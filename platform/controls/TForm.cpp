@@ -1,0 +1,110 @@
+#include "platform/controls/TForm.h"
+
+#include "platform/controls/TApplication.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+void RealignTree(TControl* C) {
+    C->Realign();
+    for (int i = 0; i < C->ControlCount(); ++i) RealignTree(C->Controls(i));
+}
+
+} // namespace
+
+TForm::TForm(TComponent* AOwner) : TControl(AOwner, new QWidget) {
+    SetFillsBackground(true);
+    SetColor(Graphics::clBtnFace);
+    SetVisible(false);
+    SetBounds(0, 0, 320 + FrameWidth, 240 + FrameHeight);
+}
+
+TForm::~TForm() {
+    Destroying();
+    // The components go first: they still refer to the window's widgets.
+    DestroyComponents();
+}
+
+QRect TForm::ClientRect() const {
+    return QRect(0, 0, std::max(0, Width() - FrameWidth), std::max(0, Height() - FrameHeight));
+}
+
+void TForm::SetClientWidth(int Value) { SetWidth(Value + FrameWidth); }
+
+void TForm::SetClientHeight(int Value) { SetHeight(Value + FrameHeight); }
+
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+QRect TForm::WidgetGeometry() const {
+    const QRect c = ClientRect();
+    return QRect(Left(), Top(), c.width(), c.height());
+}
+
+QRect TForm::BoundsFromWidget() const {
+    const QWidget* w = Widget();
+    if (!w) return BoundsRect();
+    return QRect(w->x(), w->y(), w->width() + FrameWidth, w->height() + FrameHeight);
+}
+
+void TForm::TextChanged() {
+    if (Widget()) Widget()->setWindowTitle(Caption());
+}
+
+void TForm::Loaded() {
+    TControl::Loaded();
+    RealignTree(this);
+    UpdateTabOrder();
+}
+
+void TForm::ShowForm() {
+    QWidget* w = Widget();
+    RealignTree(this);
+    UpdateTabOrder();
+    if (FPosition == poScreenCenter || FPosition == poDesktopCenter ||
+        FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            // The outer window (frame included) is centred; Qt places a window by its frame.
+            SetBounds(avail.x() + (avail.width() - Width()) / 2,
+                      avail.y() + (avail.height() - Height()) / 2, Width(), Height());
+            w->move(Left(), Top());
+        }
+    }
+    SetVisible(true);
+    w->raise();
+    w->activateWindow();
+    // The first control in tab order takes the focus, as when the window is activated.
+    if (!w->focusWidget()) {
+        for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+            if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(w)) {
+                n->setFocus(Qt::TabFocusReason);
+                break;
+            }
+    }
+}
+
+void TForm::Close() {
+    if (Widget()) Widget()->close();
+}
+
+bool TForm::IsShowing() const { return Widget() && Widget()->isVisible(); }
+
+void TForm::WindowClosed() {
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+bool TForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == Widget() && Event->type() == QEvent::Close && !IsDestroying())
+        CallGuarded([this] { WindowClosed(); });
+    return TControl::eventFilter(Watched, Event);
+}
+
+void TForm::ReadDescription(const QString& ResourcePath) {
+    Q_UNUSED(ResourcePath);
+    throw std::runtime_error("The stored form reader is not available yet");
+}
