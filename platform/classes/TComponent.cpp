@@ -61,7 +61,15 @@ void TComponent::Loaded() { FState &= ~TComponentState(csLoading); }
 
 void TComponent::SetParentComponent(TComponent*) {}
 
-std::vector<TComponent*> TComponent::GetChildren(TComponent*) const { return {}; }
+std::vector<TComponent*> TComponent::GetChildren(TComponent* Root) const {
+    std::vector<TComponent*> children;
+    if (!Root) return children;
+    for (TComponent* C : Root->FComponents) {
+        TComponent* parent = C->GetParentComponent();
+        if (parent == this || (this == Root && parent == nullptr)) children.push_back(C);
+    }
+    return children;
+}
 
 void TComponent::DefineProperties(TFiler&) {}
 
@@ -99,6 +107,8 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 void TComponent::InsertComponent(TComponent* C) {
     C->FOwner = this;
     FComponents.push_back(C);
+    // A component added to a form being designed is designed too.
+    if (IsDesigning()) C->SetDesigning(true);
 }
 
 void TComponent::RemoveComponent(TComponent* C) {

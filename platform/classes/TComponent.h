@@ -84,16 +84,23 @@ public:
 
     // The reader's protocol: BeginLoading when created from a stored description,
     // SetReading around its property lines, Loaded once every component is read.
+    // CancelLoading is the way out of a failed read: it ends both states without the
+    // completion of loading.
     void BeginLoading() { FState |= csLoading; }
     void SetReading(bool Value) { FState.setFlag(csReading, Value); }
+    void CancelLoading() { FState &= ~TComponentState(csLoading | csReading); }
     // Completion of loading. Overrides call the base first: it ends csLoading.
     virtual void Loaded();
 
     // The parent in the stored description's nesting (a control's parent control,
-    // a field's dataset). The default ignores it.
+    // a field's dataset). The reader hands every component the object it is nested
+    // in, the root for top-level ones; a component ignores a parent it cannot take.
+    // The default ignores it.
     virtual void SetParentComponent(TComponent* Value);
     virtual TComponent* GetParentComponent() const { return nullptr; }
     // The components that the description nests inside this one, in stored order.
+    // The default: the components Root owns whose parent component is this one, and,
+    // when this is Root, also those with no parent component; in creation order.
     virtual std::vector<TComponent*> GetChildren(TComponent* Root) const;
 
     // Extra stored properties and storing rules.

@@ -27,6 +27,23 @@ public:
     QString MethodName() const { return FMethodName; }
 
 protected:
+    // Whether parameter Index of Method can receive a value of type Passed: the same
+    // type, or a QObject pointer of a class the method's parameter type is a base of.
+    static bool ParameterAccepts(const QMetaMethod& Method, int Index, QMetaType Passed) {
+        const QMetaType wanted = Method.parameterMetaType(Index);
+        if (wanted.isValid()) {
+            if (wanted == Passed) return true;
+            constexpr auto ptr = QMetaType::PointerToQObject;
+            return wanted.flags().testFlag(ptr) && Passed.flags().testFlag(ptr) &&
+                   wanted.metaObject() && Passed.metaObject() &&
+                   Passed.metaObject()->inherits(wanted.metaObject());
+        }
+        // Reference parameters (bool&) have no meta type of their own: compare names.
+        QByteArray name = Method.parameterTypeName(Index);
+        if (name.endsWith('&')) name.chop(1);
+        return name == QByteArray(Passed.name());
+    }
+
     QString FMethodName;
 };
 
@@ -54,6 +71,17 @@ public:
                     .arg(Method.parameterCount())
                     .arg(sizeof...(Args))
                     .toStdString());
+        // A wrong parameter type would only show when the event fires; refuse it here.
+        const QMetaType passed[] = {QMetaType::fromType<std::remove_cvref_t<Args>>()..., QMetaType()};
+        for (int i = 0; i < int(sizeof...(Args)); ++i)
+            if (!ParameterAccepts(Method, i, passed[i]))
+                throw std::runtime_error(
+                    QStringLiteral("Method %1 takes %2 as parameter %3; the event passes %4")
+                        .arg(QString::fromLatin1(Method.name()),
+                             QString::fromLatin1(Method.parameterTypeName(i)))
+                        .arg(i + 1)
+                        .arg(QString::fromLatin1(passed[i].name()))
+                        .toStdString());
         QPointer<QObject> target(Receiver);
         QMetaMethod m = Method;
         FFunction = [target, m](Args... A) {
