@@ -1,0 +1,102 @@
+#pragma once
+// A dataset that holds all its rows in memory, compactly (TRecordStore), and logs
+// every posted change until it is applied to the database or cancelled.
+//
+// Rows come from a provider, found by ProviderName among the owner's components when
+// the dataset opens (or set directly with SetProvider), or the dataset starts empty
+// from its persistent fields with CreateDataSet. Setting Active while the form loads
+// opens it in Loaded, after every component, the provider included, exists.
+//
+// The change log keeps one entry per changed row: the kind (insert, modify, delete),
+// the new values and the values as last read from or accepted by the database; later
+// changes to the same row fold into its entry. ApplyUpdates hands the log to the
+// provider; each change the database accepts leaves the log, each refused one stays
+// and ApplyUpdates throws db::DbError with the database's message: a refusal is never
+// silent. CancelUpdates reverts everything still in the log: changed rows get their
+// last accepted values back, deleted rows return to where they were, inserted rows go.
+
+#include "platform/data/TDataSet.h"
+#include "platform/data/TRecordStore.h"
+#include "platform/data/TUpdateRecord.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <list>
+#include <unordered_map>
+
+Q_MOC_INCLUDE("platform/data/TDataSetProvider.h")
+
+class TDataSetProvider;
+
+class TClientDataSet : public TDataSet {
+    Q_OBJECT
+    Q_PROPERTY(QString ProviderName READ ProviderName WRITE SetProviderName)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+public:
+    Q_INVOKABLE explicit TClientDataSet(TComponent* AOwner = nullptr);
+    ~TClientDataSet() override;
+
+    QString ProviderName() const { return FProviderName; }
+    void SetProviderName(const QString& Value) { FProviderName = Value; }
+    // A provider given directly wins over ProviderName (code without a form).
+    void SetProvider(TDataSetProvider* Value) { FProvider = Value; }
+    // The provider in use; fails naming what is missing.
+    TDataSetProvider* Provider() const;
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool CanModify() const override { return !FReadOnly; }
+
+    // Opens the dataset empty, without a provider, with one column per field.
+    void CreateDataSet();
+
+    // Writes the logged changes (a pending edit is posted first). MaxErrors as the
+    // provider takes it. Returns the number of refused changes, which is 0: any
+    // refusal throws db::DbError with the first refusal's message.
+    int ApplyUpdates(int MaxErrors);
+    // Cancels a pending edit, then reverts every logged change. A no-op when nothing
+    // is logged: no notification is sent.
+    void CancelUpdates();
+    // Accepts the logged changes as they are, without writing them anywhere.
+    void MergeChangeLog();
+    int ChangeCount() const { return int(FLog.size()); }
+    // The logged changes, oldest first.
+    std::vector<TUpdateRecord> Delta() const;
+    // The database column behind each field, in field order.
+    QStringList ColumnNames() const { return FColumnNames; }
+    // Bytes held for the rows (row table and arena).
+    size_t MemoryUsed() const { return FStore.MemoryUsed(); }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    int InternalRowCount() const override { return FStore.Count(); }
+    QVariant InternalValue(int Row, int FieldIndex) const override;
+    void InternalInsertRow(int Row, const std::vector<QVariant>& Values) override;
+    void InternalUpdateRow(int Row, const std::vector<QVariant>& Values) override;
+    void InternalDeleteRow(int Row) override;
+    TBookmark InternalBookmark(int Row) const override;
+    int InternalBookmarkRow(const TBookmark& B) const override;
+    void InternalRefresh() override;
+
+private:
+    struct LogEntry {
+        TUpdateRecord Change;
+        uint32_t Id = 0;
+        uint64_t Key = 0; // of a deleted row: where it goes back
+    };
+    class Fetcher;
+
+    void Fetch(TRecordStore& Store);
+    std::vector<db::Param> RowParams(int Row) const;
+    void InstallKeyCallback();
+
+    QString FProviderName;
+    QPointer<TDataSetProvider> FProvider;
+    bool FReadOnly = false;
+    bool FCreating = false;
+    QStringList FColumnNames;
+    TRecordStore FStore;
+    std::list<LogEntry> FLog;
+    std::unordered_map<uint32_t, std::list<LogEntry>::iterator> FLogById;
+};

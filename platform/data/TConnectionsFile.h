@@ -1,0 +1,55 @@
+#pragma once
+// The connection configuration: an INI file, connections.ini, with one section per
+// connection name whose keys are the connection's parameter names, e.g.
+//
+//   [Quenza]
+//   DriverName=Interbase
+//   Database=localhost:/srv/data/quenza.fdb
+//   User_Name=SYSDBA
+//   Password=...
+//   Interbase TransIsolation=ReadCommited
+//
+// Where it is looked for, first found wins:
+//   1. the file named by the environment variable MORVANE_CONNECTIONS, when it is set
+//      (then nowhere else);
+//   2. $XDG_CONFIG_HOME/morvane/connections.ini (XDG_CONFIG_HOME defaults to ~/.config);
+//   3. connections.ini in the program's own folder.
+//
+// Section and key names ignore case; keys may contain blanks; values are taken as
+// written, without the blanks around them. Lines starting with ';' or '#' are
+// comments. A file that holds a non-empty Password must be readable by its owner
+// only. Every failure is a std::runtime_error whose message says what is wrong and
+// where; no message ever contains a password.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TConnectionsFile {
+public:
+    // The places looked at, in order.
+    static QStringList SearchPaths();
+    // The first of SearchPaths() that exists; fails naming every place looked at.
+    static QString Locate();
+    // Reads and checks a file: fails when it cannot be read, on a malformed line
+    // (naming the line), or when it holds a password and other users may read it.
+    static TConnectionsFile Load(const QString& Path);
+
+    QString Path() const { return FPath; }
+    QStringList Names() const;
+    bool Contains(const QString& Name) const { return Find(Name) != nullptr; }
+    // The entry's parameters as "Name=Value" lines in file order; fails naming the
+    // file when there is no such entry.
+    QStringList Entry(const QString& Name) const;
+
+private:
+    struct Section {
+        QString name;
+        QStringList params;
+    };
+    const Section* Find(const QString& Name) const;
+
+    QString FPath;
+    std::vector<Section> FSections;
+};

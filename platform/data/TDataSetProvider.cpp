@@ -1,0 +1,211 @@
+#include "platform/data/TDataSetProvider.h"
+
+#include "platform/data/SqlText.h"
+#include "platform/data/TSQLConnection.h"
+#include "platform/data/TSQLDataSet.h"
+
+#include <stdexcept>
+
+namespace {
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+void checkShape(const QStringList& columns, const std::vector<db::Param>& values, const char* which) {
+    if (values.size() != size_t(columns.size()))
+        fail(QStringLiteral("The change has %1 %2 values for %3 columns")
+                 .arg(values.size())
+                 .arg(QLatin1String(which))
+                 .arg(columns.size()));
+}
+
+// "c1 = ? AND c2 IS NULL ...": the row as it was last read.
+QString whereClause(const QStringList& columns, const std::vector<db::Param>& old, const std::vector<bool>& use,
+                    std::vector<db::Param>& params) {
+    QStringList terms;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!use[size_t(i)]) continue;
+        const QString col = sqltext::QuoteIdentifier(columns[i]);
+        if (old[size_t(i)].null) {
+            terms << col + QStringLiteral(" IS NULL");
+        } else {
+            terms << col + QStringLiteral(" = ?");
+            params.push_back(old[size_t(i)]);
+        }
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+} // namespace
+
+TDataSetProvider::TDataSetProvider(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSetProvider::~TDataSetProvider() { Destroying(); }
+
+void TDataSetProvider::SetDataSet(TSQLDataSet* Value) {
+    if (Value == FDataSet) return;
+    if (FDataSet) RemoveFreeNotification(FDataSet);
+    FDataSet = Value;
+    if (Value) FreeNotification(Value);
+}
+
+void TDataSetProvider::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FDataSet) FDataSet = nullptr;
+}
+
+void TDataSetProvider::GetRecords(TRecordReceiver& Receiver) {
+    if (!FDataSet) fail(QStringLiteral("Provider %1 has no DataSet").arg(Name()));
+    const bool wasActive = FDataSet->Active();
+    FDataSet->Open();
+    try {
+        Receiver.BeginRecords(FDataSet->Columns());
+        const db::Cursor& cursor = FDataSet->Cursor();
+        while (FDataSet->Fetch()) Receiver.AddRecord(cursor);
+    } catch (...) {
+        if (!wasActive) {
+            try {
+                FDataSet->Close();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (!wasActive) FDataSet->Close();
+}
+
+QString TDataSetProvider::TableName() const {
+    if (!FDataSet) fail(QStringLiteral("Provider %1 has no DataSet").arg(Name()));
+    return sqltext::SingleTableName(FDataSet->CommandText());
+}
+
+TSqlStatement TDataSetProvider::InsertStatement(const QString& Table, const QStringList& Columns,
+                                                const TUpdateRecord& Change) {
+    checkShape(Columns, Change.NewValues, "new");
+    QStringList cols, marks;
+    for (const QString& c : Columns) {
+        cols << sqltext::QuoteIdentifier(c);
+        marks << QStringLiteral("?");
+    }
+    TSqlStatement st;
+    st.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(sqltext::QuoteIdentifier(Table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    st.Params = Change.NewValues;
+    return st;
+}
+
+TSqlStatement TDataSetProvider::UpdateStatement(const QString& Table, const QStringList& Columns,
+                                                const TUpdateRecord& Change, TUpdateMode Mode) {
+    checkShape(Columns, Change.NewValues, "new");
+    checkShape(Columns, Change.OldValues, "old");
+    if (Mode == upWhereKeyOnly)
+        fail(QStringLiteral("Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
+    std::vector<bool> changed(size_t(Columns.size()));
+    TSqlStatement st;
+    QStringList sets;
+    for (int i = 0; i < Columns.size(); ++i) {
+        changed[size_t(i)] = !SameParam(Change.NewValues[size_t(i)], Change.OldValues[size_t(i)]);
+        if (!changed[size_t(i)]) continue;
+        sets << sqltext::QuoteIdentifier(Columns[i]) + QStringLiteral(" = ?");
+        st.Params.push_back(Change.NewValues[size_t(i)]);
+    }
+    if (sets.isEmpty()) fail(QStringLiteral("The update changes no column"));
+    const std::vector<bool> all(size_t(Columns.size()), true);
+    const QString where = whereClause(Columns, Change.OldValues, Mode == upWhereAll ? all : changed, st.Params);
+    st.Sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                 .arg(sqltext::QuoteIdentifier(Table), sets.join(QStringLiteral(", ")), where);
+    return st;
+}
+
+TSqlStatement TDataSetProvider::DeleteStatement(const QString& Table, const QStringList& Columns,
+                                                const TUpdateRecord& Change, TUpdateMode Mode) {
+    checkShape(Columns, Change.OldValues, "old");
+    if (Mode == upWhereKeyOnly)
+        fail(QStringLiteral("Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
+    if (Columns.isEmpty()) fail(QStringLiteral("A delete needs at least one column to locate the row"));
+    TSqlStatement st;
+    const std::vector<bool> all(size_t(Columns.size()), true);
+    const QString where = whereClause(Columns, Change.OldValues, all, st.Params);
+    st.Sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqltext::QuoteIdentifier(Table), where);
+    return st;
+}
+
+TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns, const TUpdateRecord& Change) const {
+    const auto refuse = [&](const char* what) {
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("Provider %1 does not allow %2").arg(Name(), QLatin1String(what)));
+    };
+    if (FOptions.testFlag(poReadOnly)) refuse("changes");
+    switch (Change.Kind) {
+    case TUpdateKind::ukInsert:
+        if (FOptions.testFlag(poDisableInserts)) refuse("inserts");
+        return InsertStatement(TableName(), Columns, Change);
+    case TUpdateKind::ukModify: {
+        if (FOptions.testFlag(poDisableEdits)) refuse("edits");
+        bool changed = false;
+        for (size_t i = 0; i < Change.NewValues.size() && i < Change.OldValues.size(); ++i)
+            changed = changed || !SameParam(Change.NewValues[i], Change.OldValues[i]);
+        if (!changed) return {};
+        return UpdateStatement(TableName(), Columns, Change, FUpdateMode);
+    }
+    case TUpdateKind::ukDelete:
+        if (FOptions.testFlag(poDisableDeletes)) refuse("deletes");
+        return DeleteStatement(TableName(), Columns, Change, FUpdateMode);
+    }
+    return {};
+}
+
+void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change) {
+    const TSqlStatement st = StatementFor(Columns, Change);
+    if (st.Sql.isEmpty()) return; // nothing differs from what the database holds
+    if (!FDataSet || !FDataSet->SQLConnection())
+        fail(QStringLiteral("Provider %1 has no connection to write to").arg(Name()));
+    std::unique_ptr<db::Transaction> tr = FDataSet->SQLConnection()->StartTransaction();
+    try {
+        const int64_t rows = tr->Execute(st.Sql, st.Params);
+        if (rows == 1) {
+            tr->Commit();
+            return;
+        }
+        if (rows == 0)
+            throw db::DbError(db::DbError::Kind::Conflict,
+                              Change.Kind == TUpdateKind::ukInsert
+                                  ? QStringLiteral("The database inserted no row; the change was not applied")
+                                  : QStringLiteral("The record was changed or deleted by another user since it was "
+                                                   "read; the change was not applied"));
+        throw db::DbError(db::DbError::Kind::Conflict,
+                          QStringLiteral("More than one row (%1) holds the values last read; the change was "
+                                         "not applied")
+                              .arg(rows));
+    } catch (...) {
+        try {
+            if (tr->Active()) tr->Rollback();
+        } catch (...) {
+            // The refusal is what the user needs to hear about, not the rollback.
+        }
+        throw;
+    }
+}
+
+TApplyResult TDataSetProvider::ApplyUpdates(const QStringList& Columns, const std::vector<TUpdateRecord>& Delta,
+                                            int MaxErrors) {
+    TApplyResult result;
+    result.Applied.assign(Delta.size(), false);
+    for (size_t i = 0; i < Delta.size(); ++i) {
+        db::DbError::Kind kind = db::DbError::Kind::Other;
+        QString message;
+        try {
+            ApplyUpdate(Columns, Delta[i]);
+            result.Applied[i] = true;
+            continue;
+        } catch (const db::DbError& e) {
+            kind = e.kind;
+            message = e.message();
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        if (result.ErrorCount++ == 0) {
+            result.FirstErrorKind = kind;
+            result.FirstErrorMessage = message;
+        }
+        if (MaxErrors >= 0 && result.ErrorCount > MaxErrors) break;
+    }
+    return result;
+}

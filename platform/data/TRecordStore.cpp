@@ -1,0 +1,177 @@
+#include "platform/data/TRecordStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+constexpr uint32_t ChunkSize = 4u << 20;
+constexpr uint64_t CompactThreshold = uint64_t(32) << 20;
+} // namespace
+
+void TRecordStore::Reset(int FieldCount) {
+    FFieldCount = std::max(0, FieldCount);
+    FRows.clear();
+    FRows.shrink_to_fit();
+    FChunks.clear();
+    FLiveBytes = FGarbageBytes = 0;
+}
+
+uint64_t TRecordStore::Write(const db::ValueView* Values, uint32_t& Bytes) {
+    const size_t header = sizeof(uint32_t) * size_t(FFieldCount);
+    size_t total = header;
+    for (int i = 0; i < FFieldCount; ++i)
+        if (!Values[i].null) total += size_t(Values[i].size);
+    if (total >= NullLength) throw std::length_error("A record of more than 4 GB cannot be stored");
+
+    if (FChunks.empty() || FChunks.back().size - FChunks.back().used < total) {
+        const uint32_t size = std::max<uint32_t>(ChunkSize, uint32_t(total));
+        FChunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
+    }
+    Chunk& c = FChunks.back();
+    char* out = c.data.get() + c.used;
+    char* data = out + header;
+    for (int i = 0; i < FFieldCount; ++i) {
+        const db::ValueView& v = Values[i];
+        const uint32_t len = v.null ? NullLength : uint32_t(v.size);
+        std::memcpy(out + sizeof(uint32_t) * size_t(i), &len, sizeof len);
+        if (!v.null && v.size > 0) {
+            std::memcpy(data, v.data, size_t(v.size));
+            data += v.size;
+        }
+    }
+    const uint64_t loc = (uint64_t(FChunks.size() - 1) << 32) | c.used;
+    c.used += uint32_t(total);
+    Bytes = uint32_t(total);
+    FLiveBytes += total;
+    return loc;
+}
+
+db::ValueView TRecordStore::Value(int Row, int Field) const {
+    const char* rec = RecordAt(FRows[size_t(Row)].loc);
+    size_t offset = sizeof(uint32_t) * size_t(FFieldCount);
+    uint32_t len = 0;
+    for (int i = 0; i < Field; ++i) {
+        std::memcpy(&len, rec + sizeof(uint32_t) * size_t(i), sizeof len);
+        if (len != NullLength) offset += len;
+    }
+    std::memcpy(&len, rec + sizeof(uint32_t) * size_t(Field), sizeof len);
+    if (len == NullLength) return {};
+    return {rec + offset, int(len), false};
+}
+
+void TRecordStore::Append(const db::ValueView* Values) {
+    Row r{};
+    r.loc = Write(Values, r.bytes);
+    r.key = FRows.empty() ? KeyStep : FRows.back().key + KeyStep;
+    r.id = FNextId++;
+    FRows.push_back(r);
+}
+
+uint64_t TRecordStore::KeyBefore(int RowIndex) {
+    const auto gap = [&](uint64_t& prev, uint64_t& next) {
+        prev = RowIndex > 0 ? FRows[size_t(RowIndex - 1)].key : 0;
+        next = RowIndex < Count() ? FRows[size_t(RowIndex)].key : prev + 2 * KeyStep;
+        return next - prev;
+    };
+    uint64_t prev = 0, next = 0;
+    if (gap(prev, next) < 2) {
+        Renumber();
+        gap(prev, next);
+    }
+    return prev + (next - prev) / 2;
+}
+
+void TRecordStore::Renumber() {
+    std::vector<uint64_t*> outside = ExternalKeys ? ExternalKeys() : std::vector<uint64_t*>{};
+    std::sort(outside.begin(), outside.end(), [](const uint64_t* a, const uint64_t* b) { return *a < *b; });
+    uint64_t k = KeyStep;
+    size_t j = 0;
+    for (Row& r : FRows) {
+        while (j < outside.size() && *outside[j] < r.key) {
+            *outside[j++] = k;
+            k += KeyStep;
+        }
+        r.key = k;
+        k += KeyStep;
+    }
+    for (; j < outside.size(); ++j, k += KeyStep) *outside[j] = k;
+}
+
+uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values) {
+    RowIndex = std::clamp(RowIndex, 0, Count());
+    Row r{};
+    r.key = KeyBefore(RowIndex);
+    r.loc = Write(Values, r.bytes);
+    r.id = FNextId++;
+    FRows.insert(FRows.begin() + RowIndex, r);
+    return r.id;
+}
+
+int TRecordStore::Restore(uint32_t Id, uint64_t Key, const db::ValueView* Values) {
+    const int pos = LowerBound(Key);
+    Row r{};
+    r.loc = Write(Values, r.bytes);
+    r.key = Key;
+    r.id = Id;
+    FRows.insert(FRows.begin() + pos, r);
+    return pos;
+}
+
+void TRecordStore::Update(int RowIndex, const db::ValueView* Values) {
+    Row& r = FRows[size_t(RowIndex)];
+    const Row old = r;
+    r.loc = Write(Values, r.bytes);
+    Forget(old);
+    CompactIfWasteful();
+}
+
+void TRecordStore::Remove(int RowIndex) {
+    Forget(FRows[size_t(RowIndex)]);
+    FRows.erase(FRows.begin() + RowIndex);
+    CompactIfWasteful();
+}
+
+void TRecordStore::Forget(const Row& R) {
+    FLiveBytes -= R.bytes;
+    FGarbageBytes += R.bytes;
+}
+
+void TRecordStore::CompactIfWasteful() {
+    if (FGarbageBytes < CompactThreshold || FGarbageBytes < FLiveBytes) return;
+    std::vector<Chunk> old;
+    old.swap(FChunks);
+    FLiveBytes = FGarbageBytes = 0;
+    for (Row& r : FRows) {
+        const char* src = old[size_t(r.loc >> 32)].data.get() + (r.loc & 0xFFFFFFFFu);
+        if (FChunks.empty() || FChunks.back().size - FChunks.back().used < r.bytes) {
+            const uint32_t size = std::max<uint32_t>(ChunkSize, r.bytes);
+            FChunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
+        }
+        Chunk& c = FChunks.back();
+        std::memcpy(c.data.get() + c.used, src, r.bytes);
+        r.loc = (uint64_t(FChunks.size() - 1) << 32) | c.used;
+        c.used += r.bytes;
+        FLiveBytes += r.bytes;
+    }
+}
+
+int TRecordStore::FindId(uint32_t Id, int Hint) const {
+    const int n = Count();
+    for (int h : {Hint, Hint - 1, Hint + 1})
+        if (h >= 0 && h < n && FRows[size_t(h)].id == Id) return h;
+    for (int i = 0; i < n; ++i)
+        if (FRows[size_t(i)].id == Id) return i;
+    return -1;
+}
+
+int TRecordStore::LowerBound(uint64_t Key) const {
+    auto it = std::lower_bound(FRows.begin(), FRows.end(), Key, [](const Row& r, uint64_t k) { return r.key < k; });
+    return int(it - FRows.begin());
+}
+
+size_t TRecordStore::MemoryUsed() const {
+    size_t bytes = FRows.capacity() * sizeof(Row);
+    for (const Chunk& c : FChunks) bytes += c.size;
+    return bytes;
+}

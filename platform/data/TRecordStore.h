@@ -1,0 +1,84 @@
+#pragma once
+// The rows of a client dataset, stored compactly. Every row is one record in a
+// chunked arena: a length per field (or a null mark) followed by the UTF-8 bytes of
+// the values. Chunks never move, so filling the store never copies what is already
+// stored; a view of a value stays valid until the store is next changed (a change may
+// compact the arena once most of it is garbage). The row table holds 24 bytes per row; reading any value is O(fields).
+//
+// Each row carries a stable id (for bookmarks and the change log) and an ordering
+// key: keys grow along the rows, so a row removed earlier can be put back where it
+// was without remembering how the rows around it moved since.
+
+#include "platform/data/DbDriver.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TRecordStore {
+public:
+    explicit TRecordStore(int FieldCount = 0) { Reset(FieldCount); }
+    TRecordStore(TRecordStore&&) noexcept = default;
+    TRecordStore& operator=(TRecordStore&&) noexcept = default;
+
+    void Reset(int FieldCount);
+    int FieldCount() const { return FFieldCount; }
+    int Count() const { return int(FRows.size()); }
+
+    db::ValueView Value(int Row, int Field) const;
+    uint32_t Id(int Row) const { return FRows[size_t(Row)].id; }
+    uint64_t Key(int Row) const { return FRows[size_t(Row)].key; }
+
+    // Values: FieldCount() views. Append is the bulk path used while fetching.
+    void Append(const db::ValueView* Values);
+    // Inserts a new row before Row (Row == Count() appends); returns its id.
+    uint32_t Insert(int Row, const db::ValueView* Values);
+    // Puts a row back with its former id and key, at the place its key says.
+    int Restore(uint32_t Id, uint64_t Key, const db::ValueView* Values);
+    void Update(int Row, const db::ValueView* Values);
+    void Remove(int Row);
+
+    // The row of that id; Hint is where it was last seen. -1 when gone.
+    int FindId(uint32_t Id, int Hint = -1) const;
+    // The first row whose key is not less than Key.
+    int LowerBound(uint64_t Key) const;
+
+    // Keys held outside the store (of removed rows that may come back). When the gap
+    // between two neighbours runs out, the store renumbers every key; it asks this
+    // function for the outside keys so that they are renumbered in the same order.
+    std::function<std::vector<uint64_t*>()> ExternalKeys;
+
+    size_t MemoryUsed() const;
+
+private:
+    struct Row {
+        uint64_t loc;   // chunk index << 32 | offset in the chunk
+        uint64_t key;
+        uint32_t id;
+        uint32_t bytes; // size of the record
+    };
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        uint32_t size = 0;
+        uint32_t used = 0;
+    };
+    static constexpr uint32_t NullLength = 0xFFFFFFFFu;
+    static constexpr uint64_t KeyStep = uint64_t(1) << 32;
+
+    uint64_t Write(const db::ValueView* Values, uint32_t& Bytes);
+    const char* RecordAt(uint64_t Loc) const {
+        return FChunks[size_t(Loc >> 32)].data.get() + (Loc & 0xFFFFFFFFu);
+    }
+    uint64_t KeyBefore(int Row);
+    void Renumber();
+    void Forget(const Row& R);
+    void CompactIfWasteful();
+
+    int FFieldCount = 0;
+    uint32_t FNextId = 1;
+    std::vector<Row> FRows;
+    std::vector<Chunk> FChunks;
+    uint64_t FLiveBytes = 0;
+    uint64_t FGarbageBytes = 0;
+};

@@ -1,0 +1,195 @@
+#include "platform/data/TSQLConnection.h"
+
+#include "platform/data/TConnectionsFile.h"
+#include "platform/data/TSQLDataSet.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+bool boolParam(const QStringList& params, const QString& name, bool fallback) {
+    const QString v = TSQLConnection::ParamValue(params, name);
+    if (v.isEmpty()) return fallback;
+    for (const char* yes : {"true", "yes", "1"})
+        if (v.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) return true;
+    for (const char* no : {"false", "no", "0"})
+        if (v.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) return false;
+    fail(QStringLiteral("Connection parameter %1 must be True or False, not '%2'").arg(name, v));
+}
+
+int intParam(const QStringList& params, const QString& name, int fallback) {
+    const QString v = TSQLConnection::ParamValue(params, name);
+    if (v.isEmpty()) return fallback;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok) fail(QStringLiteral("Connection parameter %1 must be a whole number, not '%2'").arg(name, v));
+    return n;
+}
+} // namespace
+
+TSQLConnection::TSQLConnection(TComponent* AOwner) : TComponent(AOwner) {
+    RegisterEvent(QStringLiteral("BeforeConnect"), &BeforeConnect);
+    RegisterEvent(QStringLiteral("AfterConnect"), &AfterConnect);
+    RegisterEvent(QStringLiteral("BeforeDisconnect"), &BeforeDisconnect);
+    RegisterEvent(QStringLiteral("AfterDisconnect"), &AfterDisconnect);
+}
+
+TSQLConnection::~TSQLConnection() {
+    Destroying();
+    try {
+        Close();
+    } catch (...) {
+        // Nothing can be done about a failed detach while the program shuts down.
+    }
+    for (TSQLDataSet* ds : std::vector<TSQLDataSet*>(FDataSets)) ds->SetSQLConnection(nullptr);
+}
+
+void TSQLConnection::CheckDisconnected(const char* Property) const {
+    if (Connected())
+        fail(QStringLiteral("Cannot change %1 of connection %2 while it is connected")
+                 .arg(QLatin1String(Property), Name()));
+}
+
+void TSQLConnection::SetConnectionName(const QString& v) {
+    if (v == FConnectionName) return;
+    CheckDisconnected("ConnectionName");
+    FConnectionName = v;
+}
+
+void TSQLConnection::SetDriverName(const QString& v) {
+    if (v == FDriverName) return;
+    CheckDisconnected("DriverName");
+    FDriverName = v;
+}
+
+void TSQLConnection::SetParams(const QStringList& v) {
+    if (v == FParams) return;
+    CheckDisconnected("Params");
+    FParams = v;
+}
+
+void TSQLConnection::SetConnected(bool Value) {
+    if (IsReading() || IsLoading()) {
+        FStreamedConnected = Value;
+        return;
+    }
+    if (Value)
+        Open();
+    else
+        Close();
+}
+
+void TSQLConnection::Loaded() {
+    TComponent::Loaded();
+    if (FStreamedConnected) {
+        FStreamedConnected = false;
+        Open();
+    }
+}
+
+QString TSQLConnection::ParamValue(const QStringList& Params, const QString& Name) {
+    for (const QString& p : Params) {
+        const int eq = p.indexOf(u'=');
+        if (eq < 0) continue;
+        if (p.left(eq).trimmed().compare(Name, Qt::CaseInsensitive) == 0) return p.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+void TSQLConnection::LoadParamsFromConfiguration() {
+    if (FConnectionName.isEmpty())
+        fail(QStringLiteral("Connection %1 loads its parameters on connect but has no ConnectionName").arg(Name()));
+    const TConnectionsFile file = TConnectionsFile::Load(TConnectionsFile::Locate());
+    const QStringList entry = file.Entry(FConnectionName);
+    QStringList params;
+    for (const QString& line : entry) {
+        const QString name = line.section(u'=', 0, 0);
+        const QString value = line.section(u'=', 1);
+        if (name.compare(QLatin1String("LibraryName"), Qt::CaseInsensitive) == 0)
+            FLibraryName = value;
+        else if (name.compare(QLatin1String("GetDriverFunc"), Qt::CaseInsensitive) == 0)
+            FGetDriverFunc = value;
+        else if (name.compare(QLatin1String("VendorLib"), Qt::CaseInsensitive) == 0)
+            FVendorLib = value;
+        else {
+            if (name.compare(QLatin1String("DriverName"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+                FDriverName = value;
+            params << line;
+        }
+    }
+    FParams = params;
+}
+
+db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
+    db::ConnectParams cp;
+    cp.database = ParamValue(Params, QStringLiteral("Database"));
+    if (cp.database.isEmpty()) fail(QStringLiteral("The connection parameters name no Database"));
+    cp.user = ParamValue(Params, QStringLiteral("User_Name"));
+    cp.password = ParamValue(Params, QStringLiteral("Password"));
+    cp.role = ParamValue(Params, QStringLiteral("RoleName"));
+    const QString charset = ParamValue(Params, QStringLiteral("ServerCharSet"));
+    cp.charset = charset.isEmpty() ? QStringLiteral("UTF8") : charset;
+
+    cp.dialect = intParam(Params, QStringLiteral("SQLDialect"), 3);
+    if (cp.dialect < 1 || cp.dialect > 3)
+        fail(QStringLiteral("Connection parameter SQLDialect must be 1, 2 or 3, not %1").arg(cp.dialect));
+    intParam(Params, QStringLiteral("BlobSize"), -1); // every column is text: only checked
+
+    cp.waitOnLocks = boolParam(Params, QStringLiteral("WaitOnLocks"), true);
+    cp.commitRetain = boolParam(Params, QStringLiteral("CommitRetain"), false);
+    cp.trimChar = boolParam(Params, QStringLiteral("Trim Char"), false);
+
+    const QString iso = ParamValue(Params, QStringLiteral("Interbase TransIsolation"));
+    const auto is = [&](const char* v) { return iso.compare(QLatin1String(v), Qt::CaseInsensitive) == 0; };
+    if (iso.isEmpty() || is("ReadCommited") || is("ReadCommitted"))
+        cp.isolation = db::Isolation::ReadCommitted;
+    else if (is("RepeatableRead") || is("Snapshot"))
+        cp.isolation = db::Isolation::RepeatableRead;
+    else if (is("Serializable"))
+        cp.isolation = db::Isolation::Serializable;
+    else
+        fail(QStringLiteral("Connection parameter Interbase TransIsolation must be ReadCommited, RepeatableRead, "
+                            "Snapshot or Serializable, not '%1'")
+                 .arg(iso));
+    return cp;
+}
+
+void TSQLConnection::Open() {
+    if (Connected()) return;
+    BeforeConnect(this);
+    if (FLoadParamsOnConnect) LoadParamsFromConfiguration();
+    QString driverName = FDriverName;
+    if (driverName.isEmpty()) driverName = ParamValue(FParams, QStringLiteral("DriverName"));
+    if (driverName.isEmpty()) fail(QStringLiteral("Connection %1 names no driver (DriverName)").arg(Name()));
+    const db::ConnectParams cp = ConnectParamsFrom(FParams);
+    std::unique_ptr<db::Driver> driver = db::Driver::Create(driverName);
+    FAttachment = driver->Attach(cp);
+    FDriver = std::move(driver);
+    AfterConnect(this);
+}
+
+void TSQLConnection::Close() {
+    if (!Connected()) return;
+    const bool quiet = IsDestroying() || (Owner() && Owner()->IsDestroying());
+    if (!quiet) BeforeDisconnect(this);
+    for (TSQLDataSet* ds : std::vector<TSQLDataSet*>(FDataSets)) ds->Close();
+    // Declared in this order so that the attachment goes before its driver.
+    std::unique_ptr<db::Driver> driver = std::move(FDriver);
+    std::unique_ptr<db::Attachment> attachment = std::move(FAttachment);
+    attachment->Detach(); // the attachment is released whether or not this fails
+    if (!quiet) AfterDisconnect(this);
+}
+
+std::unique_ptr<db::Transaction> TSQLConnection::StartTransaction() {
+    if (!FAttachment) fail(QStringLiteral("Connection %1 is not connected").arg(Name()));
+    return FAttachment->StartTransaction();
+}
+
+void TSQLConnection::AddDataSet(TSQLDataSet* DataSet) {
+    if (DataSet && std::find(FDataSets.begin(), FDataSets.end(), DataSet) == FDataSets.end())
+        FDataSets.push_back(DataSet);
+}
+
+void TSQLConnection::RemoveDataSet(TSQLDataSet* DataSet) { std::erase(FDataSets, DataSet); }

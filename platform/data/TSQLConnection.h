@@ -1,0 +1,106 @@
+#pragma once
+// A connection to a database through a registered driver (DbDriver.h). It holds the
+// attachment while connected and starts the transactions that SQL datasets and
+// providers run their statements in.
+//
+// With LoadParamsOnConnect, connecting first reads the entry named ConnectionName from
+// the connection configuration (TConnectionsFile.h): its DriverName, LibraryName,
+// GetDriverFunc and VendorLib set those properties, the rest become Params. The
+// parameters then map onto the attachment: Database, User_Name, Password, RoleName,
+// ServerCharSet (empty: UTF8), SQLDialect (1-3), WaitOnLocks, CommitRetain,
+// "Interbase TransIsolation" (ReadCommited, RepeatableRead or Snapshot, Serializable)
+// and "Trim Char"; BlobSize, ErrorResourceFile and LocaleCode are accepted and have
+// nothing to set here. LibraryName, GetDriverFunc and VendorLib are kept for the stored
+// form; drivers are linked in and found by DriverName.
+//
+// Failures are exceptions whose message says which step failed: no configuration file
+// (naming where it looked), no such entry, a bad parameter value (naming the
+// parameter), an unknown driver, and whatever the driver reports (unreachable server,
+// wrong credentials). No message and no log ever contains the password. The data
+// layer shows no dialogs: LoginPrompt is kept for the stored form only.
+//
+// Setting Connected while the form loads is deferred to Loaded().
+
+#include "platform/classes/TComponent.h"
+#include "platform/data/DbDriver.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TSQLDataSet;
+
+class TSQLConnection : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(QString ConnectionName READ ConnectionName WRITE SetConnectionName)
+    Q_PROPERTY(QString DriverName READ DriverName WRITE SetDriverName)
+    Q_PROPERTY(QString GetDriverFunc READ GetDriverFunc WRITE SetGetDriverFunc)
+    Q_PROPERTY(QString LibraryName READ LibraryName WRITE SetLibraryName)
+    Q_PROPERTY(bool LoadParamsOnConnect READ LoadParamsOnConnect WRITE SetLoadParamsOnConnect)
+    Q_PROPERTY(bool LoginPrompt READ LoginPrompt WRITE SetLoginPrompt)
+    Q_PROPERTY(QStringList Params READ Params WRITE SetParams)
+    Q_PROPERTY(QString VendorLib READ VendorLib WRITE SetVendorLib)
+    Q_PROPERTY(bool Connected READ Connected WRITE SetConnected)
+public:
+    Q_INVOKABLE explicit TSQLConnection(TComponent* AOwner = nullptr);
+    ~TSQLConnection() override;
+
+    QString ConnectionName() const { return FConnectionName; }
+    void SetConnectionName(const QString& v);
+    QString DriverName() const { return FDriverName; }
+    void SetDriverName(const QString& v);
+    QString GetDriverFunc() const { return FGetDriverFunc; }
+    void SetGetDriverFunc(const QString& v) { FGetDriverFunc = v; }
+    QString LibraryName() const { return FLibraryName; }
+    void SetLibraryName(const QString& v) { FLibraryName = v; }
+    QString VendorLib() const { return FVendorLib; }
+    void SetVendorLib(const QString& v) { FVendorLib = v; }
+    bool LoadParamsOnConnect() const { return FLoadParamsOnConnect; }
+    void SetLoadParamsOnConnect(bool v) { FLoadParamsOnConnect = v; }
+    bool LoginPrompt() const { return FLoginPrompt; }
+    void SetLoginPrompt(bool v) { FLoginPrompt = v; }
+    QStringList Params() const { return FParams; }
+    void SetParams(const QStringList& v);
+
+    bool Connected() const { return FAttachment != nullptr; }
+    void SetConnected(bool Value);
+    void Open();
+    void Close();
+    void Loaded() override;
+
+    // Fills the properties and Params from the configuration entry ConnectionName, as
+    // connecting with LoadParamsOnConnect does.
+    void LoadParamsFromConfiguration();
+    // What Params say, as the attachment's settings; fails naming a bad parameter.
+    static db::ConnectParams ConnectParamsFrom(const QStringList& Params);
+    // The value of one parameter (name case ignored); empty when absent.
+    static QString ParamValue(const QStringList& Params, const QString& Name);
+
+    // The live attachment; nullptr when not connected.
+    db::Attachment* Attachment() const { return FAttachment.get(); }
+    // A new transaction with the connection's settings; fails when not connected.
+    std::unique_ptr<db::Transaction> StartTransaction();
+
+    TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+
+    // Used by SQL datasets, which the connection closes before it disconnects.
+    void AddDataSet(TSQLDataSet* DataSet);
+    void RemoveDataSet(TSQLDataSet* DataSet);
+
+private:
+    void CheckDisconnected(const char* Property) const;
+
+    QString FConnectionName;
+    QString FDriverName;
+    QString FGetDriverFunc;
+    QString FLibraryName;
+    QString FVendorLib;
+    QStringList FParams;
+    bool FLoadParamsOnConnect = false;
+    bool FLoginPrompt = true;
+    bool FStreamedConnected = false;
+    std::unique_ptr<db::Driver> FDriver;
+    std::unique_ptr<db::Attachment> FAttachment;
+    std::vector<TSQLDataSet*> FDataSets;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// One pending change of a client dataset, in the form a provider writes it: what was
+// done to the row, its new values and its values as last read from (or last accepted
+// by) the database, one value per field in field order. An insert has no old values,
+// a delete no new ones.
+
+#include "platform/data/DbDriver.h"
+
+#include <vector>
+
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+
+struct TUpdateRecord {
+    TUpdateKind Kind = TUpdateKind::ukModify;
+    std::vector<db::Param> NewValues;
+    std::vector<db::Param> OldValues;
+};
+
+inline bool SameParam(const db::Param& a, const db::Param& b) {
+    return a.null == b.null && (a.null || a.text == b.text);
+}
