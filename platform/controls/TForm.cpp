@@ -1,5 +1,6 @@
 #include "platform/controls/TForm.h"
 
+#include "platform/classes/FormReader.h"
 #include "platform/controls/TApplication.h"
 
 #include <QCloseEvent>
@@ -104,7 +105,4 @@ bool TForm::eventFilter(QObject* Watched, QEvent* Event) {
     return TControl::eventFilter(Watched, Event);
 }
 
-void TForm::ReadDescription(const QString& ResourcePath) {
-    Q_UNUSED(ResourcePath);
-    throw std::runtime_error("The stored form reader is not available yet");
-}
+void TForm::ReadDescription(const QString& ResourcePath) { ReadComponentFile(this, ResourcePath); }

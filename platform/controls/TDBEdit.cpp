@@ -1,0 +1,187 @@
+#include "platform/controls/TDBEdit.h"
+
+#include "platform/controls/TApplication.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+TDBEdit::TDBEdit(TComponent* AOwner) : TControl(AOwner, new QLineEdit) {
+    SetColor(Graphics::clWindow);
+    SetTabStop(true);
+    SetCursor(Graphics::crIBeam);
+    SetBounds(0, 0, 121, 21);
+    FDataLink.OnDataChange = [this] { DataChange(); };
+    FDataLink.OnActiveChange = [this] { DataChange(); };
+    FDataLink.OnUpdateData = [this] { UpdateData(); };
+    FDataLink.OnFocusControl = [this] {
+        if (CanFocus()) SetFocus();
+    };
+    QLineEdit* e = EditWidget();
+    e->setFrame(true);
+    QObject::connect(e, &QLineEdit::textEdited, this,
+                     [this](const QString& t) { CallGuarded([&] { UserEdited(t); }); });
+    ApplyMaxLength();
+}
+
+TDBEdit::~TDBEdit() {
+    Destroying();
+    FDataLink.OnDataChange = nullptr;
+    FDataLink.OnActiveChange = nullptr;
+    FDataLink.OnUpdateData = nullptr;
+    FDataLink.OnFocusControl = nullptr;
+    ReleaseWidget();
+}
+
+QLineEdit* TDBEdit::EditWidget() const { return static_cast<QLineEdit*>(Widget()); }
+
+void TDBEdit::SetDataSource(TDataSource* Value) {
+    if (Value == FDataLink.DataSource()) return;
+    if (TDataSource* old = FDataLink.DataSource()) RemoveFreeNotification(old);
+    FDataLink.SetDataSource(Value);
+    if (Value) FreeNotification(Value);
+    DataChange();
+}
+
+void TDBEdit::SetDataField(const QString& Value) {
+    FDataLink.SetFieldName(Value);
+    DataChange();
+}
+
+void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
+    TControl::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FDataLink.DataSource())
+        FDataLink.SetDataSource(nullptr);
+}
+
+void TDBEdit::SetMaxLength(int Value) {
+    FMaxLength = std::max(0, Value);
+    ApplyMaxLength();
+}
+
+void TDBEdit::SetReadOnly(bool Value) { FDataLink.SetReadOnly(Value); }
+
+void TDBEdit::SetCharCase(TEditCharCase Value) {
+    FCharCase = Value;
+    DataChange();
+}
+
+QString TDBEdit::Cased(const QString& Value) const {
+    switch (FCharCase) {
+    case ecUpperCase: return Value.toUpper();
+    case ecLowerCase: return Value.toLower();
+    case ecNormal: break;
+    }
+    return Value;
+}
+
+void TDBEdit::ApplyMaxLength() {
+    QLineEdit* e = EditWidget();
+    if (!e) return;
+    int limit = FMaxLength;
+    if (limit == 0 && FDataLink.Field()) limit = FDataLink.Field()->Size();
+    e->setMaxLength(limit > 0 ? limit : 32767);
+}
+
+QString TDBEdit::Text() const { return EditWidget() ? EditWidget()->text() : QString(); }
+
+void TDBEdit::SetText(const QString& Value) {
+    if (!EditWidget()) return;
+    EditWidget()->setText(Value);
+    UserEdited(EditWidget()->text());
+}
+
+void TDBEdit::DataChange() {
+    QLineEdit* e = EditWidget();
+    if (!e || IsDestroying()) return;
+    ApplyMaxLength();
+    const QString value = FDataLink.Field() ? Cased(FDataLink.Field()->AsString()) : QString();
+    if (e->text() == value) return;
+    FShowing = true;
+    e->setText(value);
+    FShowing = false;
+}
+
+void TDBEdit::UserEdited(const QString& Text) {
+    if (FShowing) return;
+    QLineEdit* e = EditWidget();
+    if (FDataLink.Editing()) {
+        FDataLink.SetModified();
+        return;
+    }
+    // The first change starts an edit; starting it shows the record again, so the
+    // user's text is put back afterwards.
+    const int cursor = e->cursorPosition();
+    bool editing = false;
+    try {
+        editing = FDataLink.Field() && FDataLink.Edit();
+    } catch (...) {
+        FDataLink.Reset();
+        throw;
+    }
+    if (!editing) {
+        FDataLink.Reset();
+        return;
+    }
+    FShowing = true;
+    e->setText(Text);
+    e->setCursorPosition(cursor);
+    FShowing = false;
+    FDataLink.SetModified();
+}
+
+void TDBEdit::UpdateData() {
+    if (TField* f = FDataLink.Field()) f->SetAsString(Cased(Text()));
+}
+
+void TDBEdit::FocusLost() {
+    if (!FDataLink.Modified()) return;
+    try {
+        FDataLink.UpdateRecord();
+    } catch (...) {
+        // Back into the edit once the focus change that got us here is over.
+        if (QLineEdit* e = EditWidget())
+            QMetaObject::invokeMethod(
+                e,
+                [e] {
+                    e->setFocus(Qt::OtherFocusReason);
+                    e->selectAll();
+                },
+                Qt::QueuedConnection);
+        throw;
+    }
+}
+
+void TDBEdit::ColorChanged() {
+    if (QLineEdit* e = EditWidget()) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, Graphics::ColorToQColor(Color()));
+        e->setPalette(p);
+    }
+    TControl::ColorChanged();
+}
+
+bool TDBEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == Widget() && !IsDestroying()) {
+        if (Event->type() == QEvent::FocusOut) {
+            // Another window taking over (a message box) is no leaving of the edit.
+            const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                CallGuarded([this] { FocusLost(); });
+        } else if (Event->type() == QEvent::FocusIn) {
+            if (FAutoSelect && EditWidget()) EditWidget()->selectAll();
+        } else if (Event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(Event);
+            if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier &&
+                FDataLink.Modified()) {
+                FDataLink.Reset();
+                if (EditWidget()) EditWidget()->selectAll();
+                return true;
+            }
+        }
+    }
+    return TControl::eventFilter(Watched, Event);
+}
