@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -461,11 +462,12 @@ QString DecodeUtf8(const QByteArray& Bytes, const QString& Source) {
         qsizetype end = Bytes.indexOf('\n', start);
         if (end < 0) end = Bytes.size();
         QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)probe.decode(Bytes.mid(start, end - start));
+        const QString decoded = probe.decode(Bytes.mid(start, end - start)); // decoding is lazy
         if (probe.hasError()) break;
         ++line;
         start = end + 1;
     }
+    line = std::min(line, int(Bytes.count('\n')) + 1);
     throw EReadError(Source, line, QStringLiteral("the description is not valid UTF-8"));
 }
 

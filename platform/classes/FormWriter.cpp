@@ -66,7 +66,7 @@ private:
         FOut += Indent(Level) + QStringLiteral("object ");
         if (!C->Name().isEmpty()) FOut += C->Name() + QStringLiteral(": ");
         FOut += C->ClassName() + u'\n';
-        QObject* fresh = C == FRoot ? FreshBase(C->metaObject()) : FreshComponent(C);
+        QObject* fresh = C == FRoot ? FreshRoot(C->metaObject()) : FreshComponent(C);
         WriteProperties(FOut, C, fresh, QString(), Level + 1, C, 0);
         for (const auto& [name, event] : C->Events())
             if (event && event->Assigned() && !event->MethodName().isEmpty() && C->IsPropertyStored(name))
@@ -97,9 +97,9 @@ private:
         return Keep(cls, TClassRegistry::Create(*cls, nullptr));
     }
 
-    // The nearest registered base class of the root's class.
-    QObject* FreshBase(const QMetaObject* Class) {
-        for (const QMetaObject* m = Class->superClass(); m; m = m->superClass()) {
+    // The root's own class when registered, else its nearest registered base class.
+    QObject* FreshRoot(const QMetaObject* Class) {
+        for (const QMetaObject* m = Class; m; m = m->superClass()) {
             if (QObject* f = Cached(m)) return f;
             if (TClassRegistry::Find(QString::fromLatin1(m->className())) == m)
                 return Keep(m, TClassRegistry::Create(*m, nullptr));

@@ -5,11 +5,13 @@
 // What is written, for the root and every component it owns:
 //  - the published properties (Q_PROPERTY, stored, writable) whose value differs from
 //    a fresh instance of the component's class, made through the class registry with
-//    no owner; for the root, a fresh instance of its nearest registered base class
-//    (a form's own class may read its description when constructed), its own
-//    properties always. Sub-objects (Font) are written property by property as
-//    Font.Name; collections whole when they differ; references by component name.
-//    A property the component's IsPropertyStored refuses is left out.
+//    no owner. The root's class need not be registered (a form class that reads its
+//    own description when constructed must not be: its fresh instance would not be
+//    fresh): the root is compared with its nearest registered class, and the
+//    properties that class lacks are always written. Sub-objects (Font) are written
+//    property by property as Font.Name; collections whole when they differ;
+//    references by component name. A property the component's IsPropertyStored
+//    refuses is left out.
 //  - events bound by method name, and the extra stored properties of DefineProperties
 //    whose hasData is true.
 //  - nested objects in the order GetChildren gives them: top-level ones are the root's
