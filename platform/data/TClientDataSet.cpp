@@ -87,6 +87,8 @@ void TClientDataSet::InstallKeyCallback() {
     };
 }
 
+void TClientDataSet::SetProvider(TDataSetProvider* Value) { FProvider = Value; }
+
 TDataSetProvider* TClientDataSet::Provider() const {
     if (FProvider) return FProvider;
     if (FProviderName.isEmpty())

@@ -40,7 +40,7 @@ public:
     QString ProviderName() const { return FProviderName; }
     void SetProviderName(const QString& Value) { FProviderName = Value; }
     // A provider given directly wins over ProviderName (code without a form).
-    void SetProvider(TDataSetProvider* Value) { FProvider = Value; }
+    void SetProvider(TDataSetProvider* Value);
     // The provider in use; fails naming what is missing.
     TDataSetProvider* Provider() const;
     bool ReadOnly() const { return FReadOnly; }
