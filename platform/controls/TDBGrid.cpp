@@ -48,8 +48,23 @@ void TColumn::SetWidth(int Value) {
 TDBGridColumns::TDBGridColumns(TDBGrid* Grid)
     : TCollection(TColumn::staticMetaObject, Grid), FGrid(Grid) {}
 
-void TDBGridColumns::Update(TCollectionItem*) {
-    if (FGrid && !FGrid->IsDestroying()) FGrid->LayoutChanged();
+void TDBGridColumns::Update(TCollectionItem* Item) {
+    if (!FGrid || FGrid->IsDestroying()) return;
+    if (Item) {
+        FGrid->LayoutChanged();
+        return;
+    }
+    // A whole-list change also comes from an item still being constructed: look at the
+    // columns once control returns to the event loop.
+    if (FUpdatePending) return;
+    FUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FUpdatePending = false;
+            if (!FGrid->IsDestroying()) FGrid->LayoutChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 // --- the model: rows are read from the dataset as they are drawn ------------------

@@ -77,6 +77,7 @@ protected:
 
 private:
     TDBGrid* FGrid;
+    bool FUpdatePending = false;
 };
 
 class TDBGrid : public TControl {

@@ -77,7 +77,6 @@ void TForm::ShowForm() {
         }
     }
     SetVisible(true);
-    w->raise();
     w->activateWindow();
     // The first control in tab order takes the focus, as when the window is activated.
     if (!w->focusWidget()) {
