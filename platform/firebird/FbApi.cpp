@@ -1,0 +1,207 @@
+#include "platform/firebird/FbApi.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fbi {
+
+using namespace Firebird;
+
+IMaster* Master() {
+    static IMaster* master = fb_get_master_interface();
+    return master;
+}
+
+IUtil* Util() {
+    static IUtil* util = Master()->getUtilInterface();
+    return util;
+}
+
+IProvider* Provider() {
+    static IProvider* provider = Master()->getDispatcher();
+    return provider;
+}
+
+namespace {
+
+QString LockFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QFileInfo info(runtime);
+        if (info.isDir() && info.isWritable())
+            return runtime + QStringLiteral("/morvane-firebird");
+    }
+    return QStringLiteral("/tmp/morvane-firebird-%1").arg(getuid());
+}
+
+} // namespace
+
+void PrepareEnvironment() {
+    static std::once_flag once;
+    static QString failure;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+            return;
+        const QString dir = LockFolder();
+        const QByteArray path = QFile::encodeName(dir);
+        if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+            failure = QStringLiteral("Cannot create the database lock folder %1: %2")
+                          .arg(dir, QString::fromLocal8Bit(strerror(errno)));
+            return;
+        }
+        struct stat st {};
+        if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+            // Somebody else's folder under a predictable name: the engine's locks must not
+            // live there.
+            failure = QStringLiteral("The database lock folder %1 is not a folder of the current "
+                                     "user; remove it or set FIREBIRD_LOCK to a folder of your own")
+                          .arg(dir);
+            return;
+        }
+        qputenv("FIREBIRD_LOCK", path);
+    });
+    if (!failure.isEmpty())
+        throw db::DbError(db::DbError::Kind::Other, failure);
+}
+
+namespace {
+
+struct ParsedStatus {
+    std::vector<ISC_STATUS> codes;
+    std::vector<ISC_STATUS> osErrors;
+    bool has(ISC_STATUS code) const {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+    template <typename... C> bool hasAny(C... c) const { return (has(c) || ...); }
+};
+
+ParsedStatus Parse(const IStatus* status) {
+    ParsedStatus parsed;
+    const ISC_STATUS* v = const_cast<IStatus*>(status)->getErrors();
+    while (v && *v != isc_arg_end) {
+        const ISC_STATUS type = *v++;
+        switch (type) {
+        case isc_arg_gds:
+            parsed.codes.push_back(*v++);
+            break;
+        case isc_arg_cstring: // length, then the text
+            v += 2;
+            break;
+        case isc_arg_unix:
+            parsed.osErrors.push_back(*v++);
+            break;
+        default: // one value: a text, a number, an SQL state, a warning code...
+            ++v;
+            break;
+        }
+    }
+    return parsed;
+}
+
+QString Format(const IStatus* status) {
+    std::vector<char> buffer(8192);
+    const unsigned length =
+        Util()->formatStatus(buffer.data(), unsigned(buffer.size()), const_cast<IStatus*>(status));
+    QString text = QString::fromUtf8(buffer.data(), int(std::min<size_t>(length, buffer.size())));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+db::DbError Translate(const IStatus* status, Phase phase, const QString& context) {
+    using Kind = db::DbError::Kind;
+    const ParsedStatus s = Parse(status);
+    QString message = Format(status);
+    if (message.isEmpty())
+        message = QStringLiteral("Unknown database error");
+
+    Kind kind = Kind::Other;
+    QString lead;
+    const bool network = s.hasAny(isc_network_error, isc_net_read_err, isc_net_write_err,
+                                  isc_net_connect_err, isc_net_lookup_err,
+                                  isc_net_connect_listen_err, isc_lost_db_connection,
+                                  isc_conn_lost, isc_net_server_shutdown);
+    const bool shutdown = s.hasAny(isc_att_shutdown, isc_shutdown);
+    if (s.hasAny(isc_login, isc_login_error)) {
+        kind = Kind::Login;
+    } else if (s.has(isc_io_error) && s.has(isc_io_open_err) &&
+               (std::find(s.osErrors.begin(), s.osErrors.end(), ENOENT) != s.osErrors.end() ||
+                message.contains(QLatin1String("No such file or directory")))) {
+        kind = Kind::NotFound;
+    } else if (network || shutdown) {
+        if (phase == Phase::Attach) {
+            kind = Kind::Unreachable;
+        } else {
+            kind = Kind::Lost;
+            lead = QStringLiteral("The connection to the database was lost");
+        }
+    } else if (s.hasAny(isc_update_conflict, isc_deadlock, isc_lock_conflict, isc_lock_timeout)) {
+        kind = Kind::Conflict;
+    } else if (s.hasAny(isc_unique_key_violation, isc_no_dup, isc_foreign_key, isc_not_valid,
+                        isc_not_valid_for, isc_not_valid_for_var, isc_check_constraint)) {
+        kind = Kind::Constraint;
+    } else if (s.has(isc_transliteration_failed)) {
+        lead = QStringLiteral("A value holds a character that the database's character set "
+                              "cannot store");
+    } else if (s.hasAny(isc_string_truncation, isc_trunc_limits)) {
+        lead = QStringLiteral("A value is longer than its column allows");
+    }
+
+    QStringList parts;
+    if (!context.isEmpty())
+        parts << context;
+    if (!lead.isEmpty())
+        parts << lead;
+    parts << message;
+    return db::DbError(kind, parts.join(QStringLiteral(": ")));
+}
+
+unsigned MaxBytesPerChar(unsigned charsetId) {
+    switch (charsetId & 0xFFu) {
+    case 3: // UNICODE_FSS
+        return 3;
+    case CS_UTF8:
+    case 69: // GB18030
+        return 4;
+    case 5:  // SJIS_0208
+    case 6:  // EUCJ_0208
+    case 44: // KSC_5601
+    case 56: // BIG_5
+    case 57: // GB_2312
+    case 67: // GBK
+    case 68: // CP943C
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool IsRemoteAddress(const QString& database) {
+    static const QRegularExpression url(QStringLiteral("^(inet[46]?|xnet|wnet)://"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (url.match(database).hasMatch() || database.startsWith(QLatin1String("\\\\")))
+        return true;
+    const int colon = int(database.indexOf(QLatin1Char(':')));
+    if (colon <= 0)
+        return false;
+    const QString prefix = database.left(colon);
+    // A drive letter ("C:/data/x.fdb") is a local path.
+    if (prefix.size() == 1 && prefix.at(0).isLetter())
+        return false;
+    // host, host/port, host/service, [ipv6], [ipv6]/port
+    static const QRegularExpression host(QStringLiteral("^(\\[[^\\]]+\\]|[^/\\\\\\[\\]]+)(/[^/\\\\]+)?$"));
+    return host.match(prefix).hasMatch();
+}
+
+} // namespace fbi

@@ -1,0 +1,68 @@
+#pragma once
+// Internal to the Firebird driver: access to the client library's master interfaces,
+// the process environment the embedded engine needs, and the translation of a status
+// vector into db::DbError. Nothing outside platform/firebird includes this header.
+
+#include "platform/data/DbDriver.h"
+
+#include <firebird/Interface.h>
+
+#include <type_traits>
+
+namespace fbi {
+
+Firebird::IMaster* Master();
+Firebird::IUtil* Util();
+// The client library's dispatcher; lives as long as the process.
+Firebird::IProvider* Provider();
+
+// A status object for one call into the client library: failures throw
+// Firebird::FbException, which Translate() turns into db::DbError.
+class Status : public Firebird::ThrowStatusWrapper {
+public:
+    Status() : ThrowStatusWrapper(Master()->getStatus()) {}
+    ~Status() { status->dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+};
+
+// Gives an interface back at the end of a scope (release() or dispose(), as it has).
+template <typename T> struct Released {
+    T* p = nullptr;
+    ~Released() {
+        if (!p)
+            return;
+        if constexpr (std::is_base_of_v<Firebird::IReferenceCounted, T>)
+            p->release();
+        else
+            p->dispose();
+    }
+};
+
+// Points the embedded engine at a lock folder the current user owns (see
+// FirebirdDriver.h); done once, before the engine starts.
+void PrepareEnvironment();
+
+// Where an error happened: while attaching, network failures mean the server could not
+// be reached; afterwards they mean the connection was lost.
+enum class Phase { Attach, Work };
+
+// The error's kind and the database's own message. `context` leads the message when
+// given (it never holds the password).
+db::DbError Translate(const Firebird::IStatus* status, Phase phase, const QString& context = {});
+inline db::DbError Translate(const Firebird::FbException& e, Phase phase,
+                             const QString& context = {}) {
+    return Translate(e.getStatus(), phase, context);
+}
+
+// Character set ids as the engine numbers them (only those the driver needs by name).
+constexpr unsigned CS_NONE = 0;
+constexpr unsigned CS_UTF8 = 4;
+// The most bytes one character takes in the given character set.
+unsigned MaxBytesPerChar(unsigned charsetId);
+
+// True when `database` names a server (host:path, host/port:path, inet://...) rather
+// than a local file.
+bool IsRemoteAddress(const QString& database);
+
+} // namespace fbi

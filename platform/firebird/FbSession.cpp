@@ -1,0 +1,176 @@
+#include "platform/firebird/FbSession.h"
+
+#include <algorithm>
+
+namespace fbi {
+
+using namespace Firebird;
+
+namespace {
+
+// Most texts a program runs again and again are a handful of INSERT/UPDATE/DELETE
+// statements; past this many something generates texts, and keeping them costs memory
+// on the server for nothing.
+constexpr int kMaxCachedStatements = 64;
+
+template <typename T> void FreeOrRelease(T*& p, bool (*tryFree)(T*)) {
+    if (!p)
+        return;
+    if (!tryFree(p))
+        p->release();
+    p = nullptr;
+}
+
+} // namespace
+
+void CursorState::Close() {
+    FreeOrRelease<IResultSet>(resultSet, [](IResultSet* rs) {
+        try {
+            Status st;
+            rs->close(&st); // releases on success
+            return true;
+        } catch (const FbException&) {
+            return false;
+        }
+    });
+    FreeOrRelease<IStatement>(statement, [](IStatement* s) {
+        try {
+            Status st;
+            s->free(&st);
+            return true;
+        } catch (const FbException&) {
+            return false;
+        }
+    });
+}
+
+void TransactionState::CloseCursors() {
+    for (auto& weak : cursors)
+        if (auto cursor = weak.lock())
+            cursor->Close();
+    cursors.clear();
+}
+
+void TransactionState::Abandon() {
+    CloseCursors();
+    FreeOrRelease<ITransaction>(transaction, [](ITransaction* t) {
+        try {
+            Status st;
+            t->rollback(&st); // releases on success
+            return true;
+        } catch (const FbException&) {
+            return false;
+        }
+    });
+}
+
+FbSession::FbSession(IAttachment* attachment, const db::ConnectParams& params)
+    : FAttachment(attachment), FParams(params) {
+    FParams.password.clear();
+}
+
+FbSession::~FbSession() { Detach(); }
+
+IAttachment* FbSession::Attachment() const {
+    if (FLost)
+        throw db::DbError(db::DbError::Kind::Lost,
+                          QStringLiteral("The connection to the database was lost"));
+    if (!FAttachment)
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("The database connection is closed"));
+    return FAttachment;
+}
+
+std::shared_ptr<TransactionState> FbSession::StartTransaction(Status& st) {
+    IAttachment* att = Attachment();
+    Released<IXpbBuilder> tpb{Util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0)};
+    tpb.p->insertTag(&st, isc_tpb_write);
+    switch (FParams.isolation) {
+    case db::Isolation::ReadCommitted:
+        tpb.p->insertTag(&st, isc_tpb_read_committed);
+        tpb.p->insertTag(&st, isc_tpb_rec_version);
+        break;
+    case db::Isolation::RepeatableRead:
+        tpb.p->insertTag(&st, isc_tpb_concurrency);
+        break;
+    case db::Isolation::Serializable:
+        tpb.p->insertTag(&st, isc_tpb_consistency);
+        break;
+    }
+    if (FParams.waitOnLocks) {
+        tpb.p->insertTag(&st, isc_tpb_wait);
+        if (FParams.lockTimeoutSeconds > 0)
+            tpb.p->insertInt(&st, isc_tpb_lock_timeout, FParams.lockTimeoutSeconds);
+    } else {
+        tpb.p->insertTag(&st, isc_tpb_nowait);
+    }
+    auto state = std::make_shared<TransactionState>();
+    state->transaction =
+        att->startTransaction(&st, tpb.p->getBufferLength(&st), tpb.p->getBuffer(&st));
+    std::erase_if(FTransactions, [](const auto& w) { return w.expired(); });
+    FTransactions.push_back(state);
+    return state;
+}
+
+IStatement* FbSession::Prepare(Status& st, ITransaction* tra, const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    return Attachment()->prepare(&st, tra, unsigned(text.size()), text.constData(),
+                                 unsigned(FParams.dialect), IStatement::PREPARE_PREFETCH_METADATA);
+}
+
+IStatement* FbSession::CachedStatement(Status& st, ITransaction* tra, const QString& sql) {
+    if (IStatement* cached = FStatements.value(sql))
+        return cached;
+    if (FStatements.size() >= kMaxCachedStatements)
+        ForgetStatements();
+    IStatement* statement = Prepare(st, tra, sql);
+    FStatements.insert(sql, statement);
+    return statement;
+}
+
+void FbSession::ForgetStatements() {
+    for (IStatement* s : std::as_const(FStatements)) {
+        if (FLost) {
+            s->release();
+            continue;
+        }
+        try {
+            Status st;
+            s->free(&st);
+        } catch (const FbException&) {
+            s->release();
+        }
+    }
+    FStatements.clear();
+}
+
+void FbSession::Fail(const FbException& e) {
+    db::DbError error = Translate(e, Phase::Work);
+    if (error.kind == db::DbError::Kind::Lost)
+        FLost = true;
+    throw error;
+}
+
+void FbSession::Detach() {
+    for (auto& weak : FTransactions)
+        if (auto tra = weak.lock())
+            tra->Abandon();
+    FTransactions.clear();
+    ForgetStatements();
+    if (!FAttachment)
+        return;
+    if (!FLost) {
+        try {
+            Status st;
+            FAttachment->detach(&st); // releases on success
+            FAttachment = nullptr;
+            return;
+        } catch (const FbException&) {
+            // The server may have gone; the interface is released below either way.
+        }
+    }
+    FAttachment->release();
+    FAttachment = nullptr;
+}
+
+} // namespace fbi

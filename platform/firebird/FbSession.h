@@ -1,0 +1,71 @@
+#pragma once
+// Internal to the Firebird driver: the state one attachment shares with its transactions
+// and cursors. The db:: objects the driver hands out hold it by shared_ptr, so whatever
+// order the caller destroys them in, nothing dangles: ending the attachment rolls back
+// its open transactions and closes their cursors, and a later call on any of them fails
+// with DbError instead of touching a released interface.
+//
+// After the connection is lost (the server went away), every call fails with
+// DbError(Lost) and the interfaces are only released, never used again.
+
+#include "platform/firebird/FbApi.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace fbi {
+
+// One open result set.
+struct CursorState {
+    Firebird::IResultSet* resultSet = nullptr;
+    Firebird::IStatement* statement = nullptr;
+    void Close(); // releases both, ignoring errors
+    ~CursorState() { Close(); }
+};
+
+// One running transaction.
+struct TransactionState {
+    Firebird::ITransaction* transaction = nullptr;
+    std::vector<std::weak_ptr<CursorState>> cursors;
+    void CloseCursors();
+    void Abandon(); // closes cursors, rolls back (errors ignored), releases
+    ~TransactionState() { Abandon(); }
+};
+
+class FbSession {
+public:
+    FbSession(Firebird::IAttachment* attachment, const db::ConnectParams& params);
+    ~FbSession();
+    FbSession(const FbSession&) = delete;
+    FbSession& operator=(const FbSession&) = delete;
+
+    const db::ConnectParams& Params() const { return FParams; }
+    bool Connected() const { return FAttachment != nullptr && !FLost; }
+    // The attachment; fails with DbError when it was detached or lost.
+    Firebird::IAttachment* Attachment() const;
+
+    std::shared_ptr<TransactionState> StartTransaction(Status& status);
+    // A prepared statement kept for reuse by its text (statements that change rows are
+    // run again and again by the same few texts).
+    Firebird::IStatement* CachedStatement(Status& status, Firebird::ITransaction* tra,
+                                          const QString& sql);
+    // Frees the cached statements, e.g. after the schema changed.
+    void ForgetStatements();
+    Firebird::IStatement* Prepare(Status& status, Firebird::ITransaction* tra, const QString& sql);
+
+    // Turns a failure of the client library into DbError and throws it; remembers a
+    // lost connection.
+    [[noreturn]] void Fail(const Firebird::FbException& e);
+    void Detach();
+
+private:
+    Firebird::IAttachment* FAttachment = nullptr;
+    db::ConnectParams FParams; // without the password
+    bool FLost = false;
+    QHash<QString, Firebird::IStatement*> FStatements;
+    std::vector<std::weak_ptr<TransactionState>> FTransactions;
+};
+
+} // namespace fbi

@@ -1,0 +1,102 @@
+#include "platform/firebird/FbTransaction.h"
+
+#include "platform/firebird/FbCursor.h"
+#include "platform/firebird/FbMessage.h"
+
+namespace fbi {
+
+using namespace Firebird;
+
+FbTransaction::FbTransaction(std::shared_ptr<FbSession> session,
+                             std::shared_ptr<TransactionState> state)
+    : FSession(std::move(session)), FState(std::move(state)) {}
+
+FbTransaction::~FbTransaction() { FState->Abandon(); }
+
+ITransaction* FbTransaction::Current() const {
+    FSession->Attachment(); // fails when detached or lost
+    if (!FState->transaction)
+        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("The transaction has ended"));
+    return FState->transaction;
+}
+
+int64_t FbTransaction::Execute(const QString& sql, const std::vector<db::Param>& params) {
+    ITransaction* tra = Current();
+    try {
+        Status st;
+        IStatement* statement = FSession->CachedStatement(st, tra, sql);
+        const unsigned type = statement->getType(&st);
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd)
+            throw db::DbError(db::DbError::Kind::Other,
+                              QStringLiteral("A query returns rows: open it as a cursor"));
+        InputMessage input(st, statement, params);
+        statement->execute(&st, tra, input.Metadata(), input.Buffer(), nullptr, nullptr);
+        const int64_t affected = int64_t(statement->getAffectedRecords(&st));
+        if (type == isc_info_sql_stmt_ddl)
+            FSession->ForgetStatements(); // prepared against the schema as it was
+        return affected;
+    } catch (const FbException& e) {
+        FSession->Fail(e);
+    }
+}
+
+std::unique_ptr<db::Cursor> FbTransaction::Open(const QString& sql,
+                                                const std::vector<db::Param>& params) {
+    ITransaction* tra = Current();
+    auto cursor = std::make_shared<CursorState>();
+    try {
+        Status st;
+        cursor->statement = FSession->Prepare(st, tra, sql);
+        Released<IMessageMetadata> described{cursor->statement->getOutputMetadata(&st)};
+        auto layout = std::make_unique<OutputLayout>(st, described.p);
+        InputMessage input(st, cursor->statement, params);
+        cursor->resultSet = cursor->statement->openCursor(&st, tra, input.Metadata(), input.Buffer(),
+                                                          layout->Metadata(), 0);
+        std::erase_if(FState->cursors, [](const auto& w) { return w.expired(); });
+        FState->cursors.push_back(cursor);
+        return std::make_unique<FbCursor>(FSession, cursor, std::move(layout));
+    } catch (const FbException& e) {
+        FSession->Fail(e);
+    }
+}
+
+void FbTransaction::Commit() {
+    ITransaction* tra = Current();
+    try {
+        Status st;
+        if (FSession->Params().commitRetain) {
+            tra->commitRetaining(&st);
+        } else {
+            FState->CloseCursors();
+            tra->commit(&st); // releases on success
+            FState->transaction = nullptr;
+        }
+    } catch (const FbException& e) {
+        FSession->Fail(e);
+    }
+}
+
+void FbTransaction::Rollback() {
+    if (!FState->transaction)
+        return;
+    if (!FSession->Connected()) {
+        // Nothing left to undo on the other side: the server dropped the transaction.
+        FState->Abandon();
+        return;
+    }
+    FState->CloseCursors();
+    try {
+        Status st;
+        FState->transaction->rollback(&st); // releases on success
+        FState->transaction = nullptr;
+    } catch (const FbException& e) {
+        FState->Abandon();
+        FSession->Fail(e);
+    }
+}
+
+bool FbTransaction::Active() const {
+    return FState->transaction != nullptr && FSession->Connected();
+}
+
+} // namespace fbi

@@ -1,0 +1,95 @@
+#include "platform/firebird/FirebirdDriver.h"
+
+#include "platform/firebird/FbApi.h"
+#include "platform/firebird/FbAttachment.h"
+
+#include <mutex>
+
+using namespace Firebird;
+
+namespace {
+
+// How long to wait for a server to answer a connection request.
+constexpr int kConnectTimeoutSeconds = 15;
+
+// Builds the attachment parameters. A plain path is served by the embedded engine only,
+// a server address by the network client only: no silent fallback from one to the
+// other, so an error names the place that was meant.
+QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
+                              const QString& newDatabaseCharset) {
+    fbi::Released<IXpbBuilder> dpb{fbi::Util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0)};
+    dpb.p->insertTag(&st, isc_dpb_utf8_filename);
+    if (!p.user.isEmpty())
+        dpb.p->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb.p->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    if (!p.role.isEmpty())
+        dpb.p->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
+    if (!p.charset.isEmpty())
+        dpb.p->insertString(&st, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
+    dpb.p->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
+    if (fbi::IsRemoteAddress(p.database)) {
+        dpb.p->insertString(&st, isc_dpb_config, "Providers = Remote");
+        dpb.p->insertInt(&st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+    } else {
+        dpb.p->insertString(&st, isc_dpb_config, "Providers = Engine12");
+    }
+    if (!newDatabaseCharset.isEmpty())
+        dpb.p->insertString(&st, isc_dpb_set_db_charset, newDatabaseCharset.toUtf8().constData());
+    return QByteArray(reinterpret_cast<const char*>(dpb.p->getBuffer(&st)),
+                      int(dpb.p->getBufferLength(&st)));
+}
+
+QString AttachContext(const db::ConnectParams& p, bool creating) {
+    QString text = creating ? QStringLiteral("Cannot create database \"%1\"")
+                            : QStringLiteral("Cannot open database \"%1\"");
+    text = text.arg(p.database);
+    if (!p.user.isEmpty())
+        text += QStringLiteral(" as user \"%1\"").arg(p.user);
+    return text;
+}
+
+std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
+                                        const QString& newDatabaseCharset) {
+    const bool creating = !newDatabaseCharset.isEmpty();
+    if (params.database.trimmed().isEmpty())
+        throw db::DbError(db::DbError::Kind::NotFound,
+                          QStringLiteral("No database is named in the connection settings"));
+    fbi::PrepareEnvironment();
+    IAttachment* attachment = nullptr;
+    try {
+        fbi::Status st;
+        const QByteArray dpb = DatabaseParameters(st, params, newDatabaseCharset);
+        const QByteArray path = params.database.toUtf8();
+        const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
+        attachment = creating
+            ? fbi::Provider()->createDatabase(&st, path.constData(), unsigned(dpb.size()), buffer)
+            : fbi::Provider()->attachDatabase(&st, path.constData(), unsigned(dpb.size()), buffer);
+    } catch (const FbException& e) {
+        throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating));
+    }
+    return std::make_unique<fbi::FbAttachment>(std::make_shared<fbi::FbSession>(attachment, params));
+}
+
+class FirebirdDriver : public db::Driver {
+public:
+    std::unique_ptr<db::Attachment> Attach(const db::ConnectParams& params) override {
+        return Connect(params, {});
+    }
+};
+
+} // namespace
+
+void RegisterFirebirdDriver() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto factory = [] { return std::make_unique<FirebirdDriver>(); };
+        db::Driver::Register(QStringLiteral("Interbase"), factory);
+        db::Driver::Register(QStringLiteral("Firebird"), factory);
+    });
+}
+
+std::unique_ptr<db::Attachment> CreateFirebirdDatabase(const db::ConnectParams& params,
+                                                       const QString& defaultCharset) {
+    return Connect(params, defaultCharset.isEmpty() ? QStringLiteral("NONE") : defaultCharset);
+}

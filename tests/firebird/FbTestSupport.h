@@ -1,0 +1,101 @@
+#pragma once
+// Shared by the Firebird tests: fresh databases, embedded or on the loopback server that
+// scripts/test.sh starts.
+//
+// The server tests read MORVANE_FB_SERVER ("host/port"), MORVANE_FB_USER,
+// MORVANE_FB_PASSWORD and MORVANE_FB_DATADIR (a folder the server may create files in);
+// MORVANE_FB_STOP and MORVANE_FB_START are shell commands that stop and start that
+// server. Without MORVANE_FB_SERVER the server tests skip.
+
+#include "platform/data/DbDriver.h"
+#include "platform/firebird/FirebirdDriver.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+namespace fbtest {
+
+// A scratch folder removed when the test is done.
+inline std::unique_ptr<QTemporaryDir> ScratchDir() {
+    QString base = qEnvironmentVariable("MORVANE_TEST_TMP");
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    QDir().mkpath(base);
+    auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fbtest-XXXXXX"));
+    if (!dir->isValid())
+        qFatal("cannot create a scratch folder under %s", qPrintable(base));
+    return dir;
+}
+
+inline db::ConnectParams EmbeddedParams(const QString& path) {
+    db::ConnectParams p;
+    p.database = path;
+    p.user = QStringLiteral("SYSDBA");
+    return p;
+}
+
+inline bool HaveServer() { return !qEnvironmentVariable("MORVANE_FB_SERVER").isEmpty(); }
+
+// Parameters for a new, uniquely named database file on the test server.
+inline db::ConnectParams ServerParams() {
+    db::ConnectParams p;
+    const QString dir = qEnvironmentVariable("MORVANE_FB_DATADIR", QStringLiteral("/tmp"));
+    p.database = qEnvironmentVariable("MORVANE_FB_SERVER") + QLatin1Char(':') + dir +
+                 QStringLiteral("/t-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+    p.user = qEnvironmentVariable("MORVANE_FB_USER", QStringLiteral("SYSDBA"));
+    p.password = qEnvironmentVariable("MORVANE_FB_PASSWORD");
+    return p;
+}
+
+// Runs one of the server control commands; true when it succeeded.
+inline bool RunServerCommand(const char* variable) {
+    const QString command = qEnvironmentVariable(variable);
+    if (command.isEmpty())
+        return false;
+    return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}) == 0;
+}
+
+// The database's message travels with every failure a test reports.
+inline QByteArray Describe(const db::DbError& e) {
+    static const char* names[] = {"Other", "NotFound", "Unreachable", "Login",
+                                  "Conflict", "Constraint", "Lost"};
+    return QByteArray(names[int(e.kind)]) + ": " + e.what();
+}
+
+// Runs `body`, turning a DbError into a test failure that prints the database's words.
+#define FB_TRY(body)                                                                        \
+    do {                                                                                    \
+        try {                                                                               \
+            body;                                                                           \
+        } catch (const db::DbError& e_) {                                                   \
+            QFAIL(fbtest::Describe(e_).constData());                                        \
+        }                                                                                   \
+    } while (0)
+
+// Reads the first column of every row of a query as text ("<null>" for null).
+inline QStringList Column(db::Transaction& tra, const QString& sql,
+                          const std::vector<db::Param>& params = {}) {
+    QStringList out;
+    auto cursor = tra.Open(sql, params);
+    while (cursor->Fetch()) {
+        const db::ValueView v = cursor->Value(0);
+        out << (v.null ? QStringLiteral("<null>") : QString::fromUtf8(v.data, v.size));
+    }
+    return out;
+}
+
+// Runs one statement in its own committed transaction; returns the rows it touched.
+inline int64_t ExecCommit(db::Attachment& att, const QString& sql,
+                          const std::vector<db::Param>& params = {}) {
+    auto tra = att.StartTransaction();
+    const int64_t n = tra->Execute(sql, params);
+    tra->Commit();
+    return n;
+}
+
+} // namespace fbtest
