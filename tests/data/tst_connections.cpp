@@ -1,0 +1,387 @@
+// The connection configuration file, the mapping of connection parameters, and the
+// connection's failures before any database is contacted.
+
+#include "platform/data/TConnectionsFile.h"
+#include "platform/data/TSQLConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(QFile::Permissions)
+
+namespace {
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+const QStringList formParams{"DriverName=Interbase",
+                             "Database=localhost:/srv/data/Data15/quenza.gdb",
+                             "RoleName=RoleName",
+                             "User_Name=SYSDBA",
+                             "Password=s3cret-pw",
+                             "ServerCharSet=",
+                             "SQLDialect=3",
+                             "BlobSize=-1",
+                             "CommitRetain=False",
+                             "WaitOnLocks=True",
+                             "ErrorResourceFile=",
+                             "LocaleCode=0000",
+                             "Interbase TransIsolation=ReadCommited",
+                             "Trim Char=False"};
+
+QStringList with(QStringList params, const QString& line) {
+    const QString name = line.section(u'=', 0, 0);
+    for (QString& p : params)
+        if (p.section(u'=', 0, 0).compare(name, Qt::CaseInsensitive) == 0) {
+            p = line;
+            return params;
+        }
+    params << line;
+    return params;
+}
+} // namespace
+
+class TstConnections : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void readsSectionsInFileOrder();
+    void malformedLineIsNamed_data();
+    void malformedLineIsNamed();
+    void missingEntryNamesFileAndEntries();
+    void passwordFileMustBePrivate_data();
+    void passwordFileMustBePrivate();
+    void searchOrder();
+    void missingFileSaysWhereItLooked();
+    void parametersMapOntoConnection_data();
+    void parametersMapOntoConnection();
+    void badParameterIsNamed_data();
+    void badParameterIsNamed();
+    void loadParamsFillsProperties();
+    void connectFailuresSayWhich_data();
+    void connectFailuresSayWhich();
+    void connectedIsDeferredWhileLoading();
+
+private:
+    QString write(const QString& name, const QByteArray& text, QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner);
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TstConnections::init() {
+    const QString base = qEnvironmentVariable("MORVANE_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(base);
+    dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/connections-XXXXXX"));
+    QVERIFY(dir->isValid());
+    qunsetenv("MORVANE_CONNECTIONS");
+    qputenv("XDG_CONFIG_HOME", dir->filePath(QStringLiteral("config")).toUtf8());
+}
+
+void TstConnections::cleanup() {
+    qunsetenv("MORVANE_CONNECTIONS");
+    qunsetenv("XDG_CONFIG_HOME");
+    dir.reset();
+}
+
+QString TstConnections::write(const QString& name, const QByteArray& text, QFile::Permissions perms) {
+    const QString path = dir->filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    f.write(text);
+    f.close();
+    f.setPermissions(perms);
+    return path;
+}
+
+void TstConnections::readsSectionsInFileOrder() {
+    const QString path = write(QStringLiteral("c.ini"),
+                               "\xEF\xBB\xBF; connections\r\n"
+                               "[Quenza]\r\n"
+                               "DriverName = Interbase\r\n"
+                               "Database=host:/d/quenza.gdb\r\n"
+                               "# a comment\r\n"
+                               "Interbase TransIsolation=ReadCommited\r\n"
+                               "Trim Char=False\r\n"
+                               "ServerCharSet=\r\n"
+                               "\r\n"
+                               "[ Test ]\n"
+                               "Database=t.fdb\n");
+    const TConnectionsFile file = TConnectionsFile::Load(path);
+    QCOMPARE(file.Names(), (QStringList{"Quenza", "Test"}));
+    QCOMPARE(file.Entry(QStringLiteral("quenza")),
+             (QStringList{"DriverName=Interbase", "Database=host:/d/quenza.gdb",
+                          "Interbase TransIsolation=ReadCommited", "Trim Char=False", "ServerCharSet="}));
+    QCOMPARE(file.Entry(QStringLiteral("TEST")), QStringList{"Database=t.fdb"});
+}
+
+void TstConnections::malformedLineIsNamed_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message"); // after "<path>, "
+
+    QTest::newRow("no equals sign") << QByteArray("[Q]\nDatabase x.fdb\n")
+                                    << "line 2: expected '[Connection name]' or 'Name=Value'";
+    QTest::newRow("password without equals sign is not quoted")
+        << QByteArray("[Q]\n\nPassword s3cret-pw\n") << "line 3: expected '[Connection name]' or 'Name=Value'";
+    QTest::newRow("unclosed section") << QByteArray("[Q\n") << "line 1: a section header must end with ']'";
+    QTest::newRow("empty section name") << QByteArray("[ ]\n") << "line 1: the section has no name";
+    QTest::newRow("parameter before any section")
+        << QByteArray("Database=x\n[Q]\n") << "line 1: parameter 'Database' comes before any [Connection name] section";
+    QTest::newRow("section twice, case ignored") << QByteArray("[Q]\nA=1\n[q]\n")
+                                                 << "line 3: connection 'q' is defined a second time";
+    QTest::newRow("parameter twice") << QByteArray("[Q]\nUser_Name=a\nuser_name=b\n")
+                                     << "line 3: parameter 'user_name' is given twice in connection 'Q'";
+    QTest::newRow("parameter without name") << QByteArray("[Q]\n=x\n") << "line 2: the parameter has no name";
+}
+
+void TstConnections::malformedLineIsNamed() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    const QString path = write(QStringLiteral("bad.ini"), text);
+    const QString error = errorOf([&] { TConnectionsFile::Load(path); });
+    QCOMPARE(error, path + QStringLiteral(", ") + message);
+    QVERIFY(!error.contains(QLatin1String("s3cret")));
+}
+
+void TstConnections::missingEntryNamesFileAndEntries() {
+    const QString path = write(QStringLiteral("c.ini"), "[Test]\nA=1\n[Other]\nB=2\n");
+    const TConnectionsFile file = TConnectionsFile::Load(path);
+    QVERIFY(!file.Contains(QStringLiteral("Quenza")));
+    QCOMPARE(errorOf([&] { file.Entry(QStringLiteral("Quenza")); }),
+             QStringLiteral("Connection 'Quenza' is not defined in %1 (it defines: Test, Other)").arg(path));
+    const QString emptyPath = write(QStringLiteral("empty.ini"), "; nothing yet\n");
+    QCOMPARE(errorOf([&] { TConnectionsFile::Load(emptyPath).Entry(QStringLiteral("Quenza")); }),
+             QStringLiteral("Connection 'Quenza' is not defined in %1, which defines no connections").arg(emptyPath));
+}
+
+void TstConnections::passwordFileMustBePrivate_data() {
+    QTest::addColumn<QFile::Permissions>("perms");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("refused");
+
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    QTest::newRow("owner only, with password") << owner << QByteArray("s3cret-pw") << false;
+    QTest::newRow("group can read") << (owner | QFile::ReadGroup) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("others can read") << (owner | QFile::ReadOther) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("everyone can read, no password") << (owner | QFile::ReadGroup | QFile::ReadOther) << QByteArray()
+                                                    << false;
+    QTest::newRow("everyone can read, password empty")
+        << (owner | QFile::ReadGroup | QFile::ReadOther) << QByteArray("-") << false;
+}
+
+void TstConnections::passwordFileMustBePrivate() {
+    QFETCH(QFile::Permissions, perms);
+    QFETCH(QByteArray, password);
+    QFETCH(bool, refused);
+    QByteArray text = "[Quenza]\nDatabase=x.fdb\nUser_Name=SYSDBA\n";
+    if (password == "-")
+        text += "Password=\n";
+    else if (!password.isEmpty())
+        text += "Password=" + password + "\n";
+    const QString path = write(QStringLiteral("c.ini"), text, perms);
+    const QString error = errorOf([&] { TConnectionsFile::Load(path); });
+    if (!refused) {
+        QCOMPARE(error, QString());
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("The connection configuration %1 holds a password but other users can read it; "
+                                   "make it private with: chmod 600 %1")
+                        .arg(path));
+    QVERIFY(!error.contains(QLatin1String("s3cret")));
+}
+
+void TstConnections::searchOrder() {
+    const QString xdg = dir->filePath(QStringLiteral("config"));
+    QCOMPARE(TConnectionsFile::SearchPaths(),
+             (QStringList{xdg + QStringLiteral("/morvane/connections.ini"),
+                          QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini")}));
+    const QString found = write(QStringLiteral("config/morvane/connections.ini"), "[Q]\nDatabase=x\n");
+    QCOMPARE(TConnectionsFile::Locate(), found);
+
+    // A relative XDG_CONFIG_HOME is ignored: ~/.config instead.
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    QCOMPARE(TConnectionsFile::SearchPaths().first(), QDir::homePath() + QStringLiteral("/.config/morvane/connections.ini"));
+
+    // The override is the only place looked at.
+    qputenv("MORVANE_CONNECTIONS", "/no/such/dir/my.ini");
+    QCOMPARE(TConnectionsFile::SearchPaths(), QStringList{"/no/such/dir/my.ini"});
+}
+
+void TstConnections::missingFileSaysWhereItLooked() {
+    const QString xdgFile = dir->filePath(QStringLiteral("config")) + QStringLiteral("/morvane/connections.ini");
+    const QString appFile = QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini");
+    if (QFileInfo::exists(appFile)) QSKIP("a connections.ini lies beside the test program");
+    QCOMPARE(errorOf([] { TConnectionsFile::Locate(); }),
+             QStringLiteral("No connection configuration found; looked for %1 and %2").arg(xdgFile, appFile));
+}
+
+void TstConnections::parametersMapOntoConnection_data() {
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<bool>("waitOnLocks");
+    QTest::addColumn<int>("isolation");
+    QTest::addColumn<bool>("commitRetain");
+    QTest::addColumn<bool>("trimChar");
+
+    const int rc = int(db::Isolation::ReadCommitted), rr = int(db::Isolation::RepeatableRead),
+              ser = int(db::Isolation::Serializable);
+    QTest::newRow("the form's parameters") << formParams << "UTF8" << 3 << true << rc << false << false;
+    QTest::newRow("server character set given") << with(formParams, "ServerCharSet=BIG5") << "BIG5" << 3 << true << rc
+                                                << false << false;
+    QTest::newRow("dialect 1") << with(formParams, "SQLDialect=1") << "UTF8" << 1 << true << rc << false << false;
+    QTest::newRow("no waiting on locks") << with(formParams, "WaitOnLocks=False") << "UTF8" << 3 << false << rc
+                                         << false << false;
+    QTest::newRow("commit retaining") << with(formParams, "CommitRetain=True") << "UTF8" << 3 << true << rc << true
+                                      << false;
+    QTest::newRow("repeatable read") << with(formParams, "Interbase TransIsolation=RepeatableRead") << "UTF8" << 3
+                                     << true << rr << false << false;
+    QTest::newRow("snapshot") << with(formParams, "Interbase TransIsolation=Snapshot") << "UTF8" << 3 << true << rr
+                              << false << false;
+    QTest::newRow("serializable") << with(formParams, "Interbase TransIsolation=serializable") << "UTF8" << 3 << true
+                                  << ser << false << false;
+    QTest::newRow("trimmed CHAR") << with(formParams, "Trim Char=True") << "UTF8" << 3 << true << rc << false << true;
+    QTest::newRow("only a database: defaults") << QStringList{"Database=x.fdb"} << "UTF8" << 3 << true << rc << false
+                                               << false;
+}
+
+void TstConnections::parametersMapOntoConnection() {
+    QFETCH(QStringList, params);
+    QFETCH(QString, charset);
+    QFETCH(int, dialect);
+    QFETCH(bool, waitOnLocks);
+    QFETCH(int, isolation);
+    QFETCH(bool, commitRetain);
+    QFETCH(bool, trimChar);
+    const db::ConnectParams cp = TSQLConnection::ConnectParamsFrom(params);
+    QCOMPARE(cp.charset, charset);
+    QCOMPARE(cp.dialect, dialect);
+    QCOMPARE(cp.waitOnLocks, waitOnLocks);
+    QCOMPARE(int(cp.isolation), isolation);
+    QCOMPARE(cp.commitRetain, commitRetain);
+    QCOMPARE(cp.trimChar, trimChar);
+    QCOMPARE(cp.lockTimeoutSeconds, -1);
+    if (params == formParams) {
+        QCOMPARE(cp.database, QStringLiteral("localhost:/srv/data/Data15/quenza.gdb"));
+        QCOMPARE(cp.user, QStringLiteral("SYSDBA"));
+        QCOMPARE(cp.password, QStringLiteral("s3cret-pw"));
+        QCOMPARE(cp.role, QStringLiteral("RoleName"));
+    }
+}
+
+void TstConnections::badParameterIsNamed_data() {
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("dialect not a number") << with(formParams, "SQLDialect=three")
+                                          << "Connection parameter SQLDialect must be a whole number, not 'three'";
+    QTest::newRow("dialect out of range") << with(formParams, "SQLDialect=4")
+                                          << "Connection parameter SQLDialect must be 1, 2 or 3, not 4";
+    QTest::newRow("blob size not a number") << with(formParams, "BlobSize=big")
+                                            << "Connection parameter BlobSize must be a whole number, not 'big'";
+    QTest::newRow("lock waiting not a truth value") << with(formParams, "WaitOnLocks=maybe")
+                                                    << "Connection parameter WaitOnLocks must be True or False, not 'maybe'";
+    QTest::newRow("unknown isolation")
+        << with(formParams, "Interbase TransIsolation=DirtyRead")
+        << "Connection parameter Interbase TransIsolation must be ReadCommited, RepeatableRead, Snapshot or "
+           "Serializable, not 'DirtyRead'";
+    QTest::newRow("no database") << with(formParams, "Database=") << "The connection parameters name no Database";
+}
+
+void TstConnections::badParameterIsNamed() {
+    QFETCH(QStringList, params);
+    QFETCH(QString, message);
+    const QString error = errorOf([&] { TSQLConnection::ConnectParamsFrom(params); });
+    QCOMPARE(error, message);
+    QVERIFY(!error.contains(QLatin1String("s3cret")));
+}
+
+void TstConnections::loadParamsFillsProperties() {
+    write(QStringLiteral("config/morvane/connections.ini"),
+          "[Quenza]\n"
+          "DriverName=Firebird\n"
+          "LibraryName=libdriver.so\n"
+          "GetDriverFunc=getDriver\n"
+          "VendorLib=libfbclient.so.2\n"
+          "Database=quenza.fdb\n"
+          "Trim Char=True\n");
+    TSQLConnection conn;
+    conn.SetConnectionName(QStringLiteral("QUENZA"));
+    conn.SetDriverName(QStringLiteral("Interbase"));
+    conn.SetParams({QStringLiteral("Database=old.fdb")});
+    conn.LoadParamsFromConfiguration();
+    QCOMPARE(conn.DriverName(), QStringLiteral("Firebird"));
+    QCOMPARE(conn.LibraryName(), QStringLiteral("libdriver.so"));
+    QCOMPARE(conn.GetDriverFunc(), QStringLiteral("getDriver"));
+    QCOMPARE(conn.VendorLib(), QStringLiteral("libfbclient.so.2"));
+    QCOMPARE(conn.Params(), (QStringList{"DriverName=Firebird", "Database=quenza.fdb", "Trim Char=True"}));
+}
+
+void TstConnections::connectFailuresSayWhich_data() {
+    QTest::addColumn<QByteArray>("file"); // connections.ini in the XDG folder; empty: none
+    QTest::addColumn<QString>("connectionName");
+    QTest::addColumn<QString>("message"); // %1: the file's path
+
+    const QByteArray quenza = "[Quenza]\nDriverName=NoSuchDriver\nDatabase=x.fdb\nPassword=s3cret-pw\n";
+    QTest::newRow("no file") << QByteArray() << "Quenza" << "No connection configuration found; looked for %1 and %2";
+    QTest::newRow("no entry") << quenza << "Other" << "Connection 'Other' is not defined in %1 (it defines: Quenza)";
+    QTest::newRow("no connection name") << quenza << ""
+                                        << "Connection SQLConnection1 loads its parameters on connect but has no "
+                                           "ConnectionName";
+    QTest::newRow("unknown driver") << quenza << "Quenza" << "Unknown database driver 'NoSuchDriver'";
+    QTest::newRow("bad parameter")
+        << QByteArray("[Quenza]\nDriverName=NoSuchDriver\nDatabase=x.fdb\nPassword=s3cret-pw\nSQLDialect=9\n")
+        << "Quenza" << "Connection parameter SQLDialect must be 1, 2 or 3, not 9";
+}
+
+void TstConnections::connectFailuresSayWhich() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, connectionName);
+    QFETCH(QString, message);
+    const QString appFile = QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini");
+    if (QFileInfo::exists(appFile)) QSKIP("a connections.ini lies beside the test program");
+    const QString path = dir->filePath(QStringLiteral("config")) + QStringLiteral("/morvane/connections.ini");
+    if (!file.isEmpty()) write(QStringLiteral("config/morvane/connections.ini"), file);
+    TComponent owner;
+    auto* conn = new TSQLConnection(&owner);
+    conn->SetName(QStringLiteral("SQLConnection1"));
+    conn->SetConnectionName(connectionName);
+    conn->SetLoadParamsOnConnect(true);
+    conn->SetLoginPrompt(false);
+    const QString error = errorOf([&] { conn->SetConnected(true); });
+    message.replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), appFile);
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QVERIFY(!error.contains(QLatin1String("s3cret")));
+    QVERIFY(!conn->Connected());
+    QCOMPARE(conn->Attachment(), nullptr);
+}
+
+// The stored form sets Connected before the form is complete; the connection opens
+// only when loading completes.
+void TstConnections::connectedIsDeferredWhileLoading() {
+    qputenv("MORVANE_CONNECTIONS", dir->filePath(QStringLiteral("missing.ini")).toUtf8());
+    TSQLConnection conn;
+    conn.SetConnectionName(QStringLiteral("Quenza"));
+    conn.SetLoadParamsOnConnect(true);
+    conn.BeginLoading();
+    conn.SetReading(true);
+    conn.SetConnected(true);
+    conn.SetReading(false);
+    QVERIFY(!conn.Connected());
+    const QString error = errorOf([&] { conn.Loaded(); });
+    QCOMPARE(error, QStringLiteral("No connection configuration found; looked for %1")
+                        .arg(dir->filePath(QStringLiteral("missing.ini"))));
+    QVERIFY(!conn.IsLoading());
+    QVERIFY(!conn.Connected());
+}
+
+QTEST_GUILESS_MAIN(TstConnections)
+#include "tst_connections.moc"
