@@ -1,0 +1,434 @@
+#include "dbbuttons/DBSBtn.h"
+
+#include "dbbuttons/DRefresh.h"
+#include "dbbuttons/TResourceModules.h"
+#include "platform/classes/TClassRegistry.h"
+#include "platform/controls/TTimer.h"
+#include "platform/data/TDataSet.h"
+
+#include <stdexcept>
+#include <utility>
+
+// The kit is a static library: its resources must be pulled in by name.
+static void InitKitResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(dbbuttons);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace {
+
+// The resource module that, when loaded, supplies the default glyphs instead of the
+// program's own resources.
+const QString GlyphModuleName = QStringLiteral("VCLDB30.DPL");
+
+// Sets a flag for the lifetime of the guard, and resets it on every exit.
+class TFlagGuard {
+public:
+    explicit TFlagGuard(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TFlagGuard() { FFlag = false; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+// Text read as a decimal integer: an optional sign and digits only, in int's range.
+bool ReadDecimal(QStringView Text, int& Value) {
+    if (Text.isEmpty()) return false;
+    qsizetype i = 0;
+    if (Text[0] == u'+' || Text[0] == u'-') ++i;
+    if (i == Text.size()) return false;
+    for (qsizetype j = i; j < Text.size(); ++j)
+        if (Text[j] < u'0' || Text[j] > u'9') return false;
+    bool ok = false;
+    const int v = Text.toInt(&ok, 10);
+    if (!ok) return false;
+    Value = v;
+    return true;
+}
+
+// The number Name carries after Prefix (at most 255 characters are read); 0 when Name
+// does not continue Prefix with a number.
+int NumberAfter(const QString& Name, const QString& Prefix) {
+    if (Name.length() <= Prefix.length() || !Name.startsWith(Prefix, Qt::CaseSensitive)) return 0;
+    int n = 0;
+    return ReadDecimal(QStringView(Name).mid(Prefix.length(), 255), n) ? n : 0;
+}
+
+} // namespace
+
+// --- construction and destruction --------------------------------------------------
+
+TCustomDBSpeedButton::TCustomDBSpeedButton(TComponent* AOwner) : TSpeedButton(AOwner) {
+    // Renaming a button never changes its caption.
+    SetControlStyle(ControlStyle() & ~TControlStyle(csSetCaption));
+    FDataLink = std::make_unique<TDBBtnDataLink>();
+    FDataLink->OnEditingChanged = [this] { UpdateEnabledState(); };
+    FDataLink->OnDataSetChanged = [this] { UpdateEnabledState(); };
+    FDataLink->OnActiveChanged = [this] { UpdateEnabledState(); };
+    SetDataButtonType(nbCustom);
+    FLanguage = DefaultDBButtonLanguage;
+    FConfirmDelete = true;
+    FRuntimeEnabled = true;
+    FGlyphCustomized = false;
+    FSavedGlyphChange = Glyph()->OnChange;
+    Glyph()->OnChange = [this](QObject* Sender) { GlyphChanged(Sender); };
+    FDisableReasons = TDBBDisableReasons{};
+    FRepeatTimer = nullptr;
+    FMenuItem = nullptr;
+    OnGetQuestion.Clear();
+    OnBeforeAction.Clear();
+    OnAfterAction.Clear();
+    FUpdatingState = false;
+}
+
+TCustomDBSpeedButton::~TCustomDBSpeedButton() {
+    Destroying();
+    delete std::exchange(FRepeatTimer, nullptr);
+    FDataLink.reset();
+    SetMenuItem(nullptr);
+}
+
+bool TCustomDBSpeedButton::BeingDestroyed() const {
+    // A form marks only itself while it frees its components one by one; its buttons
+    // count as going away from that moment on.
+    return IsDestroying() || (Owner() && Owner()->IsDestroying());
+}
+
+// --- properties ----------------------------------------------------------------------
+
+TDataSource* TCustomDBSpeedButton::DataSource() const {
+    return FDataLink ? FDataLink->DataSource() : nullptr;
+}
+
+void TCustomDBSpeedButton::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    if (!IsLoading()) UpdateEnabledState();
+    if (Value) Value->FreeNotification(this);
+}
+
+void TCustomDBSpeedButton::SetMenuItem(TMenuItem* Value) {
+    if (Value == FMenuItem) return;
+    if (!IsDesigning()) {
+        if (FMenuItem && !FMenuItem->IsDestroying()) FMenuItem->OnClick = FSavedMenuItemClick;
+        if (Value) {
+            FSavedMenuItemClick = Value->OnClick;
+            Value->OnClick = [this](QObject* Sender) { MenuItemClick(Sender); };
+        } else {
+            FSavedMenuItemClick.Clear();
+        }
+    }
+    FMenuItem = Value;
+}
+
+void TCustomDBSpeedButton::SetDataButtonType(TDBButtonType Value) {
+    if (Value == FDataButtonType) return;
+    if (IsDesigning()) {
+        QString NewName;
+        if (ComputeAutomaticName(Value, NewName)) SetName(NewName);
+    }
+    if (IsReading() || IsLoading()) {
+        // The stored DisableReasons follow the type and replace these defaults.
+        FDataButtonType = Value;
+        ApplyDefaultDisableReasons();
+        return;
+    }
+    SetEnabled(true);
+    if (Value == nbCustom)
+        FGlyphCustomized = true; // the glyph shown now is the button's own: store it
+    else if (Hint().isEmpty() || IsDefaultHint(Hint(), FLanguage))
+        SetHint(DBButtonHints[FLanguage][Value].toString());
+    // Off and on again: automatic enabling is switched on whatever code did before.
+    SetEnabled(false);
+    SetEnabled(true);
+    FDataButtonType = Value;
+    LoadDefaultGlyph();
+    ApplyDefaultDisableReasons();
+}
+
+void TCustomDBSpeedButton::SetLanguage(TDBButtonLanguage Value) {
+    if (Value == FLanguage) return;
+    if (FDataButtonType != nbCustom && (Hint().isEmpty() || IsDefaultHint(Hint(), FLanguage)))
+        SetHint(DBButtonHints[Value][FDataButtonType].toString());
+    FLanguage = Value;
+    DefaultDBButtonLanguage = Value;
+}
+
+void TCustomDBSpeedButton::ApplyDefaultDisableReasons() {
+    if (FDataButtonType == nbCustom) return;
+    FDisableReasons = DBButtonDefaultDisableReasons[FDataButtonType];
+}
+
+void TCustomDBSpeedButton::LoadDefaultGlyph() {
+    if (FDataButtonType == nbCustom) return;
+    try {
+        InitKitResources();
+        const QString ResName = QStringLiteral("dbn_%1").arg(DBButtonGlyphNames[FDataButtonType]);
+        QString Root = TResourceModules::Find(GlyphModuleName);
+        if (Root.isEmpty()) Root = TResourceModules::ProgramRoot.toString();
+        const QString Path = TResourceModules::ResourcePath(Root, ResName);
+        if (Path.isEmpty())
+            throw std::runtime_error(QStringLiteral("Resource %1 not found").arg(ResName).toStdString());
+        Glyph()->LoadFromFile(Path);
+        SetNumGlyphs(2);
+        FGlyphCustomized = false; // the load itself went through GlyphChanged
+    } catch (...) {
+        // A missing or broken default glyph leaves the button with the one it had.
+    }
+}
+
+void TCustomDBSpeedButton::GlyphChanged(QObject* Sender) {
+    FGlyphCustomized = true;
+    if (FSavedGlyphChange) FSavedGlyphChange(Sender);
+}
+
+// --- stored form -----------------------------------------------------------------------
+
+void TCustomDBSpeedButton::DefineProperties(TFiler& Filer) {
+    TSpeedButton::DefineProperties(Filer);
+    Filer.DefineProperty(
+        QStringLiteral("RuntimeEnabled"), [this](const QVariant& Value) { FRuntimeEnabled = Value.toBool(); },
+        [this] { return QVariant(FRuntimeEnabled); }, true);
+}
+
+bool TCustomDBSpeedButton::IsPropertyStored(const QString& Property) const {
+    // A default glyph comes back from the resources when the form is read.
+    if (Property == u"Glyph") return FDataButtonType == nbCustom || FGlyphCustomized;
+    // blUSEnglish is the stored default, whatever language new buttons start with.
+    if (Property == u"Language") return FLanguage != blUSEnglish;
+    return TSpeedButton::IsPropertyStored(Property);
+}
+
+void TCustomDBSpeedButton::Loaded() {
+    TSpeedButton::Loaded();
+    if (Glyph()->Empty()) LoadDefaultGlyph();
+    SetEnabled(FRuntimeEnabled);
+    UpdateEnabledState();
+}
+
+void TCustomDBSpeedButton::Notification(TComponent* AComponent, TOperation Operation) {
+    TSpeedButton::Notification(AComponent, Operation);
+    if (Operation != TOperation::opRemove) return;
+    if (FDataLink && AComponent && AComponent == DataSource()) SetDataSource(nullptr);
+    if (AComponent && AComponent == FMenuItem) SetMenuItem(nullptr);
+}
+
+// --- enabling ------------------------------------------------------------------------
+
+void TCustomDBSpeedButton::EnabledChanged() {
+    TSpeedButton::EnabledChanged();
+    // A disabled button hears no mouse release: the hold that started the repetition
+    // is over.
+    if (!Enabled()) FreeRepeatTimer();
+    if (FUpdatingState || IsLoading() || BeingDestroyed()) return;
+    FRuntimeEnabled = Enabled();
+    UpdateEnabledState();
+}
+
+void TCustomDBSpeedButton::UpdateEnabledState() {
+    if (IsDesigning() || BeingDestroyed() || !FRuntimeEnabled) return;
+    TFlagGuard Updating(FUpdatingState);
+    const bool WasEnabled = Enabled();
+    TDataSet* D = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+    if (D) {
+        TDBBDisableReasons Holding{};
+        if (D->Bof()) Holding = Holding | drBOF;
+        if (D->Eof()) Holding = Holding | drEOF;
+        if (!D->CanModify()) Holding = Holding | drReadonly;
+        if (D->Bof() && D->Eof()) Holding = Holding | drEmpty;
+        Holding = Holding | (FDataLink->Editing() ? drEditing : drNotEditing);
+        SetEnabled(DBBtnCmn::IsEmpty(Holding & FDisableReasons));
+    } else {
+        SetEnabled(false);
+    }
+    if (FMenuItem) FMenuItem->SetEnabled(Enabled());
+    if (Enabled() != WasEnabled && OnEnabledChanged) OnEnabledChanged(this);
+}
+
+// --- actions -------------------------------------------------------------------------
+
+void TCustomDBSpeedButton::Click() {
+    TSpeedButton::Click();
+    PerformDataAction();
+}
+
+void TCustomDBSpeedButton::MenuItemClick(QObject* Sender) {
+    Click();
+    if (FSavedMenuItemClick) FSavedMenuItemClick(Sender);
+}
+
+void TCustomDBSpeedButton::GetQuestion(QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
+    Question = FDataButtonType == nbDelete && FConfirmDelete ? QStringLiteral("Delete record?") : QString();
+    Buttons = TMsgDlgButtons(mbOK) | mbCancel;
+    HelpCtx = 0;
+    if (OnGetQuestion) OnGetQuestion(this, Question, Buttons, HelpCtx);
+}
+
+bool TCustomDBSpeedButton::ConfirmAction() {
+    QString Question;
+    TMsgDlgButtons Buttons;
+    int HelpCtx = 0;
+    GetQuestion(Question, Buttons, HelpCtx);
+    if (Question.isEmpty()) return true;
+    const TModalResult Answer = MessageDlg(Question, mtConfirmation, Buttons, HelpCtx);
+    return Answer == mrOk || Answer == mrYes;
+}
+
+void TCustomDBSpeedButton::DoBeforeAction(bool& ActionIsDone) {
+    if (!IsDesigning() && OnBeforeAction) OnBeforeAction(this, ActionIsDone);
+}
+
+void TCustomDBSpeedButton::PerformDataAction() {
+    if (!ConfirmAction()) return;
+    bool ActionIsDone = FDataButtonType == nbCustom;
+    bool Error = false;
+    try {
+        DoBeforeAction(ActionIsDone);
+        TDataSource* Source = DataSource();
+        if (!ActionIsDone && Source && Source->State() != dsInactive) {
+            TDataSet* D = Source->DataSet();
+            switch (FDataButtonType) {
+            case nbCustom: break;
+            case nbFirst: D->First(); break;
+            case nbPrior: D->Prior(); break;
+            case nbNext: D->Next(); break;
+            case nbLast: D->Last(); break;
+            case nbInsert: D->Insert(); break;
+            case nbAppend: D->Append(); break;
+            case nbDelete: D->Delete(); break;
+            case nbEdit: D->Edit(); break;
+            case nbPost: D->Post(); break;
+            case nbCancel: D->Cancel(); break;
+            case nbRefresh: RefreshDataSet(D); break;
+            }
+        }
+        Error = false;
+    } catch (...) {
+        if (OnAfterAction) {
+            Error = true;
+            OnAfterAction(this, Error);
+        }
+        if (Error) throw;
+        return; // the handler swallowed the failure
+    }
+    if (OnAfterAction) OnAfterAction(this, Error);
+}
+
+// --- auto-repeat -----------------------------------------------------------------------
+
+void TCustomDBSpeedButton::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    TSpeedButton::MouseDown(Button, Shift, X, Y);
+    if (Button == Qt::LeftButton && !FRepeatTimer && DBButtonAutoRepeat[FDataButtonType]) {
+        FRepeatTimer = new TTimer(this);
+        FRepeatTimer->OnTimer = [this](QObject* Sender) { RepeatTimerTick(Sender); };
+        FRepeatTimer->SetInterval(400);
+        FRepeatTimer->SetEnabled(true);
+    }
+}
+
+void TCustomDBSpeedButton::RepeatTimerTick(QObject*) {
+    TFlagGuard Ticking(FInRepeatTick);
+    if (FRepeatTimer) FRepeatTimer->SetInterval(100);
+    try {
+        Click();
+    } catch (...) {
+        FreeRepeatTimer();
+        throw;
+    }
+}
+
+void TCustomDBSpeedButton::Paint() {
+    // Repeat only while the button is drawn pressed: not while the pointer is off it.
+    if (FRepeatTimer) FRepeatTimer->SetEnabled(IsDrawnPressed());
+    TSpeedButton::Paint();
+}
+
+void TCustomDBSpeedButton::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    try {
+        TSpeedButton::MouseUp(Button, Shift, X, Y); // one more click when released over the button
+    } catch (...) {
+        FreeRepeatTimer();
+        throw;
+    }
+    FreeRepeatTimer();
+}
+
+void TCustomDBSpeedButton::FreeRepeatTimer() {
+    TTimer* Timer = std::exchange(FRepeatTimer, nullptr);
+    if (!Timer) return;
+    if (FInRepeatTick) {
+        // The timer is running this very handler: stop it now, free it once its
+        // handler has returned.
+        Timer->SetEnabled(false);
+        Timer->deleteLater();
+    } else {
+        delete Timer;
+    }
+}
+
+// --- automatic naming ----------------------------------------------------------------
+
+QString TCustomDBSpeedButton::GetNamePrefix() const { return QStringLiteral("dbSBtn"); }
+
+QString TCustomDBSpeedButton::BaseComponentName() const {
+    QString Result = ClassName();
+    if (!Result.isEmpty() && Result[0].toUpper() == u'T') Result.remove(0, 1);
+    return Result;
+}
+
+bool TCustomDBSpeedButton::NameMatchesPattern(const QString& Name, const QString& Prefix) {
+    if (Prefix.length() >= Name.length()) return Name == Prefix;
+    if (!Name.startsWith(Prefix, Qt::CaseSensitive)) return false;
+    int Number = 0;
+    return ReadDecimal(QStringView(Name).mid(Prefix.length(), 255), Number) && Number > 0;
+}
+
+int TCustomDBSpeedButton::NameNumber() const {
+    const int N = NumberAfter(Name(), BaseComponentName());
+    if (N != 0) return N;
+    return NumberAfter(Name(), GetNamePrefix() + DBButtonNameSuffixes[FDataButtonType].toString());
+}
+
+bool TCustomDBSpeedButton::HasAutomaticName() const {
+    return NameMatchesPattern(Name(), BaseComponentName()) ||
+           NameMatchesPattern(Name(), GetNamePrefix() + DBButtonNameSuffixes[FDataButtonType].toString());
+}
+
+bool TCustomDBSpeedButton::ComputeAutomaticName(TDBButtonType NewType, QString& NewName) const {
+    try {
+        if (!HasAutomaticName()) return false;
+        const bool Custom = NewType == nbCustom;
+        const QString Base =
+            Custom ? BaseComponentName() : GetNamePrefix() + DBButtonNameSuffixes[NewType].toString();
+        NewName = Custom ? Base + u'1' : Base;
+        if (Owner() && Owner()->FindComponent(NewName)) {
+            int N = NameNumber();
+            if (N == 0) N = 1;
+            int Tried = 0;
+            do {
+                NewName = Base + QString::number(N);
+                Tried = N;
+                ++N;
+            } while (Owner()->FindComponent(NewName) && Tried != 65);
+            if (Tried == 65) return false;
+        }
+        return NewName != Name();
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- TDBSpeedButton ------------------------------------------------------------------
+
+TDBSpeedButton::TDBSpeedButton(TComponent* AOwner) : TCustomDBSpeedButton(AOwner) {
+    RegisterEvent(QStringLiteral("OnGetQuestion"), &OnGetQuestion);
+    RegisterEvent(QStringLiteral("OnBeforeAction"), &OnBeforeAction);
+    RegisterEvent(QStringLiteral("OnAfterAction"), &OnAfterAction);
+    RegisterEvent(QStringLiteral("OnEnabledChanged"), &OnEnabledChanged);
+}
+
+void RegisterDBButtonClasses() { RegisterClasses<TCustomDBSpeedButton, TDBSpeedButton>(); }

@@ -1,0 +1,163 @@
+#pragma once
+// The data-aware speed button: a toolbar button bound to a data source and to one
+// action (TDBButtonType). TCustomDBSpeedButton holds all behaviour; TDBSpeedButton
+// publishes it to the stored form description.
+//
+// Enabling: outside design mode, while RuntimeEnabled, the button enables itself
+// from its dataset's state: it is disabled when no data source with an open dataset
+// is linked, or when one of the conditions in DisableReasons holds. Every active,
+// dataset or editing change of the data link recomputes the state; OnEnabledChanged
+// fires only when the computed state differs from the previous one. Code that sets
+// Enabled itself switches automatic enabling off (false) or back on (true).
+//
+// Clicking (mouse, linked menu item, repeat timer): the platform's click (OnClick),
+// then the confirmation question (OnGetQuestion may change it), OnBeforeAction
+// (which may take over), the dataset operation, and OnAfterAction, which learns
+// whether the operation failed and may swallow the failure; otherwise the failure
+// propagates to the caller (at the event loop's edge: the standard error box).
+// Previous and next repeat while the left button is held: first after 400 ms, then
+// every 100 ms, paused while the pointer is off the button.
+//
+// Ownership: the button owns its data link and its repeat timer; it only references
+// its data source and menu item and drops them when they are removed. A linked menu
+// item's own click handler is kept and handed back when the item is unlinked or the
+// button is freed.
+//
+// Loading: while a stored form is read, DataButtonType only stores the type and its
+// default disable reasons; completion of loading loads the default glyph when the
+// button has none and computes the enabled state. Default glyphs come from the
+// resource module registered as "VCLDB30.DPL" if there is one, else from the
+// program's resources ("dbn_" + the type's glyph name); a glyph that cannot be loaded
+// is no error, the button keeps its glyph.
+//
+// Design mode: a button with a name of the automatic kind (DBSpeedButton1,
+// dbSBtnFirst2) renames itself after its new type when the type changes.
+
+#include "dbbuttons/DBBtnCmn.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/TMenuItem.h"
+#include "platform/controls/TSpeedButton.h"
+#include "platform/data/TDataSource.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class TTimer;
+
+class TCustomDBSpeedButton : public TSpeedButton {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomDBSpeedButton(TComponent* AOwner = nullptr);
+    ~TCustomDBSpeedButton() override;
+
+    TDBBDisableReasons DisableReasons() const { return FDisableReasons; }
+    void SetDisableReasons(TDBBDisableReasons Value) { FDisableReasons = Value; }
+    TDBBtnDataLink* DataLink() const { return FDataLink.get(); }
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* Value);
+    TMenuItem* MenuItem() const { return FMenuItem; }
+    void SetMenuItem(TMenuItem* Value);
+    bool ConfirmDelete() const { return FConfirmDelete; }
+    void SetConfirmDelete(bool Value) { FConfirmDelete = Value; }
+    // Whether the button takes part in automatic enabling; follows every Enabled set
+    // by code (or in the designer) and is stored with the form.
+    bool RuntimeEnabled() const { return FRuntimeEnabled; }
+    TDBButtonType DataButtonType() const { return FDataButtonType; }
+    void SetDataButtonType(TDBButtonType Value);
+    TDBButtonLanguage Language() const { return FLanguage; }
+    // Also makes Value the language of buttons created later (DefaultDBButtonLanguage).
+    void SetLanguage(TDBButtonLanguage Value);
+    // The glyph was set by the user rather than loaded as the type's default.
+    bool GlyphCustomized() const { return FGlyphCustomized; }
+
+    TBeforeActionEvent OnBeforeAction;
+    TGetQuestionEvent OnGetQuestion;
+    TNotifyEvent OnEnabledChanged;
+    TAfterActionEvent OnAfterAction;
+
+    // --- operations a subclass may change
+    // The prefix of automatic names ("dbSBtn").
+    virtual QString GetNamePrefix() const;
+    // The confirmation question for the current type: "Delete record?" for a delete
+    // button with ConfirmDelete, else none; OnGetQuestion may change all three.
+    virtual void GetQuestion(QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx);
+    // Asks the question, if any; true means go on (the user answered OK or Yes).
+    virtual bool ConfirmAction();
+    // Recomputes Enabled (and the menu item's) from the data state.
+    virtual void UpdateEnabledState();
+    // Fires OnBeforeAction (not in design mode).
+    virtual void DoBeforeAction(bool& ActionIsDone);
+    // The action sequence run by every click.
+    virtual void PerformDataAction();
+
+    // DisableReasons := the type's defaults (a custom button keeps its reasons).
+    void ApplyDefaultDisableReasons();
+    // Loads the type's default glyph (two images: normal, disabled); failures ignored.
+    void LoadDefaultGlyph();
+
+    // --- automatic naming
+    // The class name without its leading T ("DBSpeedButton").
+    QString BaseComponentName() const;
+    // Name is Prefix itself, or Prefix followed by a number greater than 0.
+    static bool NameMatchesPattern(const QString& Name, const QString& Prefix);
+    // The number the name carries after the base name, else after the prefix and the
+    // current type's suffix; 0 when it carries none.
+    int NameNumber() const;
+    bool HasAutomaticName() const;
+    // The automatic name for NewType; false when the name is not automatic, no free
+    // name up to number 65 exists, or the name would not change.
+    bool ComputeAutomaticName(TDBButtonType NewType, QString& NewName) const;
+
+    void Click() override;
+    void Loaded() override;
+    void DefineProperties(TFiler& Filer) override;
+    bool IsPropertyStored(const QString& Property) const override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void EnabledChanged() override;
+    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void Paint() override;
+
+    void GlyphChanged(QObject* Sender);
+    void MenuItemClick(QObject* Sender);
+    void RepeatTimerTick(QObject* Sender);
+
+private:
+    // The button or the form that owns it is going away.
+    bool BeingDestroyed() const;
+    void FreeRepeatTimer();
+
+    TDBBDisableReasons FDisableReasons{};
+    std::unique_ptr<TDBBtnDataLink> FDataLink;
+    QPointer<TMenuItem> FMenuItem;
+    TNotifyEvent FSavedMenuItemClick;
+    bool FConfirmDelete = true;
+    bool FRuntimeEnabled = true;
+    TDBButtonType FDataButtonType = nbCustom;
+    TDBButtonLanguage FLanguage = blUSEnglish;
+    TNotifyEvent FSavedGlyphChange;
+    TTimer* FRepeatTimer = nullptr;
+    bool FGlyphCustomized = false;
+    bool FUpdatingState = false;
+    bool FInRepeatTick = false;
+};
+
+// The button as forms use it: TCustomDBSpeedButton with its properties published.
+class TDBSpeedButton : public TCustomDBSpeedButton {
+    Q_OBJECT
+    Q_PROPERTY(bool ConfirmDelete READ ConfirmDelete WRITE SetConfirmDelete)
+    Q_PROPERTY(DBBtnCmn::TDBButtonType DataButtonType READ DataButtonType WRITE SetDataButtonType)
+    Q_PROPERTY(DBBtnCmn::TDBButtonLanguage Language READ Language WRITE SetLanguage)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(TMenuItem* MenuItem READ MenuItem WRITE SetMenuItem)
+    Q_PROPERTY(DBBtnCmn::TDBBDisableReasons DisableReasons READ DisableReasons WRITE SetDisableReasons)
+public:
+    Q_INVOKABLE explicit TDBSpeedButton(TComponent* AOwner = nullptr);
+};
+
+// Makes the button classes known to the stored form description by class name.
+void RegisterDBButtonClasses();
