@@ -421,7 +421,9 @@ void TDataSet::AddField(TField* Field) {
         Field->SetDataSet(this); // comes back here with the link made
         return;
     }
-    if (std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) FFields.push_back(Field);
+    if (std::find(FFields.begin(), FFields.end(), Field) != FFields.end()) return;
+    Field->FIndex = int(FFields.size());
+    FFields.push_back(Field);
 }
 
 void TDataSet::RemoveField(TField* Field) {
@@ -434,6 +436,8 @@ void TDataSet::RemoveField(TField* Field) {
     // The storage is laid out by field; it cannot lose one while open.
     if (Active()) Close();
     std::erase(FFields, Field);
+    Field->FIndex = -1;
+    for (size_t i = 0; i < FFields.size(); ++i) FFields[i]->FIndex = int(i);
 }
 
 QVariant TDataSet::StoredValue(int Row, int FieldIndex) const {

@@ -58,12 +58,7 @@ void TField::SetSize(int v) {
     FSize = v;
 }
 
-int TField::Index() const {
-    if (!FDataSet) return -1;
-    for (int i = 0; i < FDataSet->FieldCount(); ++i)
-        if (FDataSet->Fields(i) == this) return i;
-    return -1;
-}
+int TField::Index() const { return FDataSet ? FIndex : -1; }
 
 QVariant TField::Value() const { return FDataSet ? FDataSet->FieldValue(this) : QVariant(); }
 

@@ -63,7 +63,9 @@ public:
     void Validate() const;
 
 private:
+    friend class TDataSet; // keeps FIndex as fields come and go
     TDataSet* FDataSet = nullptr;
+    int FIndex = -1;
     QString FFieldName;
     QString FDisplayLabel;
     bool FRequired = false;

@@ -5,6 +5,9 @@
 #include <stdexcept>
 
 namespace {
+// Chunks grow from 64 KB to 4 MB, so a small dataset holds little and a large one
+// allocates rarely.
+constexpr uint32_t FirstChunkSize = 64u << 10;
 constexpr uint32_t ChunkSize = 4u << 20;
 constexpr uint64_t CompactThreshold = uint64_t(32) << 20;
 } // namespace
@@ -25,7 +28,8 @@ uint64_t TRecordStore::Write(const db::ValueView* Values, uint32_t& Bytes) {
     if (total >= NullLength) throw std::length_error("A record of more than 4 GB cannot be stored");
 
     if (FChunks.empty() || FChunks.back().size - FChunks.back().used < total) {
-        const uint32_t size = std::max<uint32_t>(ChunkSize, uint32_t(total));
+        const uint32_t grown = FChunks.empty() ? FirstChunkSize : std::min(ChunkSize, FChunks.back().size * 2);
+        const uint32_t size = std::max<uint32_t>(grown, uint32_t(total));
         FChunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
     }
     Chunk& c = FChunks.back();
