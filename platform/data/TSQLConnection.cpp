@@ -119,7 +119,7 @@ void TSQLConnection::LoadParamsFromConfiguration() {
             params << line;
         }
     }
-    FParams = params;
+    FParamsInUse = params;
 }
 
 db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
@@ -159,11 +159,14 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
 void TSQLConnection::Open() {
     if (Connected()) return;
     BeforeConnect(this);
-    if (FLoadParamsOnConnect) LoadParamsFromConfiguration();
+    if (FLoadParamsOnConnect)
+        LoadParamsFromConfiguration();
+    else
+        FParamsInUse = FParams;
     QString driverName = FDriverName;
-    if (driverName.isEmpty()) driverName = ParamValue(FParams, QStringLiteral("DriverName"));
+    if (driverName.isEmpty()) driverName = ParamValue(FParamsInUse, QStringLiteral("DriverName"));
     if (driverName.isEmpty()) fail(QStringLiteral("Connection %1 names no driver (DriverName)").arg(Name()));
-    const db::ConnectParams cp = ConnectParamsFrom(FParams);
+    const db::ConnectParams cp = ConnectParamsFrom(FParamsInUse);
     std::unique_ptr<db::Driver> driver = db::Driver::Create(driverName);
     FAttachment = driver->Attach(cp);
     FDriver = std::move(driver);

@@ -5,8 +5,10 @@
 //
 // With LoadParamsOnConnect, connecting first reads the entry named ConnectionName from
 // the connection configuration (TConnectionsFile.h): its DriverName, LibraryName,
-// GetDriverFunc and VendorLib set those properties, the rest become Params. The
-// parameters then map onto the attachment: Database, User_Name, Password, RoleName,
+// GetDriverFunc and VendorLib set those properties, the rest are the parameters the
+// connection uses (ParamsInUse) instead of Params. Params keeps the form's own copy,
+// so the configuration's password never becomes a published property that writing
+// the form would store. The parameters in use map onto the attachment: Database, User_Name, Password, RoleName,
 // ServerCharSet (empty: UTF8), SQLDialect (1-3), WaitOnLocks, CommitRetain,
 // "Interbase TransIsolation" (ReadCommited, RepeatableRead or Snapshot, Serializable)
 // and "Trim Char"; BlobSize, ErrorResourceFile and LocaleCode are accepted and have
@@ -69,9 +71,12 @@ public:
     void Close();
     void Loaded() override;
 
-    // Fills the properties and Params from the configuration entry ConnectionName, as
-    // connecting with LoadParamsOnConnect does.
+    // Reads the configuration entry ConnectionName into the driver properties and
+    // ParamsInUse, as connecting with LoadParamsOnConnect does.
     void LoadParamsFromConfiguration();
+    // The parameters of the current or last connection: the configuration entry's with
+    // LoadParamsOnConnect, Params otherwise.
+    QStringList ParamsInUse() const { return FParamsInUse; }
     // What Params say, as the attachment's settings; fails naming a bad parameter.
     static db::ConnectParams ConnectParamsFrom(const QStringList& Params);
     // The value of one parameter (name case ignored); empty when absent.
@@ -97,6 +102,7 @@ private:
     QString FLibraryName;
     QString FVendorLib;
     QStringList FParams;
+    QStringList FParamsInUse;
     bool FLoadParamsOnConnect = false;
     bool FLoginPrompt = true;
     bool FStreamedConnected = false;

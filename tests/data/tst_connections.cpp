@@ -322,7 +322,8 @@ void TstConnections::loadParamsFillsProperties() {
     QCOMPARE(conn.LibraryName(), QStringLiteral("libdriver.so"));
     QCOMPARE(conn.GetDriverFunc(), QStringLiteral("getDriver"));
     QCOMPARE(conn.VendorLib(), QStringLiteral("libfbclient.so.2"));
-    QCOMPARE(conn.Params(), (QStringList{"DriverName=Firebird", "Database=quenza.fdb", "Trim Char=True"}));
+    QCOMPARE(conn.ParamsInUse(), (QStringList{"DriverName=Firebird", "Database=quenza.fdb", "Trim Char=True"}));
+    QCOMPARE(conn.Params(), QStringList{"Database=old.fdb"}); // the form's copy stays the form's
 }
 
 void TstConnections::connectFailuresSayWhich_data() {
