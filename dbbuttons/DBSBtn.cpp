@@ -431,4 +431,9 @@ TDBSpeedButton::TDBSpeedButton(TComponent* AOwner) : TCustomDBSpeedButton(AOwner
     RegisterEvent(QStringLiteral("OnEnabledChanged"), &OnEnabledChanged);
 }
 
-void RegisterDBButtonClasses() { RegisterClasses<TCustomDBSpeedButton, TDBSpeedButton>(); }
+void RegisterDBButtonClasses() {
+    RegisterClasses<TCustomDBSpeedButton, TDBSpeedButton>();
+    // Form methods bound to OnGetQuestion name the buttons' type as they know it.
+    qRegisterMetaType<TMsgDlgButtons>("TMsgDlgButtons");
+    qRegisterMetaType<TMsgDlgButtons>("Dialogs::TMsgDlgButtons");
+}

@@ -159,5 +159,7 @@ public:
     Q_INVOKABLE explicit TDBSpeedButton(TComponent* AOwner = nullptr);
 };
 
-// Makes the button classes known to the stored form description by class name.
+// Makes the button classes known to the stored form description by class name, and
+// the type names that form methods bound to the buttons' events may use
+// (TMsgDlgButtons). Call once before reading a form; repeating it does no harm.
 void RegisterDBButtonClasses();

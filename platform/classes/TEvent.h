@@ -38,10 +38,13 @@ protected:
                    wanted.metaObject() && Passed.metaObject() &&
                    Passed.metaObject()->inherits(wanted.metaObject());
         }
-        // Reference parameters (bool&) have no meta type of their own: compare names.
+        // Reference parameters (bool&) have no meta type of their own: compare names,
+        // or resolve a registered alias (TMsgDlgButtons&) to its type.
         QByteArray name = Method.parameterTypeName(Index);
         if (name.endsWith('&')) name.chop(1);
-        return name == QByteArray(Passed.name());
+        if (name == QByteArray(Passed.name())) return true;
+        const QMetaType named = QMetaType::fromName(name);
+        return named.isValid() && named == Passed;
     }
 
     QString FMethodName;

@@ -1,0 +1,520 @@
+// The speed button's state and lifecycle: the enabling rule for each disable reason
+// and the combinations that matter, following the dataset live; RuntimeEnabled and
+// Enabled set by code; OnEnabledChanged only on a real change; menu item mirroring
+// and hand-back; removal notification; destruction; and reading and writing the
+// stored form description (stored reasons, RuntimeEnabled, the glyph storing rule,
+// events bound by name).
+
+#include "ButtonTestKit.h"
+
+#include "platform/classes/FormReader.h"
+#include "platform/classes/FormWriter.h"
+#include "platform/controls/ControlClasses.h"
+#include "platform/controls/TForm.h"
+#include "platform/data/DataClasses.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+Q_DECLARE_METATYPE(TDBBDisableReasons)
+
+// The root of the stored descriptions read here; its invokable methods are the
+// handlers the descriptions bind by name.
+class TBenchForm : public TForm {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TBenchForm(TComponent* AOwner = nullptr) : TForm(AOwner) {}
+
+    QStringList log;
+    bool swallow = false;
+
+    Q_INVOKABLE void BtnGetQuestion(QObject* Sender, QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
+        log << QStringLiteral("GetQuestion %1").arg(qobject_cast<TComponent*>(Sender)->Name());
+        Question = QStringLiteral("Really?");
+        Buttons = TMsgDlgButtons(mbYes) | mbNo;
+        HelpCtx = 7;
+    }
+    Q_INVOKABLE void BtnBeforeAction(QObject*, bool& ActionIsDone) {
+        log << QStringLiteral("BeforeAction %1").arg(ActionIsDone);
+    }
+    Q_INVOKABLE void BtnAfterAction(QObject*, bool& Error) {
+        log << QStringLiteral("AfterAction %1").arg(Error);
+        if (swallow) Error = false;
+    }
+    Q_INVOKABLE void BtnEnabledChanged(QObject* Sender) {
+        log << QStringLiteral("EnabledChanged %1").arg(qobject_cast<TControl*>(Sender)->Enabled());
+    }
+};
+
+namespace {
+
+QImage Solid(int W, int H, QColor C) {
+    QImage img(W, H, QImage::Format_ARGB32);
+    img.fill(C);
+    return img;
+}
+
+QByteArray Png(const QImage& Image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A form with one button (its property lines given) linked to DS on CDS, which is
+// left closed: the test opens it with CreateDataSet.
+QString FormText(const QString& ButtonLines) {
+    return QStringLiteral("object BenchForm: TBenchForm\n"
+                          "  object Btn: TDBSpeedButton\n") +
+           ButtonLines +
+           QStringLiteral("  end\n"
+                          "  object CDS: TClientDataSet\n"
+                          "    object CDSCODE: TStringField\n"
+                          "      FieldName = 'CODE'\n"
+                          "      Size = 10\n"
+                          "    end\n"
+                          "  end\n"
+                          "  object DS: TDataSource\n"
+                          "    DataSet = CDS\n"
+                          "  end\n"
+                          "end\n");
+}
+
+struct TReadForm {
+    std::unique_ptr<TBenchForm> form = std::make_unique<TBenchForm>();
+    TDBSpeedButton* btn = nullptr;
+    TClientDataSet* cds = nullptr;
+
+    explicit TReadForm(const QString& ButtonLines) {
+        ReadComponent(form.get(), FormText(ButtonLines));
+        btn = qobject_cast<TDBSpeedButton*>(form->FindComponent(QStringLiteral("Btn")));
+        cds = qobject_cast<TClientDataSet*>(form->FindComponent(QStringLiteral("CDS")));
+    }
+    void OpenWithRows(int Rows) {
+        cds->CreateDataSet();
+        for (int i = 1; i <= Rows; ++i) cds->AppendRecord({QStringLiteral("R%1").arg(i)});
+        cds->First();
+    }
+};
+
+// The situation the dataset is put in for the enabling rule.
+void Situate(TButtonBench& B, const QString& Situation) {
+    const std::map<QString, std::function<void()>> steps{
+        {"first row", [&] { B.cds->First(); }},
+        {"middle row", [&] { B.cds->First(); B.cds->Next(); B.cds->Next(); }},
+        {"last row", [&] { B.cds->Last(); }},
+        {"editing", [&] { B.cds->Next(); B.cds->Edit(); }},
+        {"inserting", [&] { B.cds->Next(); B.cds->Insert(); }},
+        {"closed", [&] { B.cds->Close(); }},
+        {"empty", [] {}},
+        {"no source", [] {}},
+        {"read-only", [&] { B.cds->Next(); }},
+    };
+    steps.at(Situation)();
+}
+
+} // namespace
+
+class TstDBSBtnState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void enablingRule_data();
+    void enablingRule();
+    void followsTheDatasetLive();
+    void enabledSetByCode();
+    void onEnabledChangedOnlyOnRealChange();
+    void menuItemMirrorsEnabledState();
+    void menuItemHandBackOnRelinkAndDestruction();
+    void menuItemClickRunsButtonThenOwnHandler();
+    void removalDropsReferences_data();
+    void removalDropsReferences();
+    void destructionReleasesLinkAndTimer();
+    void loadingStoresReasonsAndLoadsDefaultGlyph();
+    void storedRuntimeEnabledFalseKeepsButtonOff();
+    void storedGlyphIsKept();
+    void writtenForm_data();
+    void writtenForm();
+    void eventsBoundByName();
+};
+
+void TstDBSBtnState::initTestCase() {
+    RegisterControlClasses();
+    RegisterDataClasses();
+    RegisterDBButtonClasses();
+}
+
+void TstDBSBtnState::enablingRule_data() {
+    QTest::addColumn<TDBBDisableReasons>("reasons");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("enabled");
+    const TDBBDisableReasons none{};
+    QTest::newRow("no data source: disabled") << none << "no source" << false;
+    QTest::newRow("closed dataset: disabled") << none << "closed" << false;
+    QTest::newRow("no reasons, editing: enabled") << none << "editing" << true;
+    QTest::newRow("no reasons, empty: enabled") << none << "empty" << true;
+    QTest::newRow("drBOF on the first row") << ReasonSet(drBOF) << "first row" << false;
+    QTest::newRow("drBOF in the middle") << ReasonSet(drBOF) << "middle row" << true;
+    QTest::newRow("drBOF on an empty dataset") << ReasonSet(drBOF) << "empty" << false;
+    QTest::newRow("drEOF on the last row") << ReasonSet(drEOF) << "last row" << false;
+    QTest::newRow("drEOF in the middle") << ReasonSet(drEOF) << "middle row" << true;
+    QTest::newRow("drEOF on an empty dataset") << ReasonSet(drEOF) << "empty" << false;
+    QTest::newRow("drEmpty on an empty dataset") << ReasonSet(drEmpty) << "empty" << false;
+    QTest::newRow("drEmpty on the first of several rows") << ReasonSet(drEmpty) << "first row" << true;
+    QTest::newRow("drEmpty on the last of several rows") << ReasonSet(drEmpty) << "last row" << true;
+    QTest::newRow("drReadonly, read-only dataset") << ReasonSet(drReadonly) << "read-only" << false;
+    QTest::newRow("drReadonly, writable dataset") << ReasonSet(drReadonly) << "middle row" << true;
+    QTest::newRow("drNotEditing while browsing") << ReasonSet(drNotEditing) << "middle row" << false;
+    QTest::newRow("drNotEditing while editing") << ReasonSet(drNotEditing) << "editing" << true;
+    QTest::newRow("drNotEditing while inserting") << ReasonSet(drNotEditing) << "inserting" << true;
+    QTest::newRow("drEditing while editing") << ReasonSet(drEditing) << "editing" << false;
+    QTest::newRow("drEditing while inserting") << ReasonSet(drEditing) << "inserting" << false;
+    QTest::newRow("drEditing while browsing") << ReasonSet(drEditing) << "middle row" << true;
+    QTest::newRow("first-button reasons in the middle") << ReasonSet({drBOF, drEditing, drEmpty}) << "middle row"
+                                                        << true;
+    QTest::newRow("first-button reasons while editing") << ReasonSet({drBOF, drEditing, drEmpty}) << "editing"
+                                                        << false;
+    QTest::newRow("insert-button reasons, read-only") << ReasonSet({drReadonly, drEditing}) << "read-only" << false;
+    QTest::newRow("save-button reasons while inserting") << ReasonSet(drNotEditing) << "inserting" << true;
+}
+
+void TstDBSBtnState::enablingRule() {
+    QFETCH(TDBBDisableReasons, reasons);
+    QFETCH(QString, situation);
+    QFETCH(bool, enabled);
+    TButtonBench bench(situation == "empty" ? 0 : 5);
+    if (situation == "read-only") bench.cds->SetReadOnly(true); // no notification: before linking
+    TDBSpeedButton* b = bench.Button(nbCustom, situation != "no source");
+    b->SetDisableReasons(reasons);
+    b->UpdateEnabledState();
+    Situate(bench, situation);
+    QCOMPARE(b->Enabled(), enabled);
+    QCOMPARE(b->Widget()->isEnabled(), enabled);
+    QVERIFY(b->RuntimeEnabled());
+}
+
+void TstDBSBtnState::followsTheDatasetLive() {
+    TButtonBench bench(3);
+    TDBSpeedButton* next = bench.Button(nbNext, false);
+    QVERIFY(!next->Enabled()); // no data source yet
+    next->SetDataSource(bench.ds);
+    QVERIFY(next->Enabled()); // computed at once
+    const std::vector<std::pair<std::function<void()>, bool>> steps{
+        {[&] { bench.cds->Next(); }, true},
+        {[&] { bench.cds->Last(); }, false},
+        {[&] { bench.cds->Prior(); }, true},
+        {[&] { bench.cds->Edit(); }, false},
+        {[&] { bench.cds->Cancel(); }, true},
+        {[&] { bench.cds->Close(); }, false},
+        {[&] { bench.cds->CreateDataSet(); }, false}, // empty now
+    };
+    int step = 0;
+    for (const auto& [act, enabled] : steps) {
+        act();
+        QVERIFY2(next->Enabled() == enabled, qPrintable(QStringLiteral("step %1").arg(step)));
+        ++step;
+    }
+}
+
+void TstDBSBtnState::enabledSetByCode() {
+    TButtonBench bench;
+    TDBSpeedButton* first = bench.Button(nbFirst);
+    bench.cds->Next();
+    QVERIFY(first->Enabled());
+    int changes = 0;
+    first->OnEnabledChanged = [&](QObject*) { ++changes; };
+
+    first->SetEnabled(false);
+    QVERIFY(!first->RuntimeEnabled());
+    bench.cds->Next();
+    bench.cds->Edit();
+    bench.cds->Cancel();
+    QVERIFY(!first->Enabled()); // stays off through dataset changes
+    QCOMPARE(changes, 0);
+
+    bench.cds->First();
+    first->SetEnabled(true); // re-evaluated at once: on the first row it is off again
+    QVERIFY(first->RuntimeEnabled());
+    QVERIFY(!first->Enabled());
+    QCOMPARE(changes, 1);
+
+    bench.cds->Next();
+    QVERIFY(first->Enabled());
+    QCOMPARE(changes, 2);
+}
+
+void TstDBSBtnState::onEnabledChangedOnlyOnRealChange() {
+    TButtonBench bench;
+    TDBSpeedButton* first = bench.Button(nbFirst);
+    QVERIFY(!first->Enabled());
+    std::vector<std::pair<QObject*, bool>> calls;
+    first->OnEnabledChanged = [&](QObject* Sender) { calls.push_back({Sender, first->Enabled()}); };
+    const std::vector<std::pair<std::function<void()>, size_t>> steps{
+        {[&] { bench.cds->Prior(); }, 0},  // still on the first row
+        {[&] { bench.cds->Next(); }, 1},   // enabled
+        {[&] { bench.cds->Next(); }, 1},   // still enabled
+        {[&] { bench.cds->Last(); }, 1},
+        {[&] { first->UpdateEnabledState(); }, 1},
+        {[&] { bench.cds->Edit(); }, 2},   // disabled
+        {[&] { bench.cds->Cancel(); }, 3}, // enabled
+        {[&] { bench.cds->First(); }, 4},  // disabled
+        {[&] { bench.cds->Close(); }, 4},  // still disabled
+    };
+    int step = 0;
+    for (const auto& [act, count] : steps) {
+        act();
+        QVERIFY2(calls.size() == count, qPrintable(QStringLiteral("step %1: %2 calls").arg(step).arg(calls.size())));
+        ++step;
+    }
+    QCOMPARE(calls[0].first, static_cast<QObject*>(first));
+    QCOMPARE(calls[0].second, true);
+    QCOMPARE(calls[1].second, false);
+}
+
+void TstDBSBtnState::menuItemMirrorsEnabledState() {
+    TButtonBench bench;
+    auto* item = new TMenuItem(bench.owner.get());
+    TDBSpeedButton* first = bench.Button(nbFirst);
+    first->SetMenuItem(item);
+    bench.cds->Next();
+    QVERIFY(item->Enabled());
+    bench.cds->First();
+    QVERIFY(!item->Enabled());
+    // With automatic enabling off the item follows no dataset change either.
+    bench.cds->Next();
+    first->SetEnabled(false);
+    QVERIFY(!first->RuntimeEnabled());
+    bench.cds->First();
+    QVERIFY(item->Enabled());
+    first->SetEnabled(true);
+    QVERIFY(!item->Enabled());
+}
+
+void TstDBSBtnState::menuItemHandBackOnRelinkAndDestruction() {
+    TButtonBench bench;
+    auto* a = new TMenuItem(bench.owner.get());
+    auto* b = new TMenuItem(bench.owner.get());
+    QStringList log;
+    a->OnClick = [&](QObject*) { log << "A"; };
+    b->OnClick = [&](QObject*) { log << "B"; };
+    TDBSpeedButton* next = bench.Button(nbNext);
+    next->OnClick = [&](QObject*) { log << "button"; };
+
+    next->SetMenuItem(a);
+    a->Click();
+    QCOMPARE(log, QStringList({"button", "A"}));
+
+    log.clear();
+    next->SetMenuItem(b);
+    a->Click();
+    QCOMPARE(log, QStringList({"A"})); // its own handler is back
+    log.clear();
+    b->Click();
+    QCOMPARE(log, QStringList({"button", "B"}));
+
+    log.clear();
+    delete next;
+    b->Click();
+    QCOMPARE(log, QStringList({"B"}));
+
+    // Unlinking with none gives the handler back too.
+    TDBSpeedButton* prior = bench.Button(nbPrior);
+    prior->SetMenuItem(a);
+    prior->SetMenuItem(nullptr);
+    log.clear();
+    a->Click();
+    QCOMPARE(log, QStringList({"A"}));
+}
+
+void TstDBSBtnState::menuItemClickRunsButtonThenOwnHandler() {
+    TButtonBench bench;
+    auto* item = new TMenuItem(bench.owner.get());
+    QStringList log;
+    item->OnClick = [&](QObject* Sender) { log << (Sender == item ? "item" : "item from someone else"); };
+    TDBSpeedButton* next = bench.Button(nbNext);
+    next->OnBeforeAction = [&](QObject*, bool&) { log << "before"; };
+    next->OnAfterAction = [&](QObject*, bool&) { log << QStringLiteral("after at %1").arg(bench.Code()); };
+    next->SetMenuItem(item);
+    item->Action()->trigger(); // as the menu does
+    QCOMPARE(log, QStringList({"before", "after at R2", "item"}));
+}
+
+void TstDBSBtnState::removalDropsReferences_data() {
+    QTest::addColumn<QString>("removed");
+    QTest::newRow("data source") << "source";
+    QTest::newRow("menu item of the same form") << "item";
+    QTest::newRow("menu item owned elsewhere") << "foreign item";
+}
+
+void TstDBSBtnState::removalDropsReferences() {
+    QFETCH(QString, removed);
+    TButtonBench bench;
+    TComponent elsewhere;
+    auto* item = new TMenuItem(removed == "foreign item" ? &elsewhere : bench.owner.get());
+    TDBSpeedButton* next = bench.Button(nbNext);
+    next->SetMenuItem(item);
+    QVERIFY(next->Enabled());
+    if (removed == "source") {
+        delete bench.ds;
+        QCOMPARE(next->DataSource(), nullptr);
+        QVERIFY(!next->Enabled());
+        QCOMPARE(next->MenuItem(), item);
+        QVERIFY(!item->Enabled());
+    } else {
+        delete item;
+        QCOMPARE(next->MenuItem(), nullptr);
+        QCOMPARE(next->DataSource(), bench.ds);
+        bench.cds->Last(); // recomputing no longer touches the item
+        QVERIFY(!next->Enabled());
+    }
+}
+
+void TstDBSBtnState::destructionReleasesLinkAndTimer() {
+    TButtonBench bench;
+    TDBSpeedButton* next = bench.Button(nbNext);
+    QCOMPARE(bench.ds->DataLinks().size(), size_t(1));
+    QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QPointer<TTimer> timer = RepeatTimerOf(next);
+    QVERIFY(timer);
+    int enabledChanges = 0;
+    next->OnEnabledChanged = [&](QObject*) { ++enabledChanges; };
+    delete next;
+    QVERIFY(!timer);
+    QVERIFY(bench.ds->DataLinks().empty());
+    bench.cds->Last(); // nothing reaches the freed button
+    QCOMPARE(enabledChanges, 0);
+}
+
+void TstDBSBtnState::loadingStoresReasonsAndLoadsDefaultGlyph() {
+    TReadForm f(QStringLiteral("    DataButtonType = nbNext\n"
+                               "    DisableReasons = [drEOF]\n"
+                               "    DataSource = DS\n"));
+    QCOMPARE(f.btn->DataButtonType(), nbNext);
+    QCOMPARE(f.btn->DisableReasons(), ReasonSet(drEOF)); // stored reasons replace the defaults
+    QVERIFY(f.btn->Hint().isEmpty());                    // loading leaves the hint alone
+    QVERIFY(!f.btn->Glyph()->Empty());
+    QCOMPARE(f.btn->Glyph()->Width(), 20);
+    QCOMPARE(f.btn->NumGlyphs(), 2);
+    QVERIFY(!f.btn->GlyphCustomized());
+    QVERIFY(!f.btn->Enabled()); // the dataset is not open yet
+    QVERIFY(f.btn->RuntimeEnabled());
+    f.OpenWithRows(3);
+    QVERIFY(f.btn->Enabled());
+    f.cds->Edit(); // drEditing is not among the stored reasons
+    QVERIFY(f.btn->Enabled());
+    f.cds->Cancel();
+    f.cds->Last();
+    QVERIFY(!f.btn->Enabled());
+
+    // Without stored reasons the type's defaults apply.
+    TReadForm g(QStringLiteral("    DataButtonType = nbNext\n"));
+    QCOMPARE(g.btn->DisableReasons(), ReasonSet({drEOF, drEditing, drEmpty}));
+}
+
+void TstDBSBtnState::storedRuntimeEnabledFalseKeepsButtonOff() {
+    TReadForm f(QStringLiteral("    DataButtonType = nbNext\n"
+                               "    DataSource = DS\n"
+                               "    RuntimeEnabled = False\n"));
+    QVERIFY(!f.btn->RuntimeEnabled());
+    f.OpenWithRows(3);
+    QVERIFY(!f.btn->Enabled());
+    f.cds->Next();
+    QVERIFY(!f.btn->Enabled());
+    f.btn->SetEnabled(true);
+    QVERIFY(f.btn->RuntimeEnabled());
+    QVERIFY(f.btn->Enabled());
+}
+
+void TstDBSBtnState::storedGlyphIsKept() {
+    const QByteArray png = Png(Solid(8, 8, Qt::red));
+    TReadForm f(QStringLiteral("    DataButtonType = nbFirst\n"
+                               "    Glyph.Data = {%1}\n")
+                    .arg(QString::fromLatin1(png.toHex())));
+    QCOMPARE(f.btn->Glyph()->Width(), 8);
+    QCOMPARE(f.btn->Glyph()->Image().pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(f.btn->GlyphCustomized());
+}
+
+void TstDBSBtnState::writtenForm_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<bool>("ownGlyph");
+    QTest::addColumn<bool>("glyphStored");
+    QTest::newRow("default glyph of a next button: not stored") << nbNext << false << false;
+    QTest::newRow("own glyph of a next button: stored") << nbNext << true << true;
+    QTest::newRow("custom button with a glyph: stored") << nbCustom << true << true;
+}
+
+void TstDBSBtnState::writtenForm() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(bool, ownGlyph);
+    QFETCH(bool, glyphStored);
+    TBenchForm form;
+    auto* b = new TDBSpeedButton(&form);
+    b->SetName(QStringLiteral("Btn"));
+    b->SetParent(&form);
+    b->SetDataButtonType(type);
+    if (ownGlyph) b->Glyph()->SetImage(Solid(8, 8, Qt::blue));
+    const QString text = WriteComponent(&form);
+    QCOMPARE(text.contains(QStringLiteral("Glyph.Data")), glyphStored);
+    QVERIFY2(text.contains(QStringLiteral("RuntimeEnabled = True")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Language")), qPrintable(text));
+    if (type != nbCustom) QVERIFY2(text.contains(QStringLiteral("DataButtonType = nbNext")), qPrintable(text));
+
+    // Read back: the same glyph, or the default one again.
+    TBenchForm copy;
+    ReadComponent(&copy, text);
+    auto* c = qobject_cast<TDBSpeedButton*>(copy.FindComponent(QStringLiteral("Btn")));
+    QVERIFY(c);
+    QCOMPARE(c->DataButtonType(), type);
+    QCOMPARE(c->DisableReasons(), b->DisableReasons());
+    QCOMPARE(c->Glyph()->Image().convertToFormat(QImage::Format_ARGB32),
+             b->Glyph()->Image().convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(c->GlyphCustomized(), b->GlyphCustomized());
+}
+
+void TstDBSBtnState::eventsBoundByName() {
+    TRecordedDialogs dialogs(mrYes);
+    TReadForm f(QStringLiteral("    DataButtonType = nbNext\n"
+                               "    DataSource = DS\n"
+                               "    OnGetQuestion = BtnGetQuestion\n"
+                               "    OnBeforeAction = BtnBeforeAction\n"
+                               "    OnAfterAction = BtnAfterAction\n"
+                               "    OnEnabledChanged = BtnEnabledChanged\n"));
+    f.OpenWithRows(3);
+    QVERIFY(f.btn->Enabled());
+    f.form->log.clear();
+    QTest::mouseClick(f.btn->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(f.form->log, QStringList({"GetQuestion Btn", "BeforeAction 0", "AfterAction 0"}));
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.shown[0].Msg, QStringLiteral("Really?"));
+    QCOMPARE(dialogs.shown[0].Buttons, TMsgDlgButtons(mbYes) | mbNo);
+    QCOMPARE(dialogs.shown[0].HelpCtx, 7);
+    QCOMPARE(f.cds->RecNo(), 2);
+    f.form->log.clear();
+    f.cds->Last();
+    QCOMPARE(f.form->log, QStringList({"EnabledChanged 0"}));
+    f.cds->First();
+
+    // The handler's answer through a reference parameter reaches the button: it
+    // swallows a refused move past an edit that cannot be posted.
+    f.form->swallow = true;
+    f.form->log.clear();
+    f.cds->FieldByName(QStringLiteral("CODE"))->SetRequired(true);
+    f.cds->Edit();
+    f.cds->FieldByName(QStringLiteral("CODE"))->Clear();
+    f.btn->SetDisableReasons(TDBBDisableReasons{});
+    f.btn->UpdateEnabledState();
+    f.form->log.clear();
+    QTest::mouseClick(f.btn->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(f.form->log, QStringList({"GetQuestion Btn", "BeforeAction 0", "AfterAction 1"}));
+    QCOMPARE(dialogs.Messages(mtError), QStringList());
+    QCOMPARE(f.cds->State(), dsEdit);
+}
+
+QTEST_MAIN(TstDBSBtnState)
+#include "tst_dbsbtn_state.moc"
