@@ -18,3 +18,19 @@ std::unique_ptr<db::Transaction> FbAttachment::StartTransaction() {
 void FbAttachment::Detach() { FSession->Detach(); }
 
 } // namespace fbi
+
+namespace fbi {
+
+void FbAttachment::Drop() {
+    Firebird::IAttachment* att = FSession->Attachment();
+    FSession->EndWork();
+    try {
+        Status st;
+        att->dropDatabase(&st); // releases on success
+        FSession->Forget();
+    } catch (const Firebird::FbException& e) {
+        FSession->Fail(e);
+    }
+}
+
+} // namespace fbi

@@ -16,6 +16,8 @@ public:
     std::unique_ptr<db::Transaction> StartTransaction() override;
     void Detach() override;
     bool Connected() const override { return FSession->Connected(); }
+    // Deletes the database file and ends the attachment.
+    void Drop();
 
 private:
     std::shared_ptr<FbSession> FSession;

@@ -151,12 +151,16 @@ void FbSession::Fail(const FbException& e) {
     throw error;
 }
 
-void FbSession::Detach() {
+void FbSession::EndWork() {
     for (auto& weak : FTransactions)
         if (auto tra = weak.lock())
             tra->Abandon();
     FTransactions.clear();
     ForgetStatements();
+}
+
+void FbSession::Detach() {
+    EndWork();
     if (!FAttachment)
         return;
     if (!FLost) {

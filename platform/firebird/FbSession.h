@@ -59,6 +59,10 @@ public:
     // lost connection.
     [[noreturn]] void Fail(const Firebird::FbException& e);
     void Detach();
+    // Rolls back open transactions and frees cached statements, keeping the attachment.
+    void EndWork();
+    // Lets go of the attachment without detaching (it was dropped).
+    void Forget() { FAttachment = nullptr; }
 
 private:
     Firebird::IAttachment* FAttachment = nullptr;

@@ -93,3 +93,11 @@ std::unique_ptr<db::Attachment> CreateFirebirdDatabase(const db::ConnectParams& 
                                                        const QString& defaultCharset) {
     return Connect(params, defaultCharset.isEmpty() ? QStringLiteral("NONE") : defaultCharset);
 }
+
+void DropFirebirdDatabase(db::Attachment& attachment) {
+    auto* fb = dynamic_cast<fbi::FbAttachment*>(&attachment);
+    if (!fb)
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("Not an attachment of the Firebird driver"));
+    fb->Drop();
+}

@@ -27,3 +27,7 @@ void RegisterFirebirdDriver();
 // with DbError when the file exists already or cannot be created.
 std::unique_ptr<db::Attachment> CreateFirebirdDatabase(const db::ConnectParams& params,
                                                        const QString& defaultCharset);
+
+// Deletes the database `attachment` is attached to (which must come from this driver)
+// and ends the attachment. Fails with DbError when other connections use it.
+void DropFirebirdDatabase(db::Attachment& attachment);

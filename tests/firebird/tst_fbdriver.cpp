@@ -282,6 +282,18 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).size(), size);
     }
 
+    void droppingDeletesTheDatabase() {
+        const QString path = NewPath();
+        FB_TRY({
+            auto att = FreshDb(fbtest::EmbeddedParams(path));
+            auto tra = att->StartTransaction(); // rolled back by the drop
+            DropFirebirdDatabase(*att);
+            QVERIFY(!QFileInfo::exists(path));
+            QVERIFY(!att->Connected());
+            QVERIFY_THROWS_EXCEPTION(DbError, att->StartTransaction());
+        });
+    }
+
     void constraintViolationsAreConstraintErrors_data() {
         QTest::addColumn<QString>("sql");
         QTest::newRow("duplicate primary key") << QStringLiteral("INSERT INTO T (K) VALUES (1)");

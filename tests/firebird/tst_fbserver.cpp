@@ -1,0 +1,159 @@
+// The Firebird driver against a real server on loopback: credentials, addresses,
+// several users at once, and the server going away under an open connection.
+
+#include "FbTestSupport.h"
+
+#include <QElapsedTimer>
+
+using db::DbError;
+using db::Param;
+using fbtest::Column;
+using fbtest::ExecCommit;
+
+class TestFbServer : public QObject {
+    Q_OBJECT
+
+    db::ConnectParams FParams; // a fresh database on the server, created in init()
+
+    std::unique_ptr<db::Attachment> Attach(const db::ConnectParams& p) {
+        return db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!fbtest::HaveServer())
+            QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");
+        RegisterFirebirdDriver();
+    }
+
+    void init() {
+        FParams = fbtest::ServerParams();
+        FB_TRY({
+            auto att = CreateFirebirdDatabase(FParams, QStringLiteral("BIG_5"));
+            ExecCommit(*att, QStringLiteral("CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, "
+                                            "C10 CHAR(10), W VARCHAR(30))"));
+            ExecCommit(*att, QStringLiteral("INSERT INTO T (K, C10, W) VALUES (1, ?, 'one')"),
+                       {Param::Text(QStringLiteral("稅類"))});
+        });
+    }
+
+    void cleanup() {
+        // The server stopped by a test must be back for the next one.
+        if (qEnvironmentVariableIsSet("MORVANE_FB_START"))
+            fbtest::RunServerCommand("MORVANE_FB_START");
+    }
+
+    void charValuesHaveTheirDeclaredLengthOverTheNetwork() {
+        FB_TRY({
+            auto att = Attach(FParams);
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT C10 FROM T")),
+                     QStringList{QStringLiteral("稅類        ")});
+        });
+    }
+
+    void wrongCredentialsAreALoginError_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << QString() << QStringLiteral("Not-The-Pw-481");
+        QTest::newRow("unknown user") << QStringLiteral("NOBODY_HERE") << QStringLiteral("Pw-Secret-77");
+        QTest::newRow("no password") << QString() << QString();
+    }
+    void wrongCredentialsAreALoginError() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        db::ConnectParams p = FParams;
+        if (!user.isEmpty())
+            p.user = user;
+        p.password = password;
+        try {
+            Attach(p);
+            QFAIL("attached with wrong credentials");
+        } catch (const DbError& e) {
+            QVERIFY2(e.kind == DbError::Kind::Login, fbtest::Describe(e).constData());
+            if (!password.isEmpty())
+                QVERIFY2(!e.message().contains(password), e.what());
+            QVERIFY2(!e.message().contains(FParams.password) || FParams.password.isEmpty(), e.what());
+        }
+    }
+
+    void missingFileOnTheServerIsNotFound() {
+        db::ConnectParams p = FParams;
+        p.database = qEnvironmentVariable("MORVANE_FB_SERVER") + QStringLiteral(":/nonexistent/none.fdb");
+        try {
+            Attach(p);
+            QFAIL("attached to a missing file");
+        } catch (const DbError& e) {
+            QVERIFY2(e.kind == DbError::Kind::NotFound, fbtest::Describe(e).constData());
+            QVERIFY2(!e.message().contains(p.password) || p.password.isEmpty(), e.what());
+        }
+    }
+
+    void updateOfARowAnotherUserHoldsIsAConflict() {
+        db::ConnectParams p = FParams;
+        p.waitOnLocks = false;
+        std::unique_ptr<db::Attachment> first, second;
+        FB_TRY({
+            first = Attach(p);
+            second = Attach(p);
+        });
+        auto holder = first->StartTransaction();
+        FB_TRY(holder->Execute(QStringLiteral("UPDATE T SET W = 'first' WHERE K = 1"), {}));
+        auto other = second->StartTransaction();
+        try {
+            other->Execute(QStringLiteral("UPDATE T SET W = 'second' WHERE K = 1"), {});
+            QFAIL("the second update went through");
+        } catch (const DbError& e) {
+            QVERIFY2(e.kind == DbError::Kind::Conflict, fbtest::Describe(e).constData());
+        }
+        other->Rollback();
+        FB_TRY(holder->Commit());
+        FB_TRY({
+            auto tra = second->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT W FROM T")), QStringList{QStringLiteral("first")});
+        });
+    }
+
+    // The server goes away under an open connection: the next call fails at once with
+    // DbError(Lost), nothing crashes when the objects are let go, and once the server is
+    // back a new connection works.
+    void serverGoneUnderAnOpenConnection() {
+        if (!qEnvironmentVariableIsSet("MORVANE_FB_STOP") || !qEnvironmentVariableIsSet("MORVANE_FB_START"))
+            QSKIP("MORVANE_FB_STOP/MORVANE_FB_START are not set");
+        std::unique_ptr<db::Attachment> att;
+        std::unique_ptr<db::Transaction> tra;
+        FB_TRY({
+            att = Attach(FParams);
+            tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{QStringLiteral("1")});
+        });
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP"));
+
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            tra->Execute(QStringLiteral("UPDATE T SET W = 'lost' WHERE K = 1"), {});
+            tra->Commit();
+            QFAIL("the update went through with the server stopped");
+        } catch (const DbError& e) {
+            QVERIFY2(e.kind == DbError::Kind::Lost, fbtest::Describe(e).constData());
+        }
+        QVERIFY2(clock.elapsed() < 30000, "the failure took too long to arrive");
+        QVERIFY(!att->Connected());
+        QVERIFY(!tra->Active());
+        QVERIFY_THROWS_EXCEPTION(DbError, att->StartTransaction());
+        tra->Rollback(); // nothing to undo any more; must not throw
+        tra.reset();
+        att.reset();
+
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
+        FB_TRY({
+            auto again = Attach(FParams);
+            auto check = again->StartTransaction();
+            QCOMPARE(Column(*check, QStringLiteral("SELECT W FROM T")), QStringList{QStringLiteral("one")});
+        });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFbServer)
+#include "tst_fbserver.moc"

@@ -1,0 +1,261 @@
+// The database set-up: the NTAX_ITEM table as the program needs it, sample and
+// generated categories, and the ntaxdb tool with the connections.ini entry it writes,
+// which the program's own connection must be able to open.
+
+#include "FbTestSupport.h"
+
+#include "platform/data/TSQLConnection.h"
+#include "tools/NtaxDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+using db::DbError;
+using fbtest::Column;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun RunTool(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                const QString& program = QStringLiteral(NTAXDB_PATH), const QStringList& prefix = {}) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(prefix.isEmpty() ? program : prefix.first(), prefix.isEmpty() ? args : prefix.mid(1) + QStringList{program} + args);
+    ToolRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestNtaxDb : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> FDir;
+
+    QString Path(const QString& name) const { return FDir->filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase() { RegisterFirebirdDriver(); }
+    void init() { FDir = fbtest::ScratchDir(); }
+    void cleanup() { FDir.reset(); }
+
+    void tableHasTheProgramsShape() {
+        FB_TRY({
+            auto att = ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("n.fdb"))));
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")),
+                     QStringList{QStringLiteral("BIG_5")});
+            auto cursor = tra->Open(QStringLiteral("SELECT * FROM NTAX_ITEM"), {});
+            QStringList names;
+            QList<int> lengths;
+            for (const db::ColumnInfo& c : cursor->Columns()) {
+                names << c.name;
+                lengths << c.charLength;
+            }
+            cursor->Close();
+            QCOMPARE(names, ntax::Columns());
+            QCOMPARE(lengths, (QList<int>{10, 30, 10, 30, 2, 10, 30, 2}));
+            QCOMPARE(Column(*tra, QStringLiteral(
+                                      "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                      "WHERE RDB$RELATION_NAME = 'NTAX_ITEM' AND RDB$NULL_FLAG = 1 "
+                                      "ORDER BY RDB$FIELD_POSITION")),
+                     (QStringList{QStringLiteral("TAX_ITEM_NO"), QStringLiteral("TAX_ITEM_NO_A"),
+                                  QStringLiteral("TAX_ITEM_NO_B")}));
+            QCOMPARE(Column(*tra, QStringLiteral(
+                                      "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                                      "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                      "WHERE C.RDB$RELATION_NAME = 'NTAX_ITEM' "
+                                      "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
+                     QStringList{QStringLiteral("TAX_ITEM_NO")});
+        });
+    }
+
+    // Every sample text fits Big5 and its column, and comes back as it was written.
+    void samplesComeBackAsWritten() {
+        const auto samples = ntax::SampleCategories();
+        QVERIFY(samples.size() >= 10);
+        db::ConnectParams p = fbtest::EmbeddedParams(Path(QStringLiteral("s.fdb")));
+        FB_TRY({
+            ntax::Insert(*ntax::CreateDatabase(p), samples);
+            p.trimChar = true;
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
+            auto tra = att->StartTransaction();
+            auto cursor = tra->Open(QStringLiteral("SELECT * FROM NTAX_ITEM ORDER BY TAX_ITEM_NO"), {});
+            for (const ntax::Category& expected : samples) {
+                QVERIFY(cursor->Fetch());
+                for (int i = 0; i < 8; ++i) {
+                    const db::ValueView v = cursor->Value(i);
+                    QCOMPARE(v.null, expected[size_t(i)].isNull());
+                    QCOMPARE(QString::fromUtf8(v.data, v.size), expected[size_t(i)]);
+                }
+            }
+            QVERIFY(!cursor->Fetch());
+        });
+    }
+
+    void generatedCategoriesAreNumberedAndComplete_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("more than one batch") << 50001;
+    }
+    void generatedCategoriesAreNumberedAndComplete() {
+        QFETCH(int, count);
+        FB_TRY({
+            auto att = ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("g.fdb"))));
+            ntax::InsertGenerated(*att, count);
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")),
+                     QStringList{QString::number(count)});
+            if (count > 0) {
+                QCOMPARE(Column(*tra, QStringLiteral("SELECT MIN(TAX_ITEM_NO) || MAX(TAX_ITEM_NO) FROM NTAX_ITEM")),
+                         QStringList{QStringLiteral("G000000001G%1").arg(count, 9, 10, QLatin1Char('0'))});
+                QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM WHERE TAX_ITEM_NAME IS NULL "
+                                                     "OR TAX_ITEM_NO_A IS NULL OR TAX_ITEM_NO_B IS NULL")),
+                         QStringList{QStringLiteral("0")});
+            }
+        });
+    }
+
+    // ntaxdb creates the database and an owner-only connections.ini whose "Quenza" entry
+    // the program's connection opens as it is.
+    void toolSetsUpADatabaseTheProgramOpens() {
+        const QString db = Path(QStringLiteral("data/quenza.fdb"));
+        const QString ini = Path(QStringLiteral("cfg/connections.ini"));
+        const ToolRun r = RunTool({QStringLiteral("--samples"), QStringLiteral("-d"), db,
+                                   QStringLiteral("--config"), ini});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(QFileInfo(ini).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QStringList lines = QString::fromUtf8(ReadAll(ini)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const int at = int(lines.indexOf(QStringLiteral("[Quenza]")));
+        QVERIFY(at >= 0);
+        QStringList keys;
+        for (const QString& line : lines.mid(at + 1))
+            keys << line.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(keys, (QStringList{"DriverName", "Database", "RoleName", "User_Name", "Password",
+                                    "ServerCharSet", "SQLDialect", "BlobSize", "CommitRetain",
+                                    "WaitOnLocks", "ErrorResourceFile", "LocaleCode",
+                                    "Interbase TransIsolation", "Trim Char"}));
+        QVERIFY(lines.contains(QStringLiteral("Database=") + db));
+
+        qputenv("MORVANE_CONNECTIONS", QFile::encodeName(ini));
+        TSQLConnection connection;
+        connection.SetConnectionName(QStringLiteral("Quenza"));
+        connection.SetLoadParamsOnConnect(true);
+        connection.SetLoginPrompt(false);
+        try {
+            connection.Open();
+            auto tra = connection.StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")),
+                     QStringList{QString::number(ntax::SampleCategories().size())});
+        } catch (const std::exception& e) {
+            qunsetenv("MORVANE_CONNECTIONS");
+            QFAIL(e.what());
+        }
+        qunsetenv("MORVANE_CONNECTIONS");
+    }
+
+    // A second run leaves what exists alone: with --if-missing quietly, without it by
+    // refusing; an entry is added next to other connections, never over one.
+    void toolNeverOverwrites() {
+        const QString db = Path(QStringLiteral("q.fdb"));
+        const QString ini = Path(QStringLiteral("connections.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Other]\nDriverName=Interbase\nDatabase=/srv/other.fdb\n");
+        }
+        ToolRun r = RunTool({QStringLiteral("-d"), db, QStringLiteral("--config"), ini,
+                             QStringLiteral("--password"), QStringLiteral("Pw-Secret-5")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QByteArray written = ReadAll(ini);
+        QVERIFY(written.startsWith("[Other]\nDriverName=Interbase\nDatabase=/srv/other.fdb\n"));
+        QVERIFY(written.contains("[Quenza]"));
+        QVERIFY(written.contains("\nPassword=Pw-Secret-5\n"));
+        // (Attaching rewrites the file's header page, so its rows tell whether it changed.)
+        const auto rowCount = [&] {
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(db));
+            auto tra = att->StartTransaction();
+            return Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")).value(0);
+        };
+
+        r = RunTool({QStringLiteral("-d"), db, QStringLiteral("--config"), ini,
+                     QStringLiteral("--if-missing"), QStringLiteral("--samples")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(ReadAll(ini), written);
+        FB_TRY(QCOMPARE(rowCount(), QStringLiteral("0")));
+
+        r = RunTool({QStringLiteral("-d"), db, QStringLiteral("--config"), ini});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QLatin1String("exists")), qPrintable(r.err));
+        QCOMPARE(ReadAll(ini), written);
+        FB_TRY(QCOMPARE(rowCount(), QStringLiteral("0")));
+    }
+
+    void toolRefusesAPasswordFileOthersCanRead() {
+        const QString ini = Path(QStringLiteral("connections.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Other]\nDatabase=/srv/other.fdb\nPassword=Pw-Secret-9\n");
+        }
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        const QByteArray before = ReadAll(ini);
+        const ToolRun r = RunTool({QStringLiteral("-d"), Path(QStringLiteral("x.fdb")),
+                                   QStringLiteral("--config"), ini});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(!r.err.contains(QLatin1String("Pw-Secret-9")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(ini), qPrintable(r.err));
+        QCOMPARE(ReadAll(ini), before);
+    }
+
+    // The embedded engine works for a user other than the one who used it first (the
+    // engine's shared lock folder would belong to that first user).
+    void toolWorksForAnotherUser() {
+        if (geteuid() != 0)
+            QSKIP("needs root to run the tool as another user");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is not installed");
+        // Root has used the engine in this process already.
+        FB_TRY(ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("root.fdb")))));
+        const QString home = Path(QStringLiteral("nobody"));
+        QVERIFY(QDir().mkpath(home));
+        QFile::setPermissions(FDir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ExeOther);
+        QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("65534:65534"), home}) == 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        const ToolRun r = RunTool({QStringLiteral("--samples"), QStringLiteral("-d"), home + QStringLiteral("/q.fdb"),
+                                   QStringLiteral("--config"), home + QStringLiteral("/connections.ini")},
+                                  env, QStringLiteral(NTAXDB_PATH),
+                                  {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY(QFileInfo(home + QStringLiteral("/q.fdb")).ownerId() == 65534);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNtaxDb)
+#include "tst_ntaxdb.moc"

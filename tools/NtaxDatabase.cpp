@@ -1,0 +1,231 @@
+#include "tools/NtaxDatabase.h"
+
+#include "platform/data/TConnectionsFile.h"
+#include "platform/firebird/FirebirdDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+static void InitNtaxResources() { Q_INIT_RESOURCE(ntax_setup_sql); }
+
+namespace ntax {
+
+namespace {
+
+QString ReadResource(const QString& name) {
+    InitNtaxResources();
+    QFile file(QStringLiteral(":/ntaxdb/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("built-in file " + name.toStdString() + " is missing");
+    return QString::fromUtf8(file.readAll());
+}
+
+QString EnvOrHome(const char* variable, const QString& underHome) {
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return value;
+    return QDir::homePath() + QLatin1Char('/') + underHome;
+}
+
+// Rows per transaction when generating: large enough to be fast, small enough to keep
+// the engine's undo log for one statement modest.
+constexpr int kGenerateBatch = 50000;
+
+} // namespace
+
+const QStringList& Columns() {
+    static const QStringList columns = {
+        QStringLiteral("TAX_ITEM_NO"),     QStringLiteral("TAX_ITEM_NAME"),
+        QStringLiteral("TAX_ITEM_NO_A"),   QStringLiteral("TAX_ITEM_NAME_A"),
+        QStringLiteral("PER_A"),           QStringLiteral("TAX_ITEM_NO_B"),
+        QStringLiteral("TAX_ITEM_NAME_B"), QStringLiteral("PER_B")};
+    return columns;
+}
+
+QStringList SchemaStatements() {
+    QString text;
+    for (const QString& line : ReadResource(QStringLiteral("ntax_item.sql")).split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            text += line + QLatin1Char('\n');
+    QStringList statements;
+    for (const QString& s : text.split(QLatin1Char(';')))
+        if (!s.trimmed().isEmpty())
+            statements << s.trimmed();
+    return statements;
+}
+
+void DropQuietly(db::Attachment& att) {
+    try {
+        DropFirebirdDatabase(att);
+    } catch (const db::DbError&) {
+        // The first failure is the one to report.
+    }
+}
+
+void CreateSchema(db::Attachment& att) {
+    for (const QString& sql : SchemaStatements()) {
+        auto tra = att.StartTransaction();
+        tra->Execute(sql, {});
+        tra->Commit();
+    }
+}
+
+std::unique_ptr<db::Attachment> CreateDatabase(db::ConnectParams params, const QString& charset) {
+    RegisterFirebirdDriver();
+    params.charset = QStringLiteral("UTF8");
+    auto att = CreateFirebirdDatabase(params, charset);
+    try {
+        CreateSchema(*att);
+    } catch (...) {
+        DropQuietly(*att);
+        throw;
+    }
+    return att;
+}
+
+std::vector<Category> SampleCategories() {
+    std::vector<Category> rows;
+    for (const QString& line : ReadResource(QStringLiteral("sample_categories.tsv")).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != 8)
+            throw std::runtime_error("sample_categories.tsv: a line without 8 fields: " +
+                                     line.toStdString());
+        Category row;
+        for (int i = 0; i < 8; ++i)
+            row[size_t(i)] = fields[i] == QLatin1String("\\N") ? QString() : fields[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void Insert(db::Attachment& att, const std::vector<Category>& rows) {
+    const QString sql = QStringLiteral("INSERT INTO NTAX_ITEM (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(Columns().join(QStringLiteral(", ")));
+    auto tra = att.StartTransaction();
+    for (const Category& row : rows) {
+        std::vector<db::Param> params;
+        for (const QString& v : row)
+            params.push_back(v.isNull() ? db::Param::Null() : db::Param::Text(v));
+        tra->Execute(sql, params);
+    }
+    tra->Commit();
+}
+
+void InsertGenerated(db::Attachment& att, int count, int first) {
+    // The database makes the rows itself: a million round trips would take minutes.
+    // Names cycle through a few real categories; every tenth row lacks its retail name
+    // and every seventh its wholesale margin, as real tables do.
+    static const QString block = QStringLiteral(R"(
+EXECUTE BLOCK (N INTEGER = ?, FIRST_NO INTEGER = ?) AS
+  DECLARE I INTEGER = 0;
+  DECLARE K INTEGER;
+  DECLARE NAME VARCHAR(8);
+BEGIN
+  WHILE (I < N) DO
+  BEGIN
+    K = FIRST_NO + I;
+    NAME = DECODE(MOD(K, 8), 0, '米糧雜糧', 1, '蔬菜水果', 2, '肉品水產', 3, '飲料茶葉',
+                             4, '清潔用品', 5, '文具紙品', 6, '五金工具', '成衣服飾');
+    INSERT INTO NTAX_ITEM (TAX_ITEM_NO, TAX_ITEM_NAME, TAX_ITEM_NO_A, TAX_ITEM_NAME_A, PER_A,
+                           TAX_ITEM_NO_B, TAX_ITEM_NAME_B, PER_B)
+    VALUES ('G' || LPAD(:K, 9, '0'), :NAME || '第' || :K || '類',
+            '45' || LPAD(MOD(:K, 100), 2, '0') || '-' || LPAD(MOD(:K, 97), 2, '0'), :NAME || '批發',
+            IIF(MOD(:K, 7) = 0, NULL, LPAD(MOD(:K, 20) + 5, 2, '0')),
+            '47' || LPAD(MOD(:K, 100), 2, '0') || '-' || LPAD(MOD(:K, 89), 2, '0'),
+            IIF(MOD(:K, 10) = 0, NULL, :NAME || '零售'), LPAD(MOD(:K, 25) + 5, 2, '0'));
+    I = I + 1;
+  END
+END)");
+    for (int done = 0; done < count; done += kGenerateBatch) {
+        const int n = std::min(kGenerateBatch, count - done);
+        auto tra = att.StartTransaction();
+        tra->Execute(block, {db::Param::Text(QString::number(n)),
+                             db::Param::Text(QString::number(first + done))});
+        tra->Commit();
+    }
+}
+
+QString DefaultConfigFile() {
+    const QString named = qEnvironmentVariable("MORVANE_CONNECTIONS");
+    if (!named.isEmpty())
+        return named;
+    return EnvOrHome("XDG_CONFIG_HOME", QStringLiteral(".config")) +
+           QStringLiteral("/morvane/connections.ini");
+}
+
+QString DefaultDatabaseFile() {
+    return EnvOrHome("XDG_DATA_HOME", QStringLiteral(".local/share")) +
+           QStringLiteral("/morvane/quenza.fdb");
+}
+
+QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password) {
+    return {
+        QStringLiteral("DriverName=Interbase"),
+        QStringLiteral("Database=") + database,
+        // No role: Firebird 3 ignores a role the user was never granted, and a later
+        // server may refuse it; name one here only when the database grants it.
+        QStringLiteral("RoleName="),
+        QStringLiteral("User_Name=") + user,
+        QStringLiteral("Password=") + password,
+        QStringLiteral("ServerCharSet="),
+        QStringLiteral("SQLDialect=3"),
+        QStringLiteral("BlobSize=-1"),
+        QStringLiteral("CommitRetain=False"),
+        QStringLiteral("WaitOnLocks=True"),
+        QStringLiteral("ErrorResourceFile="),
+        QStringLiteral("LocaleCode=0000"),
+        QStringLiteral("Interbase TransIsolation=ReadCommited"),
+        QStringLiteral("Trim Char=False"),
+    };
+}
+
+EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const QString& user,
+                             const QString& password) {
+    QByteArray existing;
+    if (QFileInfo::exists(file)) {
+        // Load checks the file as the program will (syntax, permissions with a password).
+        if (TConnectionsFile::Load(file).Contains(QStringLiteral("Quenza")))
+            return EntryResult::AlreadyPresent;
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + file.toStdString() + ": " +
+                                     in.errorString().toStdString());
+        existing = in.readAll();
+        if (!existing.isEmpty() && !existing.endsWith('\n'))
+            existing += '\n';
+        if (!existing.isEmpty())
+            existing += '\n';
+    }
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create the folder " + folder.toStdString());
+
+    QByteArray text = existing;
+    text += "; The tax category program's database connection. Database is a file path\n"
+            "; (embedded engine, no server) or host:path / host/port:path (Firebird server).\n"
+            "[Quenza]\n";
+    for (const QString& line : QuenzaEntry(database, user, password))
+        text += line.toUtf8() + '\n';
+
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + file.toStdString() + ": " +
+                                 out.errorString().toStdString());
+    // Owner-only before the first byte lands: the entry may hold a password.
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.write(text);
+    if (!out.commit())
+        throw std::runtime_error("cannot write " + file.toStdString() + ": " +
+                                 out.errorString().toStdString());
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return EntryResult::Written;
+}
+
+} // namespace ntax

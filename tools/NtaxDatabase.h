@@ -1,0 +1,61 @@
+#pragma once
+// Setting up a tax category database: the NTAX_ITEM table, sample categories, generated
+// categories for benchmarks, and the "Quenza" entry of connections.ini that points the
+// program at the database. Used by the ntaxdb tool and by tests that need a database
+// of the program's own shape.
+//
+// Failures throw db::DbError (database) or std::runtime_error (files), with a message
+// for the user; no message contains a password.
+
+#include "platform/data/DbDriver.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace ntax {
+
+// The columns of NTAX_ITEM in table order.
+const QStringList& Columns();
+// One category: a value per column, a null QString for a null value.
+using Category = std::array<QString, 8>;
+
+// The statements of tools/sql/ntax_item.sql.
+QStringList SchemaStatements();
+// Creates a database (default character set `charset`, the client talking UTF-8) and
+// the NTAX_ITEM table in it; returns the attachment. Fails when the database exists.
+std::unique_ptr<db::Attachment> CreateDatabase(db::ConnectParams params,
+                                               const QString& charset = QStringLiteral("BIG_5"));
+// Deletes the database `att` is attached to, ignoring failures (clean-up after an
+// error that is reported instead).
+void DropQuietly(db::Attachment& att);
+// Runs the schema statements in `att`.
+void CreateSchema(db::Attachment& att);
+
+// Realistic categories whose texts Big5 can hold (tools/sql/sample_categories.tsv).
+std::vector<Category> SampleCategories();
+// Inserts the categories in one transaction, each as a parameterized INSERT.
+void Insert(db::Attachment& att, const std::vector<Category>& rows);
+// Inserts `count` generated categories with codes G000000001, G000000002, ... (from
+// `first` on), committing every so many rows; the database generates them.
+void InsertGenerated(db::Attachment& att, int count, int first = 1);
+
+// Where things go by default: $XDG_CONFIG_HOME/morvane/connections.ini (or the file
+// MORVANE_CONNECTIONS names) and $XDG_DATA_HOME/morvane/quenza.fdb.
+QString DefaultConfigFile();
+QString DefaultDatabaseFile();
+
+// The parameters of the "Quenza" entry written for `database`, in the order the
+// program's form stores them.
+QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password);
+
+enum class EntryResult { Written, AlreadyPresent };
+// Adds a [Quenza] section to `file` (creating it and its folder) unless the file has
+// one already; the file is left readable by its owner only.
+EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const QString& user,
+                             const QString& password);
+
+} // namespace ntax

@@ -1,0 +1,172 @@
+// ntaxdb: creates the tax category database and points the program at it.
+//
+//   ntaxdb [--database PATH] [--samples] [--rows N] [--if-missing] ...
+//
+// Creates the database (character set BIG_5 unless told otherwise) with the NTAX_ITEM
+// table, optionally loads sample or generated categories, and adds a "Quenza" entry
+// to connections.ini when there is none. Exit status 0 on success, 1 on failure, 2 on
+// bad usage.
+
+#include "platform/data/TConnectionsFile.h"
+#include "platform/data/TSQLConnection.h"
+#include "platform/firebird/FirebirdDriver.h"
+#include "tools/NtaxDatabase.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+QTextStream& Out() {
+    static QTextStream out(stdout);
+    return out;
+}
+QTextStream& Err() {
+    static QTextStream err(stderr);
+    return err;
+}
+
+// The database the existing "Quenza" entry names, if there is one.
+QString ConfiguredDatabase(const QString& configFile) {
+    if (!QFileInfo::exists(configFile))
+        return {};
+    const TConnectionsFile file = TConnectionsFile::Load(configFile);
+    if (!file.Contains(QStringLiteral("Quenza")))
+        return {};
+    return TSQLConnection::ParamValue(file.Entry(QStringLiteral("Quenza")), QStringLiteral("Database"));
+}
+
+bool Exists(const db::ConnectParams& params) {
+    try {
+        db::Driver::Create(QStringLiteral("Interbase"))->Attach(params);
+        return true;
+    } catch (const db::DbError& e) {
+        if (e.kind == db::DbError::Kind::NotFound)
+            return false;
+        throw;
+    }
+}
+
+int Run(QCoreApplication& app) {
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Creates the tax category database (table NTAX_ITEM) and adds a \"Quenza\" entry to "
+        "connections.ini when there is none."));
+    cli.addHelpOption();
+    const QCommandLineOption databaseOpt(
+        {QStringLiteral("d"), QStringLiteral("database")},
+        QStringLiteral("Database to create: a file path (embedded) or host[/port]:path (server). "
+                       "Default: the Database of the existing \"Quenza\" entry, else %1.")
+            .arg(ntax::DefaultDatabaseFile()),
+        QStringLiteral("path"));
+    const QCommandLineOption userOpt({QStringLiteral("u"), QStringLiteral("user")},
+                                     QStringLiteral("Database user (default SYSDBA)."),
+                                     QStringLiteral("name"), QStringLiteral("SYSDBA"));
+    const QCommandLineOption passwordOpt(
+        {QStringLiteral("p"), QStringLiteral("password")},
+        QStringLiteral("The user's password (a server needs one; the embedded engine does not). "
+                       "Default: the environment variable ISC_PASSWORD."),
+        QStringLiteral("password"));
+    const QCommandLineOption charsetOpt(QStringLiteral("charset"),
+                                        QStringLiteral("Default character set of a new database "
+                                                       "(default BIG_5)."),
+                                        QStringLiteral("name"), QStringLiteral("BIG_5"));
+    const QCommandLineOption samplesOpt(QStringLiteral("samples"),
+                                        QStringLiteral("Load the sample tax categories."));
+    const QCommandLineOption rowsOpt(QStringLiteral("rows"),
+                                     QStringLiteral("Load N generated categories (benchmarks)."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption ifMissingOpt(QStringLiteral("if-missing"),
+                                          QStringLiteral("Do nothing to a database that exists."));
+    const QCommandLineOption configOpt(
+        QStringLiteral("config"),
+        QStringLiteral("connections.ini to add the entry to (default %1).").arg(ntax::DefaultConfigFile()),
+        QStringLiteral("file"));
+    const QCommandLineOption noConfigOpt(QStringLiteral("no-config"),
+                                         QStringLiteral("Leave connections.ini alone."));
+    cli.addOptions({databaseOpt, userOpt, passwordOpt, charsetOpt, samplesOpt, rowsOpt,
+                    ifMissingOpt, configOpt, noConfigOpt});
+    cli.process(app);
+    if (!cli.positionalArguments().isEmpty()) {
+        Err() << "ntaxdb: unexpected argument " << cli.positionalArguments().first() << "\n";
+        return 2;
+    }
+    int rows = 0;
+    if (cli.isSet(rowsOpt)) {
+        bool ok = false;
+        rows = cli.value(rowsOpt).toInt(&ok);
+        if (!ok || rows < 0) {
+            Err() << "ntaxdb: --rows takes a count, not " << cli.value(rowsOpt) << "\n";
+            return 2;
+        }
+    }
+
+    RegisterFirebirdDriver();
+    const QString configFile = cli.isSet(configOpt) ? cli.value(configOpt) : ntax::DefaultConfigFile();
+    db::ConnectParams params;
+    params.database = cli.value(databaseOpt);
+    if (params.database.isEmpty() && !cli.isSet(noConfigOpt))
+        params.database = ConfiguredDatabase(configFile);
+    if (params.database.isEmpty())
+        params.database = ntax::DefaultDatabaseFile();
+    if (!params.database.contains(QLatin1Char(':'))) { // a local file, not host:path
+        params.database = QFileInfo(params.database).absoluteFilePath();
+        QDir().mkpath(QFileInfo(params.database).absolutePath());
+    }
+    params.user = cli.value(userOpt);
+    params.password = cli.isSet(passwordOpt) ? cli.value(passwordOpt)
+                                             : qEnvironmentVariable("ISC_PASSWORD");
+
+    if (cli.isSet(ifMissingOpt) && Exists(params)) {
+        Out() << "Database " << params.database << " exists; left as it is.\n";
+    } else {
+        auto att = ntax::CreateDatabase(params, cli.value(charsetOpt));
+        try {
+            if (cli.isSet(samplesOpt)) {
+                const auto samples = ntax::SampleCategories();
+                ntax::Insert(*att, samples);
+                Out() << "Loaded " << samples.size() << " sample categories.\n";
+            }
+            if (rows > 0) {
+                ntax::InsertGenerated(*att, rows);
+                Out() << "Loaded " << rows << " generated categories.\n";
+            }
+        } catch (...) {
+            // A half-filled database would pass --if-missing next time.
+            ntax::DropQuietly(*att);
+            throw;
+        }
+        Out() << "Created " << params.database << " with table NTAX_ITEM.\n";
+    }
+
+    if (!cli.isSet(noConfigOpt)) {
+        switch (ntax::WriteQuenzaEntry(configFile, params.database, params.user, params.password)) {
+        case ntax::EntryResult::Written:
+            Out() << "Added the \"Quenza\" entry to " << configFile << ".\n";
+            break;
+        case ntax::EntryResult::AlreadyPresent:
+            Out() << configFile << " has a \"Quenza\" entry already; left as it is.\n";
+            break;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ntaxdb"));
+    try {
+        return Run(app);
+    } catch (const std::exception& e) {
+        Err() << "ntaxdb: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+}
