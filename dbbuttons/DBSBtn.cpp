@@ -308,10 +308,8 @@ void TCustomDBSpeedButton::PerformDataAction() {
         }
         Error = false;
     } catch (...) {
-        if (OnAfterAction) {
-            Error = true;
-            OnAfterAction(this, Error);
-        }
+        Error = true;
+        if (OnAfterAction) OnAfterAction(this, Error);
         if (Error) throw;
         return; // the handler swallowed the failure
     }

@@ -47,6 +47,8 @@ struct TButtonBench {
         cds->MergeChangeLog();
         cds->First();
         panel->Widget()->show();
+        // Painting (which pauses a held button's repetition) needs an exposed window.
+        if (!QTest::qWaitForWindowExposed(panel->Widget())) qWarning("the panel was not exposed");
     }
 
     TStringField* AddField(const QString& FieldName, int Size) {
