@@ -1,0 +1,91 @@
+#pragma once
+// The program's one window: the tax categories in a grid on the left, the current
+// category's fields on the right, the toolbar panel on top. Everything it shows is read
+// from its stored description (:/forms/FrmMorvane.form); constructing it reads the
+// description, which opens the database connection and fetches every category.
+// Construction fails (and leaves nothing behind) when the description cannot be read or
+// the database cannot be reached.
+//
+// Every posted or deleted category is applied to the database at once; a cancel throws
+// away whatever is still pending. Closing the window while a category is being edited
+// writes nothing: freeing the form closes the client dataset without posting.
+
+#include "platform/controls/TForm.h"
+#include "platform/data/TDataSet.h"
+
+class TPanel;
+class TDBGrid;
+class TSplitter;
+class TLabel;
+class TDBEdit;
+class TSQLConnection;
+class TSQLDataSet;
+class TDataSetProvider;
+class TClientDataSet;
+class TStringField;
+class TDataSource;
+
+class TFormMorvane : public TForm {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormMorvane(TComponent* AOwner = nullptr);
+    ~TFormMorvane() override;
+
+    // The components of the stored description, bound by name once it is read.
+    TPanel* Panel1 = nullptr;
+    TPanel* Panel6 = nullptr;
+    TDBGrid* DBGrid1 = nullptr;
+    TSplitter* Splitter1 = nullptr;
+    TPanel* Panel3 = nullptr;
+    TLabel* Label3 = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TLabel* Label5 = nullptr;
+    TLabel* Label6 = nullptr;
+    TDBEdit* DBEdit7 = nullptr;
+    TDBEdit* DBEdit8 = nullptr;
+    TDBEdit* DBEdit1 = nullptr;
+    TDBEdit* DBEdit2 = nullptr;
+    TDBEdit* DBEdit3 = nullptr;
+    TDBEdit* DBEdit4 = nullptr;
+    TDBEdit* DBEdit5 = nullptr;
+    TDBEdit* DBEdit6 = nullptr;
+    TPanel* Panel2 = nullptr;
+    TSQLConnection* SQLConnection1 = nullptr;
+    TSQLDataSet* SQL_TaxItem = nullptr;
+    TDataSetProvider* DSP_TaxItem = nullptr;
+    TClientDataSet* CDS_TaxItem = nullptr;
+    TStringField* CDS_TaxItemTAX_ITEM_NO = nullptr;
+    TStringField* CDS_TaxItemTAX_ITEM_NAME = nullptr;
+    TStringField* CDS_TaxItemTAX_ITEM_NO_A = nullptr;
+    TStringField* CDS_TaxItemTAX_ITEM_NAME_A = nullptr;
+    TStringField* CDS_TaxItemPER_A = nullptr;
+    TStringField* CDS_TaxItemTAX_ITEM_NO_B = nullptr;
+    TStringField* CDS_TaxItemTAX_ITEM_NAME_B = nullptr;
+    TStringField* CDS_TaxItemPER_B = nullptr;
+    TDataSource* DS_TaxItem = nullptr;
+
+    // The close button's click: closes the window, which ends the program.
+    Q_INVOKABLE void SpeedButtonNClick(QObject* Sender);
+    // Applies the posted change to the database; the first refusal throws.
+    Q_INVOKABLE void CDS_TaxItemAfterPost(TDataSet* DataSet);
+    // Applies the deletion to the database, as after a post.
+    Q_INVOKABLE void CDS_TaxItemAfterDelete(TDataSet* DataSet);
+    // Throws away every change still pending, refused ones included.
+    Q_INVOKABLE void CDS_TaxItemAfterCancel(TDataSet* DataSet);
+
+private:
+    template <class T> void Bind(T*& Member, const char* Name);
+};
+
+// The main form once the application has created it.
+extern TFormMorvane* FormMorvane;
+
+// Makes every class the stored description names known to the reader.
+void RegisterMorvaneClasses();
+
+// The program after the application object exists: creates the main form and runs the
+// event loop. A failure while the form is created is shown in the standard error box
+// and ends the program with a non-zero status, without showing the window.
+int RunMorvane(class TApplication& App);

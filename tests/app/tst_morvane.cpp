@@ -1,0 +1,343 @@
+// The main window against a real embedded database: what it shows when it opens, how
+// the grid and the edits work together, what reaches the database, and how start-up
+// fails.
+
+#include "AppTestKit.h"
+
+#include "app/FrmMorvane.h"
+#include "platform/controls/TApplication.h"
+#include "platform/controls/TDBEdit.h"
+#include "platform/controls/TDBGrid.h"
+#include "platform/controls/TLabel.h"
+#include "platform/controls/TPanel.h"
+#include "platform/controls/TSplitter.h"
+#include "platform/data/TClientDataSet.h"
+#include "platform/data/TField.h"
+
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+using apptest::Row;
+using apptest::TDialogRecorder;
+using apptest::TTestDatabase;
+using apptest::Type;
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"03", "零稅率", "A03", "零稅率批發", "00", "B03", "零稅率零售", "00"},
+    {"01", "應稅", "A01", "應稅批發", "05", "B01", "應稅零售", "05"},
+    {"02", "免稅", "A02", "免稅批發", "", "B02", "免稅零售", ""},
+};
+
+// Fails the test with the message of whatever the window's creation threw.
+#define OPEN_WINDOW()                                                                              \
+    do {                                                                                           \
+        try {                                                                                      \
+            Application->CreateForm(FormMorvane);                                                  \
+        } catch (const std::exception& e) {                                                        \
+            QFAIL(e.what());                                                                       \
+        }                                                                                          \
+        FormMorvane->ShowForm();                                                                   \
+        QVERIFY(QTest::qWaitForWindowActive(FormMorvane->Widget()));                              \
+    } while (0)
+
+QLineEdit* Line(TDBEdit* E) { return E->EditWidget(); }
+
+} // namespace
+
+class TstMorvane : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void opensWithEveryCategoryInCodeOrder();
+    void layoutAsStored();
+    void clickingARowShowsItInTheEdits();
+    void typedNameIsWrittenWhenAnotherRowIsClicked();
+    void missingRequiredCodeIsReportedAndFocused_data();
+    void missingRequiredCodeIsReportedAndFocused();
+    void emptyTableOpensWithBlankEdits();
+    void missingDatabaseEndsStartUp();
+    void closingWhileEditingWritesNothing_data();
+    void closingWhileEditingWritesNothing();
+    void functionKeysDoNothing();
+    void runShowsTheWindowAndCloseButtonEndsIt();
+
+private:
+    void ClickRow(int Row);
+    std::unique_ptr<TTestDatabase> db;
+};
+
+void TstMorvane::initTestCase() {
+    RegisterFirebirdDriver();
+    RegisterMorvaneClasses();
+}
+
+void TstMorvane::cleanup() {
+    delete FormMorvane;
+    FormMorvane = nullptr;
+    db.reset();
+}
+
+void TstMorvane::ClickRow(int Row) {
+    QTableView* v = FormMorvane->DBGrid1->View();
+    const QRect r = v->visualRect(v->model()->index(Row, 0));
+    QVERIFY2(r.isValid(), "row not on screen");
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void TstMorvane::opensWithEveryCategoryInCodeOrder() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    QAbstractItemModel* m = f->DBGrid1->View()->model();
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->columnCount(), 2);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("稅類別代號"));
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("稅類別名稱"));
+    const QStringList codes = {m->index(0, 0).data().toString(), m->index(1, 0).data().toString(),
+                               m->index(2, 0).data().toString()};
+    QCOMPARE(codes, (QStringList{"01", "02", "03"}));
+    QCOMPARE(m->index(2, 1).data().toString(), QStringLiteral("零稅率"));
+    QCOMPARE(f->DBGrid1->CurrentGridRow(), 0);
+    const Row& first = kRows[1];
+    const std::vector<TDBEdit*> edits = {f->DBEdit7, f->DBEdit8, f->DBEdit1, f->DBEdit2,
+                                         f->DBEdit3, f->DBEdit4, f->DBEdit5, f->DBEdit6};
+    for (size_t i = 0; i < edits.size(); ++i)
+        QCOMPARE(Line(edits[i])->text(), first[int(i)]);
+    QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
+    QVERIFY(f->CDS_TaxItem->Bof());
+    QVERIFY(dialogs.shown.empty());
+}
+
+void TstMorvane::layoutAsStored() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    QCOMPARE(f->Widget()->windowTitle(), QStringLiteral("稅籍類別設定"));
+    QCOMPARE(f->Widget()->size(), QSize(767, 445));
+    QCOMPARE(f->Panel1->BoundsRect(), QRect(0, 0, 767, 55));
+    QCOMPARE(f->Panel6->BoundsRect(), QRect(2, 2, 548, 47));
+    QCOMPARE(f->DBGrid1->BoundsRect(), QRect(0, 55, 281, 349));
+    QCOMPARE(f->Splitter1->BoundsRect(), QRect(281, 55, 4, 349));
+    QCOMPARE(f->Panel3->BoundsRect(), QRect(285, 55, 482, 349));
+    QCOMPARE(f->Panel2->BoundsRect(), QRect(0, 404, 767, 41));
+    QCOMPARE(f->DBEdit5->Widget()->geometry(), QRect(218, 87, 205, 23));
+    QCOMPARE(f->Label6->Caption(), QStringLiteral("%"));
+    QCOMPARE(f->Label1->FocusControl(), static_cast<TControl*>(f->DBEdit1));
+    // The stored face does not exist here: a Ming face with Traditional Chinese stands in.
+    const QFontInfo info(f->DBEdit8->Widget()->font());
+    QVERIFY2(info.family().contains(QStringLiteral("Ming"), Qt::CaseInsensitive), qPrintable(info.family()));
+    QCOMPARE(info.pixelSize(), 15);
+    QVERIFY(QFontMetrics(f->DBEdit8->Widget()->font()).inFontUcs4(U'稅'));
+    // Tab order: the edits in their stored order; the grid never takes the focus by Tab.
+    QVERIFY(Line(f->DBEdit7)->hasFocus());
+    for (TDBEdit* next : {f->DBEdit8, f->DBEdit1, f->DBEdit2, f->DBEdit3, f->DBEdit4, f->DBEdit5, f->DBEdit6}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next->Widget());
+    }
+    // Resizing keeps the toolbar and bottom panel heights; the detail panel takes the rest.
+    f->Widget()->resize(900, 500);
+    QCOMPARE(f->Panel1->Height(), 55);
+    QCOMPARE(f->Panel2->BoundsRect(), QRect(0, 459, 900, 41));
+    QCOMPARE(f->DBGrid1->BoundsRect(), QRect(0, 55, 281, 404));
+    QCOMPARE(f->Panel3->BoundsRect(), QRect(285, 55, 615, 404));
+}
+
+void TstMorvane::clickingARowShowsItInTheEdits() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    ClickRow(2);
+    QCOMPARE(f->CDS_TaxItem->RecNo(), 3);
+    QCOMPARE(Line(f->DBEdit7)->text(), QStringLiteral("03"));
+    QCOMPARE(Line(f->DBEdit5)->text(), QStringLiteral("零稅率零售"));
+    ClickRow(1);
+    QCOMPARE(Line(f->DBEdit7)->text(), QStringLiteral("02"));
+    QCOMPARE(Line(f->DBEdit3)->text(), QString());
+    QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
+}
+
+void TstMorvane::typedNameIsWrittenWhenAnotherRowIsClicked() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    QLineEdit* name = Line(f->DBEdit8);
+    name->setFocus();
+    name->selectAll();
+    Type(name, QStringLiteral("一般應稅"));
+    QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
+    ClickRow(2);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+    const std::vector<Row> rows = db->Rows();
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0][0], QStringLiteral("01"));
+    QCOMPARE(rows[0][1], QStringLiteral("一般應稅"));
+    QCOMPARE(rows[0][2], QStringLiteral("A01"));
+    QCOMPARE(rows[1][1], QStringLiteral("免稅"));
+}
+
+void TstMorvane::missingRequiredCodeIsReportedAndFocused_data() {
+    QTest::addColumn<QStringList>("typed"); // code, name, wholesale code, retail code
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("no code, others filled") << QStringList{"", "新類別", "A09", "B09"}
+                                            << QStringLiteral("稅類別代號") << QStringLiteral("DBEdit7");
+    QTest::newRow("code and wholesale, no retail code") << QStringList{"09", "新類別", "A09", ""}
+                                                        << QStringLiteral("國稅局零售代號") << QStringLiteral("DBEdit4");
+    QTest::newRow("code only") << QStringList{"09", "", "", ""} << QStringLiteral("國稅局批發代號")
+                               << QStringLiteral("DBEdit1");
+}
+
+void TstMorvane::missingRequiredCodeIsReportedAndFocused() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, label);
+    QFETCH(QString, edit);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    f->CDS_TaxItem->Insert(); // what the toolbar's new button does
+    const std::vector<TDBEdit*> edits = {f->DBEdit7, f->DBEdit8, f->DBEdit1, f->DBEdit4};
+    for (size_t i = 0; i < edits.size(); ++i) {
+        if (typed[int(i)].isEmpty()) continue;
+        Line(edits[i])->setFocus();
+        Type(Line(edits[i]), typed[int(i)]);
+    }
+    ClickRow(3);
+    QCOMPARE(dialogs.Messages(), QStringList{QStringLiteral("Field '%1' must have a value").arg(label)});
+    QCOMPARE(dialogs.shown[0].type, mtError);
+    QCOMPARE(f->CDS_TaxItem->State(), dsInsert);
+    auto* expected = qobject_cast<TDBEdit*>(f->FindComponent(edit));
+    QTRY_COMPARE(QApplication::focusWidget(), expected->Widget());
+    QCOMPARE(f->DBGrid1->CurrentGridRow(), f->CDS_TaxItem->CurrentRow());
+    QCOMPARE(db->Rows().size(), size_t(3));
+}
+
+void TstMorvane::emptyTableOpensWithBlankEdits() {
+    db = std::make_unique<TTestDatabase>(std::vector<Row>{});
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    QVERIFY(f->IsShowing());
+    QCOMPARE(f->DBGrid1->View()->model()->rowCount(), 0);
+    for (TDBEdit* e : {f->DBEdit7, f->DBEdit8, f->DBEdit1, f->DBEdit2, f->DBEdit3, f->DBEdit4, f->DBEdit5,
+                       f->DBEdit6})
+        QCOMPARE(Line(e)->text(), QString());
+    QVERIFY(f->CDS_TaxItem->Bof() && f->CDS_TaxItem->Eof());
+    QVERIFY(dialogs.shown.empty());
+}
+
+void TstMorvane::missingDatabaseEndsStartUp() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    db->PointAtMissingDatabase();
+    TDialogRecorder dialogs;
+    bool windowShown = false;
+    // Anything shown would be seen once the event loop runs; there must be none.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) windowShown |= w->isVisible();
+    });
+    probe.start(0);
+    const int status = RunMorvane(*Application);
+    QCoreApplication::processEvents();
+    probe.stop();
+    QVERIFY(status != 0);
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.shown[0].type, mtError);
+    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("missing.fdb")), qPrintable(dialogs.shown[0].msg));
+    QVERIFY(!FormMorvane);
+    QVERIFY(!windowShown);
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
+}
+
+void TstMorvane::closingWhileEditingWritesNothing_data() {
+    QTest::addColumn<bool>("inserting");
+    QTest::newRow("editing a category") << false;
+    QTest::newRow("inserting a category") << true;
+}
+
+void TstMorvane::closingWhileEditingWritesNothing() {
+    QFETCH(bool, inserting);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    int posts = 0;
+    const auto afterPost = f->CDS_TaxItem->AfterPost.function();
+    f->CDS_TaxItem->AfterPost = [&](TDataSet* D) {
+        ++posts;
+        afterPost(D);
+    };
+    if (inserting) {
+        f->CDS_TaxItem->Insert();
+        for (auto [e, t] : {std::pair{f->DBEdit7, "09"}, std::pair{f->DBEdit1, "A09"}, std::pair{f->DBEdit4, "B09"}}) {
+            Line(e)->setFocus();
+            Type(Line(e), QString::fromUtf8(t));
+        }
+    }
+    Line(f->DBEdit8)->setFocus();
+    Line(f->DBEdit8)->selectAll();
+    Type(Line(f->DBEdit8), QStringLiteral("未存"));
+    QVERIFY(f->CDS_TaxItem->State() == (inserting ? dsInsert : dsEdit));
+    f->Widget()->close(); // the window's close box
+    QVERIFY(!f->IsShowing());
+    delete FormMorvane;
+    FormMorvane = nullptr;
+    QCOMPARE(posts, 0);
+    QVERIFY(dialogs.shown.empty());
+    const std::vector<Row> rows = db->Rows();
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0][1], QStringLiteral("應稅"));
+}
+
+void TstMorvane::functionKeysDoNothing() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    for (QWidget* target : {f->DBEdit8->Widget(), static_cast<QWidget*>(f->DBGrid1->View())}) {
+        target->setFocus();
+        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9})
+            QTest::keyClick(target, k);
+    }
+    QVERIFY(f->IsShowing());
+    QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
+    QCOMPARE(f->CDS_TaxItem->RecNo(), 1);
+    QCOMPARE(f->CDS_TaxItem->RecordCount(), 3);
+    QVERIFY(dialogs.shown.empty());
+    QCOMPARE(db->Rows().size(), size_t(3));
+}
+
+void TstMorvane::runShowsTheWindowAndCloseButtonEndsIt() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    bool shown = false;
+    int rows = -1;
+    QTimer::singleShot(0, [&] {
+        shown = FormMorvane && FormMorvane->IsShowing();
+        if (!FormMorvane) return;
+        rows = FormMorvane->DBGrid1->View()->model()->rowCount();
+        FormMorvane->SpeedButtonNClick(nullptr);
+    });
+    QCOMPARE(RunMorvane(*Application), 0);
+    QVERIFY(shown);
+    QCOMPARE(rows, 3);
+    QVERIFY(dialogs.shown.empty());
+}
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TstMorvane tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_morvane.moc"
