@@ -3,6 +3,7 @@
 #include "platform/classes/TClassRegistry.h"
 #include "platform/controls/TDBEdit.h"
 #include "platform/controls/TDBGrid.h"
+#include "platform/controls/TForm.h"
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPanel.h"
@@ -11,6 +12,6 @@
 #include "platform/controls/TTimer.h"
 
 void RegisterControlClasses() {
-    RegisterClasses<TControl, TPanel, TLabel, TSplitter, TSpeedButton, TDBGrid, TDBEdit, TTimer,
+    RegisterClasses<TControl, TForm, TPanel, TLabel, TSplitter, TSpeedButton, TDBGrid, TDBEdit, TTimer,
                     TMenuItem>();
 }
