@@ -6,6 +6,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/data/DbDriver.h"
 #include "platform/firebird/FirebirdDriver.h"
+#include "tools/NtaxDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,14 @@ namespace apptest {
 
 using Row = QStringList; // the eight columns in table order; an empty string is null
 
-inline const QStringList& Columns() {
-    static const QStringList c = {"TAX_ITEM_NO",   "TAX_ITEM_NAME",   "TAX_ITEM_NO_A", "TAX_ITEM_NAME_A",
-                                  "PER_A",         "TAX_ITEM_NO_B",   "TAX_ITEM_NAME_B", "PER_B"};
-    return c;
+// The column sizes: every column is CHAR, so values come back padded to these.
+inline int ColumnSize(int Column) {
+    static const int sizes[] = {10, 30, 10, 30, 2, 10, 30, 2};
+    return sizes[Column];
+}
+// A value as a CHAR column of that size gives it back (null: the empty text).
+inline QString Padded(const QString& Value, int Column) {
+    return Value.isEmpty() ? QString() : Value.leftJustified(ColumnSize(Column), QLatin1Char(' '));
 }
 
 class TTestDatabase {
@@ -36,28 +41,15 @@ public:
         QDir().mkpath(base);
         FDir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/apptest-XXXXXX"));
         FPath = FDir->filePath(QStringLiteral("quenza.fdb"));
-        auto att = CreateFirebirdDatabase(Params(), QStringLiteral("BIG_5"));
-        {
-            auto tr = att->StartTransaction();
-            tr->Execute(QStringLiteral("CREATE TABLE NTAX_ITEM ("
-                                       " TAX_ITEM_NO VARCHAR(10) NOT NULL PRIMARY KEY,"
-                                       " TAX_ITEM_NAME VARCHAR(30),"
-                                       " TAX_ITEM_NO_A VARCHAR(10) NOT NULL,"
-                                       " TAX_ITEM_NAME_A VARCHAR(30),"
-                                       " PER_A CHAR(2),"
-                                       " TAX_ITEM_NO_B VARCHAR(10) NOT NULL,"
-                                       " TAX_ITEM_NAME_B VARCHAR(30),"
-                                       " PER_B CHAR(2))"),
-                        {});
-            tr->Commit();
-        }
-        auto tr = att->StartTransaction();
+        // The program's own table, as the set-up tool creates it.
+        auto att = ntax::CreateDatabase(Params());
+        std::vector<ntax::Category> categories;
         for (const Row& r : Rows) {
-            std::vector<db::Param> p;
-            for (const QString& v : r) p.push_back(v.isEmpty() ? db::Param::Null() : db::Param::Text(v));
-            tr->Execute(QStringLiteral("INSERT INTO NTAX_ITEM VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), p);
+            ntax::Category c;
+            for (int i = 0; i < 8; ++i) c[size_t(i)] = r.value(i).isEmpty() ? QString() : r.value(i);
+            categories.push_back(c);
         }
-        tr->Commit();
+        ntax::Insert(*att, categories);
         att->Detach();
         WriteConnections(FPath);
     }
@@ -73,7 +65,7 @@ public:
     // Points the program at a database file that does not exist.
     void PointAtMissingDatabase() { WriteConnections(FDir->filePath(QStringLiteral("missing.fdb"))); }
 
-    // The table as a second connection sees it, ordered by code.
+    // The table as a second connection sees it, ordered by code, values trimmed.
     std::vector<Row> Rows() const {
         auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(Params());
         auto tr = att->StartTransaction();
@@ -81,7 +73,8 @@ public:
         std::vector<Row> out;
         while (c->Fetch()) {
             Row r;
-            for (int i = 0; i < 8; ++i) r << QString::fromUtf8(c->Value(i).utf8().data(), c->Value(i).size);
+            for (int i = 0; i < 8; ++i)
+                r << QString::fromUtf8(c->Value(i).data, c->Value(i).size).trimmed();
             out.push_back(r);
         }
         c->Close();

@@ -102,14 +102,15 @@ void TstMorvane::opensWithEveryCategoryInCodeOrder() {
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("稅類別名稱"));
     const QStringList codes = {m->index(0, 0).data().toString(), m->index(1, 0).data().toString(),
                                m->index(2, 0).data().toString()};
-    QCOMPARE(codes, (QStringList{"01", "02", "03"}));
-    QCOMPARE(m->index(2, 1).data().toString(), QStringLiteral("零稅率"));
+    QCOMPARE(codes, (QStringList{apptest::Padded("01", 0), apptest::Padded("02", 0), apptest::Padded("03", 0)}));
+    QCOMPARE(m->index(2, 1).data().toString().trimmed(), QStringLiteral("零稅率"));
     QCOMPARE(f->DBGrid1->CurrentGridRow(), 0);
     const Row& first = kRows[1];
     const std::vector<TDBEdit*> edits = {f->DBEdit7, f->DBEdit8, f->DBEdit1, f->DBEdit2,
                                          f->DBEdit3, f->DBEdit4, f->DBEdit5, f->DBEdit6};
+    // CHAR values show with their blanks, exactly the declared number of characters.
     for (size_t i = 0; i < edits.size(); ++i)
-        QCOMPARE(Line(edits[i])->text(), first[int(i)]);
+        QCOMPARE(Line(edits[i])->text(), apptest::Padded(first[int(i)], int(i)));
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
     QVERIFY(f->CDS_TaxItem->Bof());
     QVERIFY(dialogs.shown.empty());
@@ -155,10 +156,10 @@ void TstMorvane::clickingARowShowsItInTheEdits() {
     TFormMorvane* f = FormMorvane;
     ClickRow(2);
     QCOMPARE(f->CDS_TaxItem->RecNo(), 3);
-    QCOMPARE(Line(f->DBEdit7)->text(), QStringLiteral("03"));
-    QCOMPARE(Line(f->DBEdit5)->text(), QStringLiteral("零稅率零售"));
+    QCOMPARE(Line(f->DBEdit7)->text().trimmed(), QStringLiteral("03"));
+    QCOMPARE(Line(f->DBEdit5)->text().trimmed(), QStringLiteral("零稅率零售"));
     ClickRow(1);
-    QCOMPARE(Line(f->DBEdit7)->text(), QStringLiteral("02"));
+    QCOMPARE(Line(f->DBEdit7)->text().trimmed(), QStringLiteral("02"));
     QCOMPARE(Line(f->DBEdit3)->text(), QString());
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
 }
