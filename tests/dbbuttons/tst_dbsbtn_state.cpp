@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <stdexcept>
 #include <map>
 
 Q_DECLARE_METATYPE(TDBBDisableReasons)
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void followsTheDatasetLive();
     void enabledSetByCode();
     void onEnabledChangedOnlyOnRealChange();
+    void failingEnabledHandlerLeavesNoUpdatingState();
     void menuItemMirrorsEnabledState();
     void menuItemHandBackOnRelinkAndDestruction();
     void menuItemClickRunsButtonThenOwnHandler();
@@ -274,6 +276,20 @@ void TstDBSBtnState::onEnabledChangedOnlyOnRealChange() {
     QCOMPARE(calls[0].first, static_cast<QObject*>(first));
     QCOMPARE(calls[0].second, true);
     QCOMPARE(calls[1].second, false);
+}
+
+void TstDBSBtnState::failingEnabledHandlerLeavesNoUpdatingState() {
+    TButtonBench bench;
+    TDBSpeedButton* first = bench.Button(nbFirst);
+    first->OnEnabledChanged = [](QObject*) { throw std::runtime_error("Handler failed"); };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, bench.cds->Next());
+    QVERIFY(first->Enabled());
+    first->OnEnabledChanged.Clear();
+    // Code that disables the button afterwards still switches automatic enabling off.
+    first->SetEnabled(false);
+    QVERIFY(!first->RuntimeEnabled());
+    bench.cds->Next();
+    QVERIFY(!first->Enabled());
 }
 
 void TstDBSBtnState::menuItemMirrorsEnabledState() {
