@@ -9,6 +9,7 @@
 #   fbserver.sh start DIR                 start the server, wait until it listens
 #   fbserver.sh stop  DIR                 stop it (and wait until it has gone)
 #   fbserver.sh status DIR                exit 0 when it runs
+#   fbserver.sh freeport [FIRST]          print a TCP port nobody listens on
 set -eu
 
 FB_LIB=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/firebird/3.0
@@ -19,10 +20,22 @@ die() { echo "fbserver: $*" >&2; exit 1; }
 
 port_of() { cat "$1/port"; }
 
-listening() {
-    # bash-free check: ask the kernel's table of listening TCP sockets
-    port_hex=$(printf '%04X' "$(port_of "$1")")
-    grep -q ":$port_hex 00000000:0000 0A" /proc/net/tcp 2>/dev/null
+# Whether something listens on a TCP port (the kernel's socket tables; state 0A).
+port_taken() {
+    port_hex=$(printf '%04X' "$1")
+    cat /proc/net/tcp /proc/net/tcp6 2>/dev/null | awk -v p=":$port_hex" '
+        $4 == "0A" && substr($2, length($2) - 4) == p { found = 1 } END { exit !found }'
+}
+
+listening() { port_taken "$(port_of "$1")"; }
+
+cmd_freeport() {
+    port=${1:-3051}
+    while port_taken "$port"; do
+        port=$((port + 1))
+        [ "$port" -lt 65535 ] || die "no free port"
+    done
+    echo "$port"
 }
 
 running() {
@@ -110,5 +123,6 @@ case "${1:-}" in
     start) [ $# -eq 2 ] || die "usage: fbserver.sh start DIR"; cmd_start "$2" ;;
     stop) [ $# -eq 2 ] || die "usage: fbserver.sh stop DIR"; cmd_stop "$2" ;;
     status) [ $# -eq 2 ] || die "usage: fbserver.sh status DIR"; running "$2" ;;
-    *) die "usage: fbserver.sh init|start|stop|status DIR ..." ;;
+    freeport) cmd_freeport "${2:-3051}" ;;
+    *) die "usage: fbserver.sh init|start|stop|status DIR ... | freeport [FIRST]" ;;
 esac

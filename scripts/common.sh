@@ -1,0 +1,45 @@
+# Shared by setup.sh and test.sh: the Debian packages the project needs and a way to
+# install the missing ones. Sourced, not run.
+
+# Building and running the program.
+RUN_PACKAGES="cmake make g++ pkg-config qt6-base-dev libfbclient2 firebird-dev
+firebird3.0-server-core firebird3.0-utils fonts-arphic-uming"
+# Running the tests and taking screenshots: a virtual X display, and the Firebird
+# server binary for the loopback server of the multi-user tests.
+TEST_PACKAGES="xvfb xauth firebird3.0-server"
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD="${MORVANE_BUILD_DIR:-$ROOT/build}"
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+say() { printf '%s\n' "$*" >&2; }
+
+# Installs whichever of the given packages are not installed yet (as root, or through
+# sudo). Nothing is asked when everything is there.
+ensure_packages() {
+    missing=""
+    for p in "$@"; do
+        if ! dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing="$missing $p"
+        fi
+    done
+    [ -n "$missing" ] || return 0
+    say "Installing:$missing"
+    if [ "$(id -u)" -eq 0 ]; then
+        sudo=""
+    elif command -v sudo >/dev/null; then
+        sudo="sudo"
+    else
+        say "These Debian packages are missing:$missing; install them as root."
+        exit 1
+    fi
+    # No questions, and no service started on a machine that has no service manager.
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    # shellcheck disable=SC2086
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+}
+
+configure_and_build() {
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$BUILD" -j "$JOBS" "$@"
+}

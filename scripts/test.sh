@@ -1,0 +1,40 @@
+#!/bin/sh
+# Installs what the build and the tests need, builds everything in build/, starts a
+# private Firebird server on loopback for the multi-user tests, and runs every test.
+# Fails when anything fails.
+#
+#   scripts/test.sh [extra ctest arguments, e.g. -R fb]
+#
+# The server lives in build/fbserver (own configuration, security database, SYSDBA
+# password and lock folder, first free port from 3051 on) and is stopped on exit.
+# The server tests find it through MORVANE_FB_SERVER, MORVANE_FB_USER,
+# MORVANE_FB_PASSWORD, MORVANE_FB_DATADIR, MORVANE_FB_STOP and MORVANE_FB_START.
+set -eu
+. "$(dirname "$0")/common.sh"
+
+# shellcheck disable=SC2086
+ensure_packages $RUN_PACKAGES $TEST_PACKAGES
+configure_and_build
+
+FBDIR="$BUILD/fbserver"
+FBSERVER="$ROOT/scripts/fbserver.sh"
+stop_server() { "$FBSERVER" stop "$FBDIR" || true; }
+trap stop_server EXIT
+trap 'exit 130' INT TERM
+
+port=$("$FBSERVER" freeport 3051)
+password="t$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+"$FBSERVER" init "$FBDIR" "$port" "$password"
+"$FBSERVER" start "$FBDIR"
+say "Firebird test server on 127.0.0.1/$port"
+
+export MORVANE_FB_SERVER="127.0.0.1/$port"
+export MORVANE_FB_USER=SYSDBA
+export MORVANE_FB_PASSWORD="$password"
+export MORVANE_FB_DATADIR="$FBDIR/data"
+export MORVANE_FB_STOP="'$FBSERVER' stop '$FBDIR'"
+export MORVANE_FB_START="'$FBSERVER' start '$FBDIR'"
+# The tests make their own databases and connection files; nothing of the user's.
+unset MORVANE_CONNECTIONS FIREBIRD ISC_USER ISC_PASSWORD
+
+ctest --test-dir "$BUILD" --output-on-failure --no-tests=error "$@"
