@@ -24,7 +24,6 @@ TDBEdit::TDBEdit(TComponent* AOwner) : TControl(AOwner, new QLineEdit) {
     e->setFrame(true);
     QObject::connect(e, &QLineEdit::textEdited, this,
                      [this](const QString& t) { CallGuarded([&] { UserEdited(t); }); });
-    ApplyMaxLength();
 }
 
 TDBEdit::~TDBEdit() {
@@ -57,10 +56,7 @@ void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
         FDataLink.SetDataSource(nullptr);
 }
 
-void TDBEdit::SetMaxLength(int Value) {
-    FMaxLength = std::max(0, Value);
-    ApplyMaxLength();
-}
+void TDBEdit::SetMaxLength(int Value) { FMaxLength = std::max(0, Value); }
 
 void TDBEdit::SetReadOnly(bool Value) { FDataLink.SetReadOnly(Value); }
 
@@ -78,12 +74,18 @@ QString TDBEdit::Cased(const QString& Value) const {
     return Value;
 }
 
-void TDBEdit::ApplyMaxLength() {
+int TDBEdit::Limit() const {
+    if (FMaxLength > 0) return FMaxLength;
+    return FDataLink.Field() ? FDataLink.Field()->Size() : 0;
+}
+
+void TDBEdit::ShowText(const QString& Value, int Cursor) {
     QLineEdit* e = EditWidget();
-    if (!e) return;
-    int limit = FMaxLength;
-    if (limit == 0 && FDataLink.Field()) limit = FDataLink.Field()->Size();
-    e->setMaxLength(limit > 0 ? limit : 32767);
+    FShowing = true;
+    if (e->text() != Value) e->setText(Value);
+    e->setCursorPosition(std::clamp(Cursor, 0, int(Value.size())));
+    FShowing = false;
+    FAccepted = Value;
 }
 
 QString TDBEdit::Text() const { return EditWidget() ? EditWidget()->text() : QString(); }
@@ -97,39 +99,45 @@ void TDBEdit::SetText(const QString& Value) {
 void TDBEdit::DataChange() {
     QLineEdit* e = EditWidget();
     if (!e || IsDestroying()) return;
-    ApplyMaxLength();
     const QString value = FDataLink.Field() ? Cased(FDataLink.Field()->AsString()) : QString();
-    if (e->text() == value) return;
-    FShowing = true;
-    e->setText(value);
-    FShowing = false;
+    // From its start, as a value is read: a padded fixed-length value would otherwise
+    // show only its blanks.
+    ShowText(value, 0);
 }
 
-void TDBEdit::UserEdited(const QString& Text) {
+void TDBEdit::UserEdited(const QString& Typed) {
     if (FShowing) return;
     QLineEdit* e = EditWidget();
-    if (FDataLink.Editing()) {
-        FDataLink.SetModified();
-        return;
+    QString text = Typed;
+    int cursor = e->cursorPosition();
+    const int limit = Limit();
+    if (limit > 0 && text.size() > limit) {
+        // Blanks after the cursor (the padding of a fixed-length value) make room for
+        // what was typed; anything longer is refused as a too long text would be.
+        qsizetype end = text.size();
+        while (end > limit && end > cursor && text.at(end - 1) == QLatin1Char(' ')) --end;
+        if (end > limit) {
+            ShowText(FAccepted, cursor - int(Typed.size() - FAccepted.size()));
+            return;
+        }
+        text.truncate(end);
     }
-    // The first change starts an edit; starting it shows the record again, so the
-    // user's text is put back afterwards.
-    const int cursor = e->cursorPosition();
-    bool editing = false;
-    try {
-        editing = FDataLink.Field() && FDataLink.Edit();
-    } catch (...) {
-        FDataLink.Reset();
-        throw;
+    if (!FDataLink.Editing()) {
+        // The first change starts an edit; starting it shows the record again, so the
+        // user's text is put back afterwards.
+        bool editing = false;
+        try {
+            editing = FDataLink.Field() && FDataLink.Edit();
+        } catch (...) {
+            FDataLink.Reset();
+            throw;
+        }
+        if (!editing) {
+            FDataLink.Reset();
+            return;
+        }
     }
-    if (!editing) {
-        FDataLink.Reset();
-        return;
-    }
-    FShowing = true;
-    e->setText(Text);
-    e->setCursorPosition(cursor);
-    FShowing = false;
+    ShowText(text, cursor);
     FDataLink.SetModified();
 }
 

@@ -3,7 +3,9 @@
 //
 // It shows the field's value of the current row. The user's first change puts the
 // dataset into edit (when the data source allows it; otherwise the change is undone);
-// the text is limited to MaxLength, or to the field's Size when MaxLength is 0. The
+// the text is limited to MaxLength, or to the field's Size when MaxLength is 0: typing
+// into a full text pushes out the blanks after the cursor (the padding of a fixed-length
+// value) and is refused when there are none. The
 // text is written into the field when the focus leaves the edit, and whenever the
 // dataset asks for pending values (before a post, or when it leaves the row). Escape
 // undoes the change not yet written. A failure writing the value (too long, refused)
@@ -64,12 +66,14 @@ private:
     void UpdateData();
     void UserEdited(const QString& Text);
     void FocusLost();
-    void ApplyMaxLength();
+    int Limit() const;
+    void ShowText(const QString& Value, int Cursor);
     QString Cased(const QString& Value) const;
 
     TFieldDataLink FDataLink;
     int FMaxLength = 0;
     TEditCharCase FCharCase = ecNormal;
     bool FAutoSelect = true;
-    bool FShowing = false; // the edit's text is being set from the field
+    bool FShowing = false; // the edit's text is being set by the edit itself
+    QString FAccepted;     // the text as last shown or accepted
 };

@@ -183,6 +183,7 @@ TDBGrid::TDBGrid(TComponent* AOwner)
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setTabKeyNavigation(false);
     v->setWordWrap(false);
+    v->setTextElideMode(Qt::ElideNone); // padded fixed-length values are clipped, not elided
     v->setCornerButtonEnabled(false);
     v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     v->verticalHeader()->setFixedWidth(kIndicatorWidth);

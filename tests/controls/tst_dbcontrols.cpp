@@ -55,6 +55,7 @@ private Q_SLOTS:
     void gridNeverEditsAndIsNoTabStop();
     void editsShowTheCurrentRow();
     void typingStartsAnEditWithinTheFieldSize();
+    void typingIntoAPaddedValuePushesOutBlanks();
     void leavingTheEditWritesWithoutPosting();
     void movingToAnotherRowPostsTheEdit();
     void missingRequiredFieldFocusesItsEdit();
@@ -231,14 +232,33 @@ void TstDBControls::editsShowTheCurrentRow() {
 }
 
 void TstDBControls::typingStartsAnEditWithinTheFieldSize() {
-    QCOMPARE(Line(codeEdit)->maxLength(), 10);
-    QCOMPARE(Line(nameEdit)->maxLength(), 30);
     Line(codeEdit)->setFocus();
     Line(codeEdit)->setCursorPosition(3);
     Type(Line(codeEdit), QStringLiteral("XYZ0123456789"));
     QCOMPARE(cds->State(), dsEdit);
     QCOMPARE(Line(codeEdit)->text(), QStringLiteral("A01XYZ0123"));
+    QCOMPARE(Line(codeEdit)->cursorPosition(), 10);
     QVERIFY(codeEdit->Modified());
+}
+
+void TstDBControls::typingIntoAPaddedValuePushesOutBlanks() {
+    // A fixed-length column's value comes back padded to its size.
+    cds->Edit();
+    code->SetAsString(QStringLiteral("A01       "));
+    cds->Post();
+    QCOMPARE(Line(codeEdit)->text(), QStringLiteral("A01       "));
+    QCOMPARE(Line(codeEdit)->cursorPosition(), 0); // shown from its start
+    Line(codeEdit)->setFocus();
+    Line(codeEdit)->deselect();
+    Line(codeEdit)->setCursorPosition(3);
+    Type(Line(codeEdit), QStringLiteral("XY"));
+    QCOMPARE(Line(codeEdit)->text(), QStringLiteral("A01XY     "));
+    QCOMPARE(Line(codeEdit)->cursorPosition(), 5);
+    Type(Line(codeEdit), QStringLiteral("123456"));
+    QCOMPARE(Line(codeEdit)->text(), QStringLiteral("A01XY12345"));
+    QCOMPARE(Line(codeEdit)->cursorPosition(), 10);
+    QTest::keyClick(Line(codeEdit), Qt::Key_Tab);
+    QCOMPARE(code->AsString(), QStringLiteral("A01XY12345"));
 }
 
 void TstDBControls::leavingTheEditWritesWithoutPosting() {
