@@ -253,10 +253,12 @@ private:
             return Write(Target, Prop, formprops::EnumVariant(type, bits), Line);
         }
         case Kind::Unsupported: {
-            QVariant v(V.text);
-            if (V.kind != Value::Kind::String || !v.convert(type))
+            if (!QMetaType::canConvert(QMetaType::fromType<QString>(), type))
                 Fail(Line, QStringLiteral("property '%1' of %2 has a type (%3) the description cannot hold")
                                .arg(QString::fromLatin1(Prop.name()), ClassOf(Target), QString::fromLatin1(type.name())));
+            QVariant v(V.text);
+            if (V.kind != Value::Kind::String || !v.convert(type))
+                BadValue(Target, Prop, V, Line, QStringLiteral("a %1 as a quoted string").arg(QString::fromLatin1(type.name())));
             return Write(Target, Prop, v, Line);
         }
         case Kind::Object: break;

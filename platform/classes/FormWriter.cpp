@@ -231,9 +231,10 @@ private:
             return u'[' + names.join(QStringLiteral(", ")) + u']';
         }
         case Kind::Unsupported: {
+            // Stored only when the reader can turn the text back into the property's type.
             if (!V.canConvert<QString>()) return {};
             QVariant back(V.toString());
-            if (!back.convert(V.metaType())) return {};
+            if (!back.convert(P.metaType())) return {};
             return FormatString(V.toString(), Level);
         }
         case Kind::Object: break;

@@ -539,6 +539,8 @@ void TstFormStream::failuresNameTheLine_data() {
                                            << "bad value a string for property 'Left' of TTestControl: an integer";
     QTest::newRow("integer out of range") << control("    Small = 40000") << 6 << "bad value 40000 for property 'Small'";
     QTest::newRow("not a boolean") << control("    Enabled = Yes") << 6 << "True or False expected";
+    QTest::newRow("text that is no date") << control("    Since = '2024-02-30'") << 6
+                                          << "bad value a string for property 'Since' of TTestControl: a QDate as a quoted string expected";
     QTest::newRow("list of numbers for a string list") << control("    Items = (1 2)") << 6
                                                        << "a quoted string in the list expected";
     QTest::newRow("read-only property") << control("    Computed = 'x'") << 6
