@@ -9,6 +9,6 @@
 #include "platform/data/TSQLDataSet.h"
 
 void RegisterDataClasses() {
-    RegisterClasses<TField, TStringField, TDataSource, TClientDataSet, TDataSetProvider, TSQLConnection,
-                    TSQLDataSet>();
+    RegisterClasses<TField, TStringField, TDataSource, TClientDataSet, TDataSetProvider,
+                    TSQLConnection, TSQLDataSet>();
 }

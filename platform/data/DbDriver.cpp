@@ -39,18 +39,20 @@ std::unique_ptr<Driver> Driver::Create(const QString& name) {
     auto it = find(name);
     if (it == registry().end()) {
         const QStringList known = Names();
-        throw DbError(DbError::Kind::NotFound,
-                      known.isEmpty()
-                          ? QStringLiteral("Unknown database driver '%1': no drivers are installed").arg(name)
-                          : QStringLiteral("Unknown database driver '%1' (installed drivers: %2)")
-                                .arg(name, known.join(QStringLiteral(", "))));
+        throw DbError(
+            DbError::Kind::NotFound,
+            known.isEmpty()
+                ? QStringLiteral("Unknown database driver '%1': no drivers are installed").arg(name)
+                : QStringLiteral("Unknown database driver '%1' (installed drivers: %2)")
+                      .arg(name, known.join(QStringLiteral(", "))));
     }
     return it->factory();
 }
 
 QStringList Driver::Names() {
     QStringList names;
-    for (const Entry& e : registry()) names << e.name;
+    for (const Entry& e : registry())
+        names << e.name;
     return names;
 }
 

@@ -11,7 +11,9 @@ namespace sqltext {
 
 namespace {
 
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 
 struct Token {
     enum Kind { Word, Quoted, Symbol } kind;
@@ -31,7 +33,8 @@ std::vector<Token> tokenize(const QString& sql) {
         if (c.isSpace()) {
             ++i;
         } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n') ++i;
+            while (i < n && sql[i] != u'\n')
+                ++i;
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? n : end + 2;
@@ -66,7 +69,8 @@ std::vector<Token> tokenize(const QString& sql) {
             tokens.push_back({Token::Quoted, name, depth});
         } else if (c.isLetter() || c == u'_') {
             const int start = i;
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$')) ++i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$'))
+                ++i;
             tokens.push_back({Token::Word, sql.mid(start, i - start).toUpper(), depth});
         } else {
             if (c == u')') --depth;
@@ -80,25 +84,41 @@ std::vector<Token> tokenize(const QString& sql) {
 
 const QSet<QString>& reservedWords() {
     static const QSet<QString> words = [] {
-        const QStringList list = QStringLiteral(
-            "ADD ADMIN ALL ALTER AND ANY AS AT AVG BEGIN BETWEEN BIGINT BIT_LENGTH BLOB BOOLEAN BOTH BY "
-            "CASE CAST CHAR CHAR_LENGTH CHARACTER CHARACTER_LENGTH CHECK CLOSE COLLATE COLUMN COMMIT "
-            "CONNECT CONSTRAINT CORR COUNT COVAR_POP COVAR_SAMP CREATE CROSS CURRENT CURRENT_CONNECTION "
-            "CURRENT_DATE CURRENT_ROLE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_TRANSACTION CURRENT_USER "
-            "CURSOR DATE DAY DEC DECIMAL DECLARE DEFAULT DELETE DELETING DETERMINISTIC DISCONNECT DISTINCT "
-            "DOUBLE DROP ELSE END ESCAPE EXECUTE EXISTS EXTERNAL EXTRACT FALSE FETCH FILTER FLOAT FOR "
-            "FOREIGN FROM FULL FUNCTION GDSCODE GLOBAL GRANT GROUP HAVING HOUR IN INDEX INNER INSENSITIVE "
-            "INSERT INSERTING INT INTEGER INTO IS JOIN LEADING LEFT LIKE LONG LOWER MAX MERGE MIN MINUTE "
-            "MONTH NATIONAL NATURAL NCHAR NO NOT NULL NUMERIC OCTET_LENGTH OF OFFSET ON ONLY OPEN OR ORDER "
-            "OUTER OVER PARAMETER PLAN POSITION POST_EVENT PRECISION PRIMARY PROCEDURE RDB$DB_KEY "
-            "RDB$RECORD_VERSION REAL RECORD_VERSION RECREATE RECURSIVE REFERENCES REGR_AVGX REGR_AVGY "
-            "REGR_COUNT REGR_INTERCEPT REGR_R2 REGR_SLOPE REGR_SXX REGR_SXY REGR_SYY RELEASE RETURN "
-            "RETURNING_VALUES RETURNS REVOKE RIGHT ROLLBACK ROW ROW_COUNT ROWS SAVEPOINT SCROLL SECOND "
-            "SELECT SENSITIVE SET SIMILAR SMALLINT SOME SQLCODE SQLSTATE START STDDEV_POP STDDEV_SAMP SUM "
-            "TABLE THEN TIME TIMESTAMP TO TRAILING TRIGGER TRIM TRUE UNION UNIQUE UNKNOWN UPDATE UPDATING "
-            "UPPER USER USING VALUE VALUES VAR_POP VAR_SAMP VARCHAR VARIABLE VARYING VIEW WHEN WHERE "
-            "WHILE WITH YEAR")
-                                     .split(u' ', Qt::SkipEmptyParts);
+        const QStringList list =
+            QStringLiteral("ADD ADMIN ALL ALTER AND ANY AS AT AVG BEGIN BETWEEN BIGINT BIT_LENGTH "
+                           "BLOB BOOLEAN BOTH BY "
+                           "CASE CAST CHAR CHAR_LENGTH CHARACTER CHARACTER_LENGTH CHECK CLOSE "
+                           "COLLATE COLUMN COMMIT "
+                           "CONNECT CONSTRAINT CORR COUNT COVAR_POP COVAR_SAMP CREATE CROSS "
+                           "CURRENT CURRENT_CONNECTION "
+                           "CURRENT_DATE CURRENT_ROLE CURRENT_TIME CURRENT_TIMESTAMP "
+                           "CURRENT_TRANSACTION CURRENT_USER "
+                           "CURSOR DATE DAY DEC DECIMAL DECLARE DEFAULT DELETE DELETING "
+                           "DETERMINISTIC DISCONNECT DISTINCT "
+                           "DOUBLE DROP ELSE END ESCAPE EXECUTE EXISTS EXTERNAL EXTRACT FALSE "
+                           "FETCH FILTER FLOAT FOR "
+                           "FOREIGN FROM FULL FUNCTION GDSCODE GLOBAL GRANT GROUP HAVING HOUR IN "
+                           "INDEX INNER INSENSITIVE "
+                           "INSERT INSERTING INT INTEGER INTO IS JOIN LEADING LEFT LIKE LONG LOWER "
+                           "MAX MERGE MIN MINUTE "
+                           "MONTH NATIONAL NATURAL NCHAR NO NOT NULL NUMERIC OCTET_LENGTH OF "
+                           "OFFSET ON ONLY OPEN OR ORDER "
+                           "OUTER OVER PARAMETER PLAN POSITION POST_EVENT PRECISION PRIMARY "
+                           "PROCEDURE RDB$DB_KEY "
+                           "RDB$RECORD_VERSION REAL RECORD_VERSION RECREATE RECURSIVE REFERENCES "
+                           "REGR_AVGX REGR_AVGY "
+                           "REGR_COUNT REGR_INTERCEPT REGR_R2 REGR_SLOPE REGR_SXX REGR_SXY "
+                           "REGR_SYY RELEASE RETURN "
+                           "RETURNING_VALUES RETURNS REVOKE RIGHT ROLLBACK ROW ROW_COUNT ROWS "
+                           "SAVEPOINT SCROLL SECOND "
+                           "SELECT SENSITIVE SET SIMILAR SMALLINT SOME SQLCODE SQLSTATE START "
+                           "STDDEV_POP STDDEV_SAMP SUM "
+                           "TABLE THEN TIME TIMESTAMP TO TRAILING TRIGGER TRIM TRUE UNION UNIQUE "
+                           "UNKNOWN UPDATE UPDATING "
+                           "UPPER USER USING VALUE VALUES VAR_POP VAR_SAMP VARCHAR VARIABLE "
+                           "VARYING VIEW WHEN WHERE "
+                           "WHILE WITH YEAR")
+                .split(u' ', Qt::SkipEmptyParts);
         return QSet<QString>(list.begin(), list.end());
     }();
     return words;
@@ -106,18 +126,18 @@ const QSet<QString>& reservedWords() {
 
 // Words that may follow a table name in a single-table query without being its alias.
 bool endsTableReference(const QString& word) {
-    static const QSet<QString> words = {QStringLiteral("WHERE"), QStringLiteral("ORDER"),
-                                        QStringLiteral("GROUP"), QStringLiteral("HAVING"),
-                                        QStringLiteral("PLAN"),  QStringLiteral("ROWS"),
-                                        QStringLiteral("FOR"),   QStringLiteral("WITH"),
+    static const QSet<QString> words = {QStringLiteral("WHERE"),  QStringLiteral("ORDER"),
+                                        QStringLiteral("GROUP"),  QStringLiteral("HAVING"),
+                                        QStringLiteral("PLAN"),   QStringLiteral("ROWS"),
+                                        QStringLiteral("FOR"),    QStringLiteral("WITH"),
                                         QStringLiteral("OFFSET"), QStringLiteral("FETCH")};
     return words.contains(word);
 }
 
 bool startsJoin(const QString& word) {
-    static const QSet<QString> words = {QStringLiteral("JOIN"),  QStringLiteral("LEFT"),
-                                        QStringLiteral("RIGHT"), QStringLiteral("INNER"),
-                                        QStringLiteral("FULL"),  QStringLiteral("CROSS"),
+    static const QSet<QString> words = {QStringLiteral("JOIN"),    QStringLiteral("LEFT"),
+                                        QStringLiteral("RIGHT"),   QStringLiteral("INNER"),
+                                        QStringLiteral("FULL"),    QStringLiteral("CROSS"),
                                         QStringLiteral("NATURAL"), QStringLiteral("OUTER")};
     return words.contains(word);
 }
@@ -127,14 +147,17 @@ bool startsJoin(const QString& word) {
 QString SingleTableName(const QString& Select) {
     const std::vector<Token> t = tokenize(Select);
     const auto isWord = [&](size_t i, const char* w) {
-        return i < t.size() && t[i].kind == Token::Word && t[i].depth == 0 && t[i].text == QLatin1String(w);
+        return i < t.size() && t[i].kind == Token::Word && t[i].depth == 0 &&
+               t[i].text == QLatin1String(w);
     };
     size_t from = 0;
-    while (from < t.size() && !isWord(from, "FROM")) ++from;
+    while (from < t.size() && !isWord(from, "FROM"))
+        ++from;
     if (from == t.size())
         fail(QStringLiteral("Cannot tell which table to write to: the query has no FROM clause"));
     const auto more = [] {
-        fail(QStringLiteral("Cannot tell which table to write to: the query reads more than one table"));
+        fail(QStringLiteral(
+            "Cannot tell which table to write to: the query reads more than one table"));
     };
     size_t i = from + 1;
     if (i >= t.size() || t[i].kind == Token::Symbol) {
@@ -154,7 +177,8 @@ QString SingleTableName(const QString& Select) {
         if (t[i].depth != 0) continue;
         if (t[i].kind == Token::Symbol && t[i].text == QLatin1String(",")) more();
         if (t[i].kind == Token::Word &&
-            (startsJoin(t[i].text) || t[i].text == QLatin1String("UNION") || t[i].text == QLatin1String("FROM")))
+            (startsJoin(t[i].text) || t[i].text == QLatin1String("UNION") ||
+             t[i].text == QLatin1String("FROM")))
             more();
         if (t[i].kind == Token::Word && endsTableReference(t[i].text)) break;
     }

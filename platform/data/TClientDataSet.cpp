@@ -8,20 +8,24 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 
 std::vector<db::Param> toParams(const std::vector<QVariant>& values) {
     std::vector<db::Param> params;
     params.reserve(values.size());
     for (const QVariant& v : values)
-        params.push_back(!v.isValid() || v.isNull() ? db::Param::Null() : db::Param::Text(v.toString()));
+        params.push_back(!v.isValid() || v.isNull() ? db::Param::Null()
+                                                    : db::Param::Text(v.toString()));
     return params;
 }
 
 std::vector<db::ValueView> viewsOf(const std::vector<db::Param>& params) {
     std::vector<db::ValueView> views(params.size());
     for (size_t i = 0; i < params.size(); ++i)
-        if (!params[i].null) views[i] = {params[i].text.constData(), int(params[i].text.size()), false};
+        if (!params[i].null)
+            views[i] = {params[i].text.constData(), int(params[i].text.size()), false};
     return views;
 }
 
@@ -41,7 +45,8 @@ public:
 
     void BeginRecords(const std::vector<db::ColumnInfo>& Columns) override {
         if (ds.FieldCount() == 0)
-            for (const db::ColumnInfo& c : Columns) ds.CreateDefaultField(c.name, c.charLength > 0 ? c.charLength : 255);
+            for (const db::ColumnInfo& c : Columns)
+                ds.CreateDefaultField(c.name, c.charLength > 0 ? c.charLength : 255);
         QStringList names;
         column.assign(size_t(ds.FieldCount()), 0);
         for (int f = 0; f < ds.FieldCount(); ++f) {
@@ -50,7 +55,8 @@ public:
             for (size_t c = 0; c < Columns.size() && found < 0; ++c)
                 if (Columns[c].name.compare(name, Qt::CaseInsensitive) == 0) found = int(c);
             if (found < 0)
-                fail(QStringLiteral("%1: field '%2' is not a column of the query").arg(ds.Name(), name));
+                fail(QStringLiteral("%1: field '%2' is not a column of the query")
+                         .arg(ds.Name(), name));
             column[size_t(f)] = found;
             names << Columns[size_t(found)].name;
         }
@@ -60,7 +66,8 @@ public:
     }
 
     void AddRecord(const db::Cursor& Cursor) override {
-        for (size_t f = 0; f < column.size(); ++f) views[f] = Cursor.Value(column[f]);
+        for (size_t f = 0; f < column.size(); ++f)
+            views[f] = Cursor.Value(column[f]);
         store.Append(views.data());
     }
 
@@ -71,7 +78,9 @@ private:
     std::vector<db::ValueView> views;
 };
 
-TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) { InstallKeyCallback(); }
+TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {
+    InstallKeyCallback();
+}
 
 TClientDataSet::~TClientDataSet() {
     Destroying();
@@ -87,20 +96,26 @@ void TClientDataSet::InstallKeyCallback() {
     };
 }
 
-void TClientDataSet::SetProvider(TDataSetProvider* Value) { FProvider = Value; }
+void TClientDataSet::SetProvider(TDataSetProvider* Value) {
+    FProvider = Value;
+}
 
 TDataSetProvider* TClientDataSet::Provider() const {
     if (FProvider) return FProvider;
     if (FProviderName.isEmpty())
-        fail(QStringLiteral("%1 has no provider: set ProviderName, or create it in memory with CreateDataSet").arg(Name()));
-    auto* p = qobject_cast<TDataSetProvider*>(Owner() ? Owner()->FindComponent(FProviderName) : nullptr);
+        fail(QStringLiteral(
+                 "%1 has no provider: set ProviderName, or create it in memory with CreateDataSet")
+                 .arg(Name()));
+    auto* p =
+        qobject_cast<TDataSetProvider*>(Owner() ? Owner()->FindComponent(FProviderName) : nullptr);
     if (!p) fail(QStringLiteral("%1: provider '%2' not found").arg(Name(), FProviderName));
     return p;
 }
 
 void TClientDataSet::CreateDataSet() {
     CheckInactive();
-    if (FieldCount() == 0) fail(QStringLiteral("%1 has no fields to create a dataset from").arg(Name()));
+    if (FieldCount() == 0)
+        fail(QStringLiteral("%1 has no fields to create a dataset from").arg(Name()));
     FCreating = true;
     try {
         Open();
@@ -121,7 +136,8 @@ void TClientDataSet::InternalOpen() {
     FLogById.clear();
     if (FCreating) {
         FColumnNames.clear();
-        for (int f = 0; f < FieldCount(); ++f) FColumnNames << Fields(f)->FieldName();
+        for (int f = 0; f < FieldCount(); ++f)
+            FColumnNames << Fields(f)->FieldName();
         FStore.Reset(FieldCount());
     } else {
         TRecordStore store;
@@ -141,7 +157,9 @@ void TClientDataSet::InternalClose() {
 void TClientDataSet::InternalRefresh() {
     if (!FProvider && FProviderName.isEmpty()) return; // rows made here have no source to re-read
     if (!FLog.empty())
-        fail(QStringLiteral("%1 has changes that are not applied; apply or cancel them before refreshing").arg(Name()));
+        fail(QStringLiteral(
+                 "%1 has changes that are not applied; apply or cancel them before refreshing")
+                 .arg(Name()));
     const int cur = CurrentRow();
     const std::vector<db::Param> current = cur >= 0 ? RowParams(cur) : std::vector<db::Param>{};
     TRecordStore store;
@@ -194,7 +212,8 @@ void TClientDataSet::InternalUpdateRow(int Row, const std::vector<QVariant>& Val
     LogEntry& e = *found->second;
     e.Change.NewValues = std::move(values);
     // Edited back to what the database holds: nothing left to write.
-    if (e.Change.Kind == TUpdateKind::ukModify && sameParams(e.Change.NewValues, e.Change.OldValues)) {
+    if (e.Change.Kind == TUpdateKind::ukModify &&
+        sameParams(e.Change.NewValues, e.Change.OldValues)) {
         FLog.erase(found->second);
         FLogById.erase(found);
     }
@@ -229,7 +248,8 @@ void TClientDataSet::InternalDeleteRow(int Row) {
 std::vector<TUpdateRecord> TClientDataSet::Delta() const {
     std::vector<TUpdateRecord> delta;
     delta.reserve(FLog.size());
-    for (const LogEntry& e : FLog) delta.push_back(e.Change);
+    for (const LogEntry& e : FLog)
+        delta.push_back(e.Change);
     return delta;
 }
 
@@ -239,7 +259,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     if (FLog.empty()) return 0;
     TDataSetProvider* provider = Provider();
     std::vector<std::list<LogEntry>::iterator> entries;
-    for (auto it = FLog.begin(); it != FLog.end(); ++it) entries.push_back(it);
+    for (auto it = FLog.begin(); it != FLog.end(); ++it)
+        entries.push_back(it);
     const TApplyResult result = provider->ApplyUpdates(FColumnNames, Delta(), MaxErrors);
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!result.Applied[i]) continue;
@@ -249,7 +270,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     if (result.ErrorCount > 0) {
         QString message = result.FirstErrorMessage;
         if (result.ErrorCount > 1)
-            message += QStringLiteral("\n(%1 further changes were refused as well)").arg(result.ErrorCount - 1);
+            message += QStringLiteral("\n(%1 further changes were refused as well)")
+                           .arg(result.ErrorCount - 1);
         throw db::DbError(result.FirstErrorKind, message);
     }
     return 0;
@@ -281,8 +303,10 @@ void TClientDataSet::CancelUpdates() {
             break;
         }
     }
-    std::sort(deleted.begin(), deleted.end(), [](const LogEntry* a, const LogEntry* b) { return a->Key < b->Key; });
-    for (const LogEntry* e : deleted) FStore.Restore(e->Id, e->Key, viewsOf(e->Change.OldValues).data());
+    std::sort(deleted.begin(), deleted.end(),
+              [](const LogEntry* a, const LogEntry* b) { return a->Key < b->Key; });
+    for (const LogEntry* e : deleted)
+        FStore.Restore(e->Id, e->Key, viewsOf(e->Change.OldValues).data());
     FLog.clear();
     FLogById.clear();
 

@@ -8,9 +8,13 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 
-QString paramName(const QString& line) { return line.section(u'=', 0, 0).trimmed(); }
+QString paramName(const QString& line) {
+    return line.section(u'=', 0, 0).trimmed();
+}
 } // namespace
 
 QStringList TConnectionsFile::SearchPaths() {
@@ -18,10 +22,12 @@ QStringList TConnectionsFile::SearchPaths() {
     if (!over.isEmpty()) return {over};
     QStringList paths;
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || QDir::isRelativePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
     paths << QDir::cleanPath(config + QStringLiteral("/morvane/connections.ini"));
     if (QCoreApplication::instance())
-        paths << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini"));
+        paths << QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/connections.ini"));
     return paths;
 }
 
@@ -36,7 +42,8 @@ QString TConnectionsFile::Locate() {
 TConnectionsFile TConnectionsFile::Load(const QString& Path) {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot read the connection configuration %1: %2").arg(Path, file.errorString()));
+        fail(QStringLiteral("Cannot read the connection configuration %1: %2")
+                 .arg(Path, file.errorString()));
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
 
@@ -51,9 +58,12 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
         if (line.startsWith(u'[')) {
             if (!line.endsWith(u']'))
-                fail(QStringLiteral("%1, line %2: a section header must end with ']'").arg(Path).arg(lineNo));
+                fail(QStringLiteral("%1, line %2: a section header must end with ']'")
+                         .arg(Path)
+                         .arg(lineNo));
             const QString name = line.mid(1, line.size() - 2).trimmed();
-            if (name.isEmpty()) fail(QStringLiteral("%1, line %2: the section has no name").arg(Path).arg(lineNo));
+            if (name.isEmpty())
+                fail(QStringLiteral("%1, line %2: the section has no name").arg(Path).arg(lineNo));
             if (result.Find(name))
                 fail(QStringLiteral("%1, line %2: connection '%3' is defined a second time")
                          .arg(Path)
@@ -64,11 +74,15 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
         }
         const int eq = line.indexOf(u'=');
         if (eq < 0)
-            fail(QStringLiteral("%1, line %2: expected '[Connection name]' or 'Name=Value'").arg(Path).arg(lineNo));
+            fail(QStringLiteral("%1, line %2: expected '[Connection name]' or 'Name=Value'")
+                     .arg(Path)
+                     .arg(lineNo));
         const QString name = line.left(eq).trimmed();
-        if (name.isEmpty()) fail(QStringLiteral("%1, line %2: the parameter has no name").arg(Path).arg(lineNo));
+        if (name.isEmpty())
+            fail(QStringLiteral("%1, line %2: the parameter has no name").arg(Path).arg(lineNo));
         if (result.FSections.empty())
-            fail(QStringLiteral("%1, line %2: parameter '%3' comes before any [Connection name] section")
+            fail(QStringLiteral(
+                     "%1, line %2: parameter '%3' comes before any [Connection name] section")
                      .arg(Path)
                      .arg(lineNo)
                      .arg(name));
@@ -80,16 +94,19 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
                          .arg(lineNo)
                          .arg(name, s.name));
         const QString value = line.mid(eq + 1).trimmed();
-        if (name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 && !value.isEmpty()) hasPassword = true;
+        if (name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+            hasPassword = true;
         s.params << name + u'=' + value;
     }
 
     if (hasPassword) {
         const QFileDevice::Permissions perms = QFileInfo(Path).permissions();
         if (perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
-            fail(QStringLiteral("The connection configuration %1 holds a password but other users can read it; "
-                                "make it private with: chmod 600 %1")
-                     .arg(Path));
+            fail(
+                QStringLiteral(
+                    "The connection configuration %1 holds a password but other users can read it; "
+                    "make it private with: chmod 600 %1")
+                    .arg(Path));
     }
     return result;
 }
@@ -102,7 +119,8 @@ const TConnectionsFile::Section* TConnectionsFile::Find(const QString& Name) con
 
 QStringList TConnectionsFile::Names() const {
     QStringList names;
-    for (const Section& s : FSections) names << s.name;
+    for (const Section& s : FSections)
+        names << s.name;
     return names;
 }
 
@@ -110,7 +128,9 @@ QStringList TConnectionsFile::Entry(const QString& Name) const {
     const Section* s = Find(Name);
     if (!s)
         fail(FSections.empty()
-                 ? QStringLiteral("Connection '%1' is not defined in %2, which defines no connections").arg(Name, FPath)
+                 ? QStringLiteral(
+                       "Connection '%1' is not defined in %2, which defines no connections")
+                       .arg(Name, FPath)
                  : QStringLiteral("Connection '%1' is not defined in %2 (it defines: %3)")
                        .arg(Name, FPath, Names().join(QStringLiteral(", "))));
     return s->params;

@@ -32,7 +32,9 @@ void TDataLink::SetDataSource(TDataSource* Value) {
     }
 }
 
-TDataSet* TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+TDataSet* TDataLink::DataSet() const {
+    return FDataSource ? FDataSource->DataSet() : nullptr;
+}
 
 void TDataLink::SetReadOnly(bool v) {
     if (v == FReadOnly) return;
@@ -138,7 +140,9 @@ void TDataLink::DataEvent(TDataEvent Event, qintptr Info) {
     }
 }
 
-void TDataLink::DataSetScrolled(int) { DataSetChanged(); }
+void TDataLink::DataSetScrolled(int) {
+    DataSetChanged();
+}
 
 void TDataLink::RecordChanged(TField*) {}
 
@@ -158,7 +162,9 @@ void TFieldDataLink::UpdateField() {
     RecordChanged(nullptr);
 }
 
-void TFieldDataLink::Reset() { RecordChanged(nullptr); }
+void TFieldDataLink::Reset() {
+    RecordChanged(nullptr);
+}
 
 void TFieldDataLink::ActiveChanged() {
     UpdateField();
@@ -185,4 +191,6 @@ void TFieldDataLink::FocusControl(TField* Field) {
     if (Field && Field == FField && OnFocusControl) OnFocusControl();
 }
 
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
+void TFieldDataLink::LayoutChanged() {
+    UpdateField();
+}

@@ -9,8 +9,9 @@
 //
 // Hooks: ActiveChanged (the data source opened or closed), EditingChanged (edit or
 // insert began or ended), DataSetChanged (rows or position changed; also what
-// DataSetScrolled and LayoutChanged do unless overridden), RecordChanged (values of
-// the current row; Field is nullptr for the whole row), UpdateData (write a pending
+// DataSetScrolled and LayoutChanged do unless overridden), DataSetScrolled (the
+// current row moved; Distance: how many rows this link's window moved with it), RecordChanged
+// (values of the current row; Field is nullptr for the whole row), UpdateData (write a pending
 // value now), FocusControl (the field that should take the focus), CheckBrowseMode
 // (the dataset is about to leave the current row).
 
@@ -94,9 +95,9 @@ public:
     void Reset(); // reloads the control's value and clears Modified
 
     // Hooks the control supplies.
-    std::function<void()> OnDataChange;   // show the field's current value
+    std::function<void()> OnDataChange; // show the field's current value
     std::function<void()> OnEditingChange;
-    std::function<void()> OnUpdateData;   // write the control's text into the field
+    std::function<void()> OnUpdateData; // write the control's text into the field
     std::function<void()> OnActiveChange;
     std::function<void()> OnFocusControl; // take the focus
 

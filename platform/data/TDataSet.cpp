@@ -9,9 +9,13 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (isNull(a) || isNull(b)) return isNull(a) == isNull(b);
@@ -54,8 +58,10 @@ TDataSet::~TDataSet() {
         FRow = -1;
         DataEvent(DataEvents::deUpdateState, 0);
     }
-    for (TDataSource* ds : std::vector<TDataSource*>(FDataSources)) ds->SetDataSet(nullptr);
-    for (TField* f : std::vector<TField*>(FFields)) f->SetDataSet(nullptr);
+    for (TDataSource* ds : std::vector<TDataSource*>(FDataSources))
+        ds->SetDataSet(nullptr);
+    for (TField* f : std::vector<TField*>(FFields))
+        f->SetDataSet(nullptr);
 }
 
 // --- lifecycle -------------------------------------------------------------------
@@ -158,20 +164,28 @@ void TDataSet::CheckCanModify() const {
     if (!CanModify()) fail(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
-bool TDataSet::CanModify() const { return true; }
+bool TDataSet::CanModify() const {
+    return true;
+}
 
 // --- position --------------------------------------------------------------------
 
-bool TDataSet::IsEmpty() const { return RowCount() == 0; }
+bool TDataSet::IsEmpty() const {
+    return RowCount() == 0;
+}
 
-int TDataSet::RecordCount() const { return Active() ? InternalRowCount() : 0; }
+int TDataSet::RecordCount() const {
+    return Active() ? InternalRowCount() : 0;
+}
 
 int TDataSet::RowCount() const {
     if (!Active()) return 0;
     return InternalRowCount() + (FState == dsInsert ? 1 : 0);
 }
 
-int TDataSet::RecNo() const { return FRow + 1; }
+int TDataSet::RecNo() const {
+    return FRow + 1;
+}
 
 void TDataSet::MoveTo(int Row, bool NewBof, bool NewEof, TDataEvent Event) {
     if (Row == FRow && NewBof == FBof && NewEof == FEof) return;
@@ -199,9 +213,13 @@ void TDataSet::Last() {
     MoveTo(n - 1, n == 0, true, DataEvents::deDataSetChange);
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
 
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 int TDataSet::MoveBy(int Distance) {
     CheckActive();
@@ -265,7 +283,8 @@ void TDataSet::Edit() {
     }
     CheckCanModify();
     BeforeEdit(this);
-    for (int i = 0; i < FieldCount(); ++i) FEditBuffer[size_t(i)] = InternalValue(FRow, i);
+    for (int i = 0; i < FieldCount(); ++i)
+        FEditBuffer[size_t(i)] = InternalValue(FRow, i);
     SetState(dsEdit);
     DataEvent(DataEvents::deRecordChange, 0);
     AfterEdit(this);
@@ -354,7 +373,8 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (RecordCount() == 0) fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (RecordCount() == 0)
+        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     CheckCanModify();
     DataEvent(DataEvents::deCheckBrowseMode, 0);
     BeforeDelete(this);
@@ -377,7 +397,8 @@ void TDataSet::Delete() {
 void TDataSet::AppendRecord(const std::vector<QVariant>& Values) {
     Append();
     try {
-        for (size_t i = 0; i < Values.size() && i < FFields.size(); ++i) FFields[i]->SetValue(Values[i]);
+        for (size_t i = 0; i < Values.size() && i < FFields.size(); ++i)
+            FFields[i]->SetValue(Values[i]);
         Post();
     } catch (...) {
         Cancel();
@@ -437,7 +458,8 @@ void TDataSet::RemoveField(TField* Field) {
     if (Active()) Close();
     std::erase(FFields, Field);
     Field->FIndex = -1;
-    for (size_t i = 0; i < FFields.size(); ++i) FFields[i]->FIndex = int(i);
+    for (size_t i = 0; i < FFields.size(); ++i)
+        FFields[i]->FIndex = int(i);
 }
 
 QVariant TDataSet::StoredValue(int Row, int FieldIndex) const {
@@ -465,15 +487,17 @@ void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {
     CheckActive();
     const int idx = Field ? Field->Index() : -1;
     if (idx < 0) fail(QStringLiteral("The field does not belong to dataset %1").arg(Name()));
-    if (Field->ReadOnly()) fail(QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayLabel()));
+    if (Field->ReadOnly())
+        fail(QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayLabel()));
     const QVariant v = isNull(Value) ? QVariant() : QVariant(Value.toString());
     if (!isNull(v)) {
         const int length = characterCount(v.toString());
         if (length > Field->Size())
-            fail(QStringLiteral("Value of field '%1' is too long: %2 characters, at most %3 allowed")
-                     .arg(Field->DisplayLabel())
-                     .arg(length)
-                     .arg(Field->Size()));
+            fail(
+                QStringLiteral("Value of field '%1' is too long: %2 characters, at most %3 allowed")
+                    .arg(Field->DisplayLabel())
+                    .arg(length)
+                    .arg(Field->Size()));
     }
     if (!Editing()) Edit();
     if (!Editing()) fail(QStringLiteral("Dataset not in edit or insert mode"));
@@ -518,7 +542,9 @@ bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
 
 // --- notifications ---------------------------------------------------------------
 
-void TDataSet::DisableControls() { ++FDisableCount; }
+void TDataSet::DisableControls() {
+    ++FDisableCount;
+}
 
 void TDataSet::EnableControls() {
     if (FDisableCount == 0) return;
@@ -532,7 +558,8 @@ void TDataSet::DataEvent(TDataEvent Event, qintptr Info) {
     // reading a dataset that has no rows any more.
     if (FDisableCount > 0 && !(Event == DataEvents::deUpdateState && FState == dsInactive)) return;
     if (Event == DataEvents::deUpdateState) FDisableState = FState;
-    for (size_t i = 0; i < FDataSources.size(); ++i) FDataSources[i]->DataEvent(Event, Info);
+    for (size_t i = 0; i < FDataSources.size(); ++i)
+        FDataSources[i]->DataEvent(Event, Info);
 }
 
 void TDataSet::AddDataSource(TDataSource* Source) {
@@ -550,7 +577,8 @@ void TDataSet::RemoveDataSource(TDataSource* Source) {
 void TDataSet::UpdateBufferCount() {
     int count = 1;
     for (TDataSource* ds : FDataSources)
-        for (TDataLink* link : ds->DataLinks()) count = std::max(count, link->BufferCount());
+        for (TDataLink* link : ds->DataLinks())
+            count = std::max(count, link->BufferCount());
     FBufferCount = count;
     UpdateTopRow();
 }
@@ -567,7 +595,9 @@ void TDataSet::UpdateTopRow() {
     FTopRow = std::clamp(FTopRow, 0, std::max(0, RowCount() - FBufferCount));
 }
 
-int TDataSet::ActiveRecord() const { return FRow < 0 ? 0 : FRow - FTopRow; }
+int TDataSet::ActiveRecord() const {
+    return FRow < 0 ? 0 : FRow - FTopRow;
+}
 
 void TDataSet::UpdateCursorPos() {}
 

@@ -94,7 +94,7 @@ public:
     // --- fields
     int FieldCount() const { return int(FFields.size()); }
     TField* Fields(int Index) const { return FFields.at(size_t(Index)); }
-    TField* FindField(const QString& Name) const; // case ignored
+    TField* FindField(const QString& Name) const;   // case ignored
     TField* FieldByName(const QString& Name) const; // fails naming the field
     std::vector<TComponent*> GetChildren(TComponent* Root) const override;
 
@@ -140,15 +140,15 @@ protected:
     // The storage a subclass provides. Rows are addressed by 0-based index; a record is
     // one QVariant per field (null or QString). The base class owns the current row
     // index, the edit buffer and the state machine.
-    virtual void InternalOpen() = 0;   // make rows available (fetch)
-    virtual void InternalClose() = 0;  // release them
+    virtual void InternalOpen() = 0;  // make rows available (fetch)
+    virtual void InternalClose() = 0; // release them
     virtual int InternalRowCount() const = 0;
     virtual QVariant InternalValue(int Row, int FieldIndex) const = 0;
     virtual void InternalInsertRow(int Row, const std::vector<QVariant>& Values) = 0;
     virtual void InternalUpdateRow(int Row, const std::vector<QVariant>& Values) = 0;
     virtual void InternalDeleteRow(int Row) = 0;
-    virtual TBookmark InternalBookmark(int Row) const;           // default: the row index
-    virtual int InternalBookmarkRow(const TBookmark& B) const;    // -1 when gone
+    virtual TBookmark InternalBookmark(int Row) const;         // default: the row index
+    virtual int InternalBookmarkRow(const TBookmark& B) const; // -1 when gone
     // Creates fields from the storage's columns when the dataset has none of its own
     // (with CreateDefaultField); they are deleted again when the dataset closes.
     virtual void InternalInitFieldDefs() {}
@@ -185,13 +185,13 @@ private:
     bool FEof = true;
     bool FModified = false;
     bool FStreamedActive = false;
-    int FRow = -1;        // current row index; -1 when empty
-    int FSavedRow = -1;   // where Insert/Append came from, for Cancel
+    int FRow = -1;      // current row index; -1 when empty
+    int FSavedRow = -1; // where Insert/Append came from, for Cancel
     int FTopRow = 0;
     int FBufferCount = 1;
     int FDisableCount = 0;
     TDataSetState FDisableState = dsInactive; // the state links last heard of
-    bool FSavedBof = true;  // flags before Insert/Append, for Cancel
+    bool FSavedBof = true;                    // flags before Insert/Append, for Cancel
     bool FSavedEof = true;
     bool FDefaultFields = false;
     std::vector<QVariant> FEditBuffer;

@@ -7,9 +7,12 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 
-void checkShape(const QStringList& columns, const std::vector<db::Param>& values, const char* which) {
+void checkShape(const QStringList& columns, const std::vector<db::Param>& values,
+                const char* which) {
     if (values.size() != size_t(columns.size()))
         fail(QStringLiteral("The change has %1 %2 values for %3 columns")
                  .arg(values.size())
@@ -18,8 +21,8 @@ void checkShape(const QStringList& columns, const std::vector<db::Param>& values
 }
 
 // "c1 = ? AND c2 IS NULL ...": the row as it was last read.
-QString whereClause(const QStringList& columns, const std::vector<db::Param>& old, const std::vector<bool>& use,
-                    std::vector<db::Param>& params) {
+QString whereClause(const QStringList& columns, const std::vector<db::Param>& old,
+                    const std::vector<bool>& use, std::vector<db::Param>& params) {
     QStringList terms;
     for (int i = 0; i < columns.size(); ++i) {
         if (!use[size_t(i)]) continue;
@@ -37,7 +40,9 @@ QString whereClause(const QStringList& columns, const std::vector<db::Param>& ol
 
 TDataSetProvider::TDataSetProvider(TComponent* AOwner) : TComponent(AOwner) {}
 
-TDataSetProvider::~TDataSetProvider() { Destroying(); }
+TDataSetProvider::~TDataSetProvider() {
+    Destroying();
+}
 
 void TDataSetProvider::SetDataSet(TSQLDataSet* Value) {
     if (Value == FDataSet) return;
@@ -58,7 +63,8 @@ void TDataSetProvider::GetRecords(TRecordReceiver& Receiver) {
     try {
         Receiver.BeginRecords(FDataSet->Columns());
         const db::Cursor& cursor = FDataSet->Cursor();
-        while (FDataSet->Fetch()) Receiver.AddRecord(cursor);
+        while (FDataSet->Fetch())
+            Receiver.AddRecord(cursor);
     } catch (...) {
         if (!wasActive) {
             try {
@@ -86,7 +92,8 @@ TSqlStatement TDataSetProvider::InsertStatement(const QString& Table, const QStr
     }
     TSqlStatement st;
     st.Sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(sqltext::QuoteIdentifier(Table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                 .arg(sqltext::QuoteIdentifier(Table), cols.join(QStringLiteral(", ")),
+                      marks.join(QStringLiteral(", ")));
     st.Params = Change.NewValues;
     return st;
 }
@@ -96,7 +103,8 @@ TSqlStatement TDataSetProvider::UpdateStatement(const QString& Table, const QStr
     checkShape(Columns, Change.NewValues, "new");
     checkShape(Columns, Change.OldValues, "old");
     if (Mode == upWhereKeyOnly)
-        fail(QStringLiteral("Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
+        fail(QStringLiteral(
+            "Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
     std::vector<bool> changed(size_t(Columns.size()));
     TSqlStatement st;
     QStringList sets;
@@ -108,7 +116,8 @@ TSqlStatement TDataSetProvider::UpdateStatement(const QString& Table, const QStr
     }
     if (sets.isEmpty()) fail(QStringLiteral("The update changes no column"));
     const std::vector<bool> all(size_t(Columns.size()), true);
-    const QString where = whereClause(Columns, Change.OldValues, Mode == upWhereAll ? all : changed, st.Params);
+    const QString where =
+        whereClause(Columns, Change.OldValues, Mode == upWhereAll ? all : changed, st.Params);
     st.Sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                  .arg(sqltext::QuoteIdentifier(Table), sets.join(QStringLiteral(", ")), where);
     return st;
@@ -118,8 +127,10 @@ TSqlStatement TDataSetProvider::DeleteStatement(const QString& Table, const QStr
                                                 const TUpdateRecord& Change, TUpdateMode Mode) {
     checkShape(Columns, Change.OldValues, "old");
     if (Mode == upWhereKeyOnly)
-        fail(QStringLiteral("Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
-    if (Columns.isEmpty()) fail(QStringLiteral("A delete needs at least one column to locate the row"));
+        fail(QStringLiteral(
+            "Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
+    if (Columns.isEmpty())
+        fail(QStringLiteral("A delete needs at least one column to locate the row"));
     TSqlStatement st;
     const std::vector<bool> all(size_t(Columns.size()), true);
     const QString where = whereClause(Columns, Change.OldValues, all, st.Params);
@@ -127,10 +138,12 @@ TSqlStatement TDataSetProvider::DeleteStatement(const QString& Table, const QStr
     return st;
 }
 
-TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns, const TUpdateRecord& Change) const {
+TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns,
+                                             const TUpdateRecord& Change) const {
     const auto refuse = [&](const char* what) {
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("Provider %1 does not allow %2").arg(Name(), QLatin1String(what)));
+        throw db::DbError(
+            db::DbError::Kind::Other,
+            QStringLiteral("Provider %1 does not allow %2").arg(Name(), QLatin1String(what)));
     };
     if (FOptions.testFlag(poReadOnly)) refuse("changes");
     switch (Change.Kind) {
@@ -165,15 +178,18 @@ void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateReco
             return;
         }
         if (rows == 0)
-            throw db::DbError(db::DbError::Kind::Conflict,
-                              Change.Kind == TUpdateKind::ukInsert
-                                  ? QStringLiteral("The database inserted no row; the change was not applied")
-                                  : QStringLiteral("The record was changed or deleted by another user since it was "
-                                                   "read; the change was not applied"));
-        throw db::DbError(db::DbError::Kind::Conflict,
-                          QStringLiteral("More than one row (%1) holds the values last read; the change was "
-                                         "not applied")
-                              .arg(rows));
+            throw db::DbError(
+                db::DbError::Kind::Conflict,
+                Change.Kind == TUpdateKind::ukInsert
+                    ? QStringLiteral("The database inserted no row; the change was not applied")
+                    : QStringLiteral(
+                          "The record was changed or deleted by another user since it was "
+                          "read; the change was not applied"));
+        throw db::DbError(
+            db::DbError::Kind::Conflict,
+            QStringLiteral("More than one row (%1) holds the values last read; the change was "
+                           "not applied")
+                .arg(rows));
     } catch (...) {
         try {
             if (tr->Active()) tr->Rollback();
@@ -184,7 +200,8 @@ void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateReco
     }
 }
 
-TApplyResult TDataSetProvider::ApplyUpdates(const QStringList& Columns, const std::vector<TUpdateRecord>& Delta,
+TApplyResult TDataSetProvider::ApplyUpdates(const QStringList& Columns,
+                                            const std::vector<TUpdateRecord>& Delta,
                                             int MaxErrors) {
     TApplyResult result;
     result.Applied.assign(Delta.size(), false);

@@ -93,9 +93,11 @@ public:
     static TSqlStatement InsertStatement(const QString& Table, const QStringList& Columns,
                                          const TUpdateRecord& Change);
     static TSqlStatement UpdateStatement(const QString& Table, const QStringList& Columns,
-                                         const TUpdateRecord& Change, TUpdateMode Mode = upWhereAll);
+                                         const TUpdateRecord& Change,
+                                         TUpdateMode Mode = upWhereAll);
     static TSqlStatement DeleteStatement(const QString& Table, const QStringList& Columns,
-                                         const TUpdateRecord& Change, TUpdateMode Mode = upWhereAll);
+                                         const TUpdateRecord& Change,
+                                         TUpdateMode Mode = upWhereAll);
     // The statement this provider writes for Change (its table, options and mode).
     TSqlStatement StatementFor(const QStringList& Columns, const TUpdateRecord& Change) const;
 
@@ -104,7 +106,8 @@ public:
     // Writes the changes in order. MaxErrors: how many refusals to go past before
     // stopping (-1: never stop, 0: stop at the first). Refusals are reported in the
     // result, not thrown.
-    TApplyResult ApplyUpdates(const QStringList& Columns, const std::vector<TUpdateRecord>& Delta, int MaxErrors);
+    TApplyResult ApplyUpdates(const QStringList& Columns, const std::vector<TUpdateRecord>& Delta,
+                              int MaxErrors);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

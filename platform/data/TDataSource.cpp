@@ -16,7 +16,8 @@ TDataSource::~TDataSource() {
     OnStateChange.Clear();
     OnDataChange.Clear();
     SetDataSet(nullptr);
-    while (!FDataLinks.empty()) FDataLinks.back()->SetDataSource(nullptr);
+    while (!FDataLinks.empty())
+        FDataLinks.back()->SetDataSource(nullptr);
 }
 
 void TDataSource::SetDataSet(TDataSet* Value) {
@@ -50,7 +51,8 @@ void TDataSource::UpdateState() {
     const TDataSetState s = (FEnabled && FDataSet) ? FDataSet->State() : dsInactive;
     if (s == FState) return;
     FState = s;
-    for (size_t i = 0; i < FDataLinks.size(); ++i) FDataLinks[i]->DataEvent(DataEvents::deUpdateState, 0);
+    for (size_t i = 0; i < FDataLinks.size(); ++i)
+        FDataLinks[i]->DataEvent(DataEvents::deUpdateState, 0);
     OnStateChange(this);
 }
 
@@ -60,7 +62,8 @@ void TDataSource::DataEvent(TDataEvent Event, qintptr Info) {
         return;
     }
     if (FState == dsInactive) return;
-    for (size_t i = 0; i < FDataLinks.size(); ++i) FDataLinks[i]->DataEvent(Event, Info);
+    for (size_t i = 0; i < FDataLinks.size(); ++i)
+        FDataLinks[i]->DataEvent(Event, Info);
     switch (Event) {
     case DataEvents::deFieldChange:
     case DataEvents::deRecordChange:

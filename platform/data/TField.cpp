@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 } // namespace
 
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
@@ -18,7 +20,8 @@ TField::~TField() {
 void TField::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet) return;
     if (Value && Value->Active())
-        fail(QStringLiteral("Cannot add field '%1' to the open dataset %2").arg(FFieldName, Value->Name()));
+        fail(QStringLiteral("Cannot add field '%1' to the open dataset %2")
+                 .arg(FFieldName, Value->Name()));
     if (FDataSet) {
         TDataSet* old = FDataSet;
         FDataSet = nullptr;
@@ -31,11 +34,14 @@ void TField::SetDataSet(TDataSet* Value) {
 void TField::SetParentComponent(TComponent* Value) {
     auto* ds = qobject_cast<TDataSet*>(Value);
     if (Value && !ds)
-        fail(QStringLiteral("Field %1 can only belong to a dataset, not to %2").arg(Name(), Value->Name()));
+        fail(QStringLiteral("Field %1 can only belong to a dataset, not to %2")
+                 .arg(Name(), Value->Name()));
     SetDataSet(ds);
 }
 
-TComponent* TField::GetParentComponent() const { return FDataSet; }
+TComponent* TField::GetParentComponent() const {
+    return FDataSet;
+}
 
 void TField::SetFieldName(const QString& v) {
     if (v == FFieldName) return;
@@ -52,15 +58,21 @@ void TField::SetDisplayLabel(const QString& v) {
 
 void TField::SetSize(int v) {
     if (v == FSize) return;
-    if (v < 1) fail(QStringLiteral("The size of field '%1' must be at least 1").arg(DisplayLabel()));
+    if (v < 1)
+        fail(QStringLiteral("The size of field '%1' must be at least 1").arg(DisplayLabel()));
     if (FDataSet && FDataSet->Active())
-        fail(QStringLiteral("Cannot change the size of field '%1' of an open dataset").arg(DisplayLabel()));
+        fail(QStringLiteral("Cannot change the size of field '%1' of an open dataset")
+                 .arg(DisplayLabel()));
     FSize = v;
 }
 
-int TField::Index() const { return FDataSet ? FIndex : -1; }
+int TField::Index() const {
+    return FDataSet ? FIndex : -1;
+}
 
-QVariant TField::Value() const { return FDataSet ? FDataSet->FieldValue(this) : QVariant(); }
+QVariant TField::Value() const {
+    return FDataSet ? FDataSet->FieldValue(this) : QVariant();
+}
 
 void TField::SetValue(const QVariant& v) {
     if (!FDataSet) fail(QStringLiteral("Field '%1' has no dataset").arg(DisplayLabel()));
@@ -72,14 +84,21 @@ bool TField::IsNull() const {
     return !v.isValid() || v.isNull();
 }
 
-QString TField::AsString() const { return IsNull() ? QString() : Value().toString(); }
+QString TField::AsString() const {
+    return IsNull() ? QString() : Value().toString();
+}
 
-void TField::SetAsString(const QString& v) { SetValue(QVariant(v)); }
+void TField::SetAsString(const QString& v) {
+    SetValue(QVariant(v));
+}
 
-void TField::Clear() { SetValue(QVariant()); }
+void TField::Clear() {
+    SetValue(QVariant());
+}
 
 void TField::FocusControl() {
-    if (FDataSet && FDataSet->Active()) FDataSet->DataEvent(DataEvents::deFocusControl, qintptr(this));
+    if (FDataSet && FDataSet->Active())
+        FDataSet->DataEvent(DataEvents::deFocusControl, qintptr(this));
 }
 
 void TField::Validate() const {

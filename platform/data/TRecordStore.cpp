@@ -28,7 +28,8 @@ uint64_t TRecordStore::Write(const db::ValueView* Values, uint32_t& Bytes) {
     if (total >= NullLength) throw std::length_error("A record of more than 4 GB cannot be stored");
 
     if (FChunks.empty() || FChunks.back().size - FChunks.back().used < total) {
-        const uint32_t grown = FChunks.empty() ? FirstChunkSize : std::min(ChunkSize, FChunks.back().size * 2);
+        const uint32_t grown =
+            FChunks.empty() ? FirstChunkSize : std::min(ChunkSize, FChunks.back().size * 2);
         const uint32_t size = std::max<uint32_t>(grown, uint32_t(total));
         FChunks.push_back(Chunk{std::unique_ptr<char[]>(new char[size]), size, 0});
     }
@@ -88,7 +89,8 @@ uint64_t TRecordStore::KeyBefore(int RowIndex) {
 
 void TRecordStore::Renumber() {
     std::vector<uint64_t*> outside = ExternalKeys ? ExternalKeys() : std::vector<uint64_t*>{};
-    std::sort(outside.begin(), outside.end(), [](const uint64_t* a, const uint64_t* b) { return *a < *b; });
+    std::sort(outside.begin(), outside.end(),
+              [](const uint64_t* a, const uint64_t* b) { return *a < *b; });
     uint64_t k = KeyStep;
     size_t j = 0;
     for (Row& r : FRows) {
@@ -99,7 +101,8 @@ void TRecordStore::Renumber() {
         r.key = k;
         k += KeyStep;
     }
-    for (; j < outside.size(); ++j, k += KeyStep) *outside[j] = k;
+    for (; j < outside.size(); ++j, k += KeyStep)
+        *outside[j] = k;
 }
 
 uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values) {
@@ -170,12 +173,14 @@ int TRecordStore::FindId(uint32_t Id, int Hint) const {
 }
 
 int TRecordStore::LowerBound(uint64_t Key) const {
-    auto it = std::lower_bound(FRows.begin(), FRows.end(), Key, [](const Row& r, uint64_t k) { return r.key < k; });
+    auto it = std::lower_bound(FRows.begin(), FRows.end(), Key,
+                               [](const Row& r, uint64_t k) { return r.key < k; });
     return int(it - FRows.begin());
 }
 
 size_t TRecordStore::MemoryUsed() const {
     size_t bytes = FRows.capacity() * sizeof(Row);
-    for (const Chunk& c : FChunks) bytes += c.size;
+    for (const Chunk& c : FChunks)
+        bytes += c.size;
     return bytes;
 }

@@ -3,7 +3,8 @@
 // chunked arena: a length per field (or a null mark) followed by the UTF-8 bytes of
 // the values. Chunks never move, so filling the store never copies what is already
 // stored; a view of a value stays valid until the store is next changed (a change may
-// compact the arena once most of it is garbage). The row table holds 24 bytes per row; reading any value is O(fields).
+// compact the arena once most of it is garbage). The row table holds 24 bytes per row; reading any
+// value is O(fields).
 //
 // Each row carries a stable id (for bookmarks and the change log) and an ordering
 // key: keys grow along the rows, so a row removed earlier can be put back where it
@@ -53,7 +54,7 @@ public:
 
 private:
     struct Row {
-        uint64_t loc;   // chunk index << 32 | offset in the chunk
+        uint64_t loc; // chunk index << 32 | offset in the chunk
         uint64_t key;
         uint32_t id;
         uint32_t bytes; // size of the record

@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 
 bool boolParam(const QStringList& params, const QString& name, bool fallback) {
     const QString v = TSQLConnection::ParamValue(params, name);
@@ -24,7 +26,9 @@ int intParam(const QStringList& params, const QString& name, int fallback) {
     if (v.isEmpty()) return fallback;
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok) fail(QStringLiteral("Connection parameter %1 must be a whole number, not '%2'").arg(name, v));
+    if (!ok)
+        fail(QStringLiteral("Connection parameter %1 must be a whole number, not '%2'")
+                 .arg(name, v));
     return n;
 }
 } // namespace
@@ -43,7 +47,8 @@ TSQLConnection::~TSQLConnection() {
     } catch (...) {
         // Nothing can be done about a failed detach while the program shuts down.
     }
-    for (TSQLDataSet* ds : std::vector<TSQLDataSet*>(FDataSets)) ds->SetSQLConnection(nullptr);
+    for (TSQLDataSet* ds : std::vector<TSQLDataSet*>(FDataSets))
+        ds->SetSQLConnection(nullptr);
 }
 
 void TSQLConnection::CheckDisconnected(const char* Property) const {
@@ -93,14 +98,17 @@ QString TSQLConnection::ParamValue(const QStringList& Params, const QString& Nam
     for (const QString& p : Params) {
         const int eq = p.indexOf(u'=');
         if (eq < 0) continue;
-        if (p.left(eq).trimmed().compare(Name, Qt::CaseInsensitive) == 0) return p.mid(eq + 1).trimmed();
+        if (p.left(eq).trimmed().compare(Name, Qt::CaseInsensitive) == 0)
+            return p.mid(eq + 1).trimmed();
     }
     return {};
 }
 
 void TSQLConnection::LoadParamsFromConfiguration() {
     if (FConnectionName.isEmpty())
-        fail(QStringLiteral("Connection %1 loads its parameters on connect but has no ConnectionName").arg(Name()));
+        fail(QStringLiteral(
+                 "Connection %1 loads its parameters on connect but has no ConnectionName")
+                 .arg(Name()));
     const TConnectionsFile file = TConnectionsFile::Load(TConnectionsFile::Locate());
     const QStringList entry = file.Entry(FConnectionName);
     QStringList params;
@@ -114,7 +122,8 @@ void TSQLConnection::LoadParamsFromConfiguration() {
         else if (name.compare(QLatin1String("VendorLib"), Qt::CaseInsensitive) == 0)
             FVendorLib = value;
         else {
-            if (name.compare(QLatin1String("DriverName"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
+            if (name.compare(QLatin1String("DriverName"), Qt::CaseInsensitive) == 0 &&
+                !value.isEmpty())
                 FDriverName = value;
             params << line;
         }
@@ -134,7 +143,8 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
 
     cp.dialect = intParam(Params, QStringLiteral("SQLDialect"), 3);
     if (cp.dialect < 1 || cp.dialect > 3)
-        fail(QStringLiteral("Connection parameter SQLDialect must be 1, 2 or 3, not %1").arg(cp.dialect));
+        fail(QStringLiteral("Connection parameter SQLDialect must be 1, 2 or 3, not %1")
+                 .arg(cp.dialect));
     intParam(Params, QStringLiteral("BlobSize"), -1); // every column is text: only checked
 
     cp.waitOnLocks = boolParam(Params, QStringLiteral("WaitOnLocks"), true);
@@ -142,7 +152,9 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     cp.trimChar = boolParam(Params, QStringLiteral("Trim Char"), false);
 
     const QString iso = ParamValue(Params, QStringLiteral("Interbase TransIsolation"));
-    const auto is = [&](const char* v) { return iso.compare(QLatin1String(v), Qt::CaseInsensitive) == 0; };
+    const auto is = [&](const char* v) {
+        return iso.compare(QLatin1String(v), Qt::CaseInsensitive) == 0;
+    };
     if (iso.isEmpty() || is("ReadCommited") || is("ReadCommitted"))
         cp.isolation = db::Isolation::ReadCommitted;
     else if (is("RepeatableRead") || is("Snapshot"))
@@ -150,7 +162,8 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     else if (is("Serializable"))
         cp.isolation = db::Isolation::Serializable;
     else
-        fail(QStringLiteral("Connection parameter Interbase TransIsolation must be ReadCommited, RepeatableRead, "
+        fail(QStringLiteral("Connection parameter Interbase TransIsolation must be ReadCommited, "
+                            "RepeatableRead, "
                             "Snapshot or Serializable, not '%1'")
                  .arg(iso));
     return cp;
@@ -165,7 +178,8 @@ void TSQLConnection::Open() {
         FParamsInUse = FParams;
     QString driverName = FDriverName;
     if (driverName.isEmpty()) driverName = ParamValue(FParamsInUse, QStringLiteral("DriverName"));
-    if (driverName.isEmpty()) fail(QStringLiteral("Connection %1 names no driver (DriverName)").arg(Name()));
+    if (driverName.isEmpty())
+        fail(QStringLiteral("Connection %1 names no driver (DriverName)").arg(Name()));
     const db::ConnectParams cp = ConnectParamsFrom(FParamsInUse);
     std::unique_ptr<db::Driver> driver = db::Driver::Create(driverName);
     FAttachment = driver->Attach(cp);
@@ -177,7 +191,8 @@ void TSQLConnection::Close() {
     if (!Connected()) return;
     const bool quiet = IsDestroying() || (Owner() && Owner()->IsDestroying());
     if (!quiet) BeforeDisconnect(this);
-    for (TSQLDataSet* ds : std::vector<TSQLDataSet*>(FDataSets)) ds->Close();
+    for (TSQLDataSet* ds : std::vector<TSQLDataSet*>(FDataSets))
+        ds->Close();
     // Declared in this order so that the attachment goes before its driver.
     std::unique_ptr<db::Driver> driver = std::move(FDriver);
     std::unique_ptr<db::Attachment> attachment = std::move(FAttachment);
@@ -195,4 +210,6 @@ void TSQLConnection::AddDataSet(TSQLDataSet* DataSet) {
         FDataSets.push_back(DataSet);
 }
 
-void TSQLConnection::RemoveDataSet(TSQLDataSet* DataSet) { std::erase(FDataSets, DataSet); }
+void TSQLConnection::RemoveDataSet(TSQLDataSet* DataSet) {
+    std::erase(FDataSets, DataSet);
+}

@@ -8,8 +8,8 @@
 // GetDriverFunc and VendorLib set those properties, the rest are the parameters the
 // connection uses (ParamsInUse) instead of Params. Params keeps the form's own copy,
 // so the configuration's password never becomes a published property that writing
-// the form would store. The parameters in use map onto the attachment: Database, User_Name, Password, RoleName,
-// ServerCharSet (empty: UTF8), SQLDialect (1-3), WaitOnLocks, CommitRetain,
+// the form would store. The parameters in use map onto the attachment: Database, User_Name,
+// Password, RoleName, ServerCharSet (empty: UTF8), SQLDialect (1-3), WaitOnLocks, CommitRetain,
 // "Interbase TransIsolation" (ReadCommited, RepeatableRead or Snapshot, Serializable)
 // and "Trim Char"; BlobSize, ErrorResourceFile and LocaleCode are accepted and have
 // nothing to set here. LibraryName, GetDriverFunc and VendorLib are kept for the stored

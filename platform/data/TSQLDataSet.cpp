@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw std::runtime_error(message.toStdString());
+}
 } // namespace
 
 TSQLDataSet::TSQLDataSet(TComponent* AOwner) : TComponent(AOwner) {}
@@ -35,14 +37,16 @@ void TSQLDataSet::SetSQLConnection(TSQLConnection* Value) {
 
 void TSQLDataSet::SetCommandText(const QString& Value) {
     if (Value == FCommandText) return;
-    if (Active()) fail(QStringLiteral("Cannot change the command text of %1 while it is open").arg(Name()));
+    if (Active())
+        fail(QStringLiteral("Cannot change the command text of %1 while it is open").arg(Name()));
     FCommandText = Value;
 }
 
 void TSQLDataSet::Open() {
     if (Active()) return;
     if (!FSQLConnection) fail(QStringLiteral("%1 has no SQLConnection").arg(Name()));
-    if (FCommandText.trimmed().isEmpty()) fail(QStringLiteral("%1 has no command text").arg(Name()));
+    if (FCommandText.trimmed().isEmpty())
+        fail(QStringLiteral("%1 has no command text").arg(Name()));
     FSQLConnection->Open();
     std::unique_ptr<db::Transaction> tr = FSQLConnection->StartTransaction();
     FCursor = tr->Open(FCommandText, {});

@@ -49,7 +49,8 @@ struct CategoryData {
     // The CODE of every row, in order ("" for null).
     QStringList Codes() const {
         QStringList codes;
-        for (int r = 0; r < cds->RowCount(); ++r) codes << cds->FieldValueAt(r, code).toString();
+        for (int r = 0; r < cds->RowCount(); ++r)
+            codes << cds->FieldValueAt(r, code).toString();
         return codes;
     }
     QString Code() const { return code->AsString(); }
@@ -65,7 +66,10 @@ public:
     int lastDistance = 0;
 
     int Notifications() const { return active + editing + dataSet + scrolled + layout + record; }
-    void Reset() { active = editing = dataSet = scrolled = layout = record = updateData = focus = checkBrowse = 0; }
+    void Reset() {
+        active = editing = dataSet = scrolled = layout = record = updateData = focus = checkBrowse =
+            0;
+    }
 
 protected:
     void ActiveChanged() override { ++active; }
@@ -120,17 +124,28 @@ struct EventLog {
 inline void RunScript(CategoryData& d, const QString& Script) {
     for (const QString& op : Script.split(u' ', Qt::SkipEmptyParts)) {
         TClientDataSet* c = d.cds;
-        if (op == QLatin1String("First")) c->First();
-        else if (op == QLatin1String("Last")) c->Last();
-        else if (op == QLatin1String("Next")) c->Next();
-        else if (op == QLatin1String("Prior")) c->Prior();
-        else if (op.startsWith(QLatin1String("MoveBy("))) c->MoveBy(op.mid(7, op.size() - 8).toInt());
-        else if (op == QLatin1String("Insert")) c->Insert();
-        else if (op == QLatin1String("Append")) c->Append();
-        else if (op == QLatin1String("Edit")) c->Edit();
-        else if (op == QLatin1String("Post")) c->Post();
-        else if (op == QLatin1String("Cancel")) c->Cancel();
-        else if (op == QLatin1String("Delete")) c->Delete();
+        if (op == QLatin1String("First"))
+            c->First();
+        else if (op == QLatin1String("Last"))
+            c->Last();
+        else if (op == QLatin1String("Next"))
+            c->Next();
+        else if (op == QLatin1String("Prior"))
+            c->Prior();
+        else if (op.startsWith(QLatin1String("MoveBy(")))
+            c->MoveBy(op.mid(7, op.size() - 8).toInt());
+        else if (op == QLatin1String("Insert"))
+            c->Insert();
+        else if (op == QLatin1String("Append"))
+            c->Append();
+        else if (op == QLatin1String("Edit"))
+            c->Edit();
+        else if (op == QLatin1String("Post"))
+            c->Post();
+        else if (op == QLatin1String("Cancel"))
+            c->Cancel();
+        else if (op == QLatin1String("Delete"))
+            c->Delete();
         else if (op.startsWith(QLatin1String("Set("))) {
             const QString body = op.mid(4, op.size() - 5);
             c->FieldByName(body.section(u'=', 0, 0))->SetAsString(body.section(u'=', 1));

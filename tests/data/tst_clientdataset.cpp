@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-
 namespace {
 QString errorOf(const std::function<void()>& f) {
     try {
@@ -17,15 +16,20 @@ QString errorOf(const std::function<void()>& f) {
     return {};
 }
 
-QString text(const db::Param& p) { return p.null ? QStringLiteral("<null>") : QString::fromUtf8(p.text); }
+QString text(const db::Param& p) {
+    return p.null ? QStringLiteral("<null>") : QString::fromUtf8(p.text);
+}
 
 // "kind:new/old" per logged change, the CODE values only.
 QStringList describe(const std::vector<TUpdateRecord>& delta) {
     QStringList out;
     for (const TUpdateRecord& r : delta) {
-        const char* kind = r.Kind == TUpdateKind::ukInsert ? "ins" : r.Kind == TUpdateKind::ukModify ? "mod" : "del";
+        const char* kind = r.Kind == TUpdateKind::ukInsert   ? "ins"
+                           : r.Kind == TUpdateKind::ukModify ? "mod"
+                                                             : "del";
         out << QStringLiteral("%1:%2/%3")
-                   .arg(QLatin1String(kind), r.NewValues.empty() ? QStringLiteral("-") : text(r.NewValues[0]),
+                   .arg(QLatin1String(kind),
+                        r.NewValues.empty() ? QStringLiteral("-") : text(r.NewValues[0]),
                         r.OldValues.empty() ? QStringLiteral("-") : text(r.OldValues[0]));
     }
     return out;
@@ -34,7 +38,8 @@ QStringList describe(const std::vector<TUpdateRecord>& delta) {
 // Moves to the row whose CODE is Code.
 void locate(CategoryData& d, const QString& code) {
     d.cds->First();
-    while (!d.cds->Eof() && d.Code() != code) d.cds->Next();
+    while (!d.cds->Eof() && d.Code() != code)
+        d.cds->Next();
     QVERIFY2(d.Code() == code, qPrintable(code));
 }
 
@@ -91,9 +96,11 @@ void TstClientDataSet::changesFoldIntoOneEntryPerRow_data() {
 
     QTest::newRow("edit") << "edit:R2=X" << QStringList{"mod:X/R2"};
     QTest::newRow("edit twice folds, old kept") << "edit:R2=X edit:X=Y" << QStringList{"mod:Y/R2"};
-    QTest::newRow("edit back to the original leaves nothing") << "edit:R2=X edit:X=R2" << QStringList{};
+    QTest::newRow("edit back to the original leaves nothing")
+        << "edit:R2=X edit:X=R2" << QStringList{};
     QTest::newRow("insert") << "ins:R2=N" << QStringList{"ins:N/-"};
-    QTest::newRow("insert then edit stays an insert") << "ins:R2=N edit:N=M" << QStringList{"ins:M/-"};
+    QTest::newRow("insert then edit stays an insert")
+        << "ins:R2=N edit:N=M" << QStringList{"ins:M/-"};
     QTest::newRow("insert then delete leaves nothing") << "ins:R2=N del:N" << QStringList{};
     QTest::newRow("delete") << "del:R3" << QStringList{"del:-/R3"};
     QTest::newRow("edit then delete: delete of the original")
@@ -150,9 +157,12 @@ void TstClientDataSet::cancelUpdatesRestoresLastAcceptedRows_data() {
     QTest::newRow("edit then delete") << "edit:R2=X del:X";
     QTest::newRow("delete then insert in its place") << "del:R2 ins:R3=N";
     QTest::newRow("many inserts at one place, deletes around")
-        << "del:R2 ins:R3=a ins:a=b ins:b=c ins:c=d ins:d=e ins:e=f ins:f=g ins:g=h ins:h=i ins:i=j "
-           "ins:j=k ins:k=l ins:l=m ins:m=n ins:n=o ins:o=p ins:p=q ins:q=r ins:r=s ins:s=t ins:t=u "
-           "ins:u=v ins:v=w ins:w=x ins:x=y ins:y=z ins:z=A ins:A=B ins:B=C ins:C=D ins:D=E ins:E=F "
+        << "del:R2 ins:R3=a ins:a=b ins:b=c ins:c=d ins:d=e ins:e=f ins:f=g ins:g=h ins:h=i "
+           "ins:i=j "
+           "ins:j=k ins:k=l ins:l=m ins:m=n ins:n=o ins:o=p ins:p=q ins:q=r ins:r=s ins:s=t "
+           "ins:t=u "
+           "ins:u=v ins:v=w ins:w=x ins:x=y ins:y=z ins:z=A ins:A=B ins:B=C ins:C=D ins:D=E "
+           "ins:E=F "
            "ins:F=G ins:G=H ins:H=I ins:I=J del:R3 del:J";
 }
 
@@ -234,19 +244,24 @@ void TstClientDataSet::applyWithoutProviderFails() {
     QCOMPARE(d.cds->ChangeCount(), 1);
 
     d.cds->SetProviderName(QStringLiteral("DSP_Missing"));
-    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(0); }), QStringLiteral("CDS: provider 'DSP_Missing' not found"));
+    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(0); }),
+             QStringLiteral("CDS: provider 'DSP_Missing' not found"));
     QCOMPARE(d.cds->ChangeCount(), 1);
-    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(-1); }), QStringLiteral("CDS: provider 'DSP_Missing' not found"));
+    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(-1); }),
+             QStringLiteral("CDS: provider 'DSP_Missing' not found"));
 }
 
 void TstClientDataSet::createDataSetNeedsFields() {
     TComponent owner;
     auto* cds = new TClientDataSet(&owner);
     cds->SetName(QStringLiteral("Bare"));
-    QCOMPARE(errorOf([&] { cds->CreateDataSet(); }), QStringLiteral("Bare has no fields to create a dataset from"));
+    QCOMPARE(errorOf([&] { cds->CreateDataSet(); }),
+             QStringLiteral("Bare has no fields to create a dataset from"));
     QVERIFY(!cds->Active());
-    QCOMPARE(errorOf([&] { cds->Open(); }),
-             QStringLiteral("Bare has no provider: set ProviderName, or create it in memory with CreateDataSet"));
+    QCOMPARE(
+        errorOf([&] { cds->Open(); }),
+        QStringLiteral(
+            "Bare has no provider: set ProviderName, or create it in memory with CreateDataSet"));
     QVERIFY(!cds->Active());
 }
 
@@ -264,16 +279,21 @@ void TstClientDataSet::storeKeepsValuesThroughCompaction() {
                                           {c.constData(), int(c.size()), false}};
     };
     const int rows = 2000;
-    for (int r = 0; r < rows; ++r) store.Append(row(r, 0).data());
+    for (int r = 0; r < rows; ++r)
+        store.Append(row(r, 0).data());
     for (int pass = 1; pass <= 200; ++pass)
-        for (int r = 0; r < rows; ++r) store.Update(r, row(r, pass).data());
-    QVERIFY2(store.MemoryUsed() < size_t(48) << 20, "garbage must be reclaimed"); // 90 MB were written
+        for (int r = 0; r < rows; ++r)
+            store.Update(r, row(r, pass).data());
+    QVERIFY2(store.MemoryUsed() < size_t(48) << 20,
+             "garbage must be reclaimed"); // 90 MB were written
     for (int r = 0; r < rows; ++r) {
         const std::vector<db::ValueView> expected = row(r, 200);
-        QCOMPARE(QByteArray(store.Value(r, 0).data, store.Value(r, 0).size), QByteArray(expected[0].data, expected[0].size));
+        QCOMPARE(QByteArray(store.Value(r, 0).data, store.Value(r, 0).size),
+                 QByteArray(expected[0].data, expected[0].size));
         QCOMPARE(store.Value(r, 1).null, r % 2 == 0);
         QCOMPARE(store.Value(r, 1).size, 0);
-        QCOMPARE(QByteArray(store.Value(r, 2).data, store.Value(r, 2).size), QByteArray(expected[2].data, expected[2].size));
+        QCOMPARE(QByteArray(store.Value(r, 2).data, store.Value(r, 2).size),
+                 QByteArray(expected[2].data, expected[2].size));
     }
 }
 
@@ -281,7 +301,9 @@ void TstClientDataSet::storeKeepsValuesThroughCompaction() {
 // is gone; the store then renumbers, outside keys included, keeping the order.
 void TstClientDataSet::storeKeepsOrderWhenKeysRunOut() {
     TRecordStore store(1);
-    const auto view = [](const QByteArray& b) { return db::ValueView{b.constData(), int(b.size()), false}; };
+    const auto view = [](const QByteArray& b) {
+        return db::ValueView{b.constData(), int(b.size()), false};
+    };
     QByteArray first("first"), last("last");
     db::ValueView v = view(first);
     store.Append(&v);
@@ -298,7 +320,8 @@ void TstClientDataSet::storeKeepsOrderWhenKeysRunOut() {
         db::ValueView n = view(b);
         store.Insert(1, &n);
     }
-    for (int r = 1; r < store.Count(); ++r) QVERIFY(store.Key(r - 1) < store.Key(r));
+    for (int r = 1; r < store.Count(); ++r)
+        QVERIFY(store.Key(r - 1) < store.Key(r));
     db::ValueView back = view(lastCopy);
     const int pos = store.Restore(99999, outside, &back);
     QCOMPARE(pos, store.Count() - 1);

@@ -72,7 +72,8 @@ private Q_SLOTS:
     void connectedIsDeferredWhileLoading();
 
 private:
-    QString write(const QString& name, const QByteArray& text, QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner);
+    QString write(const QString& name, const QByteArray& text,
+                  QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner);
     std::unique_ptr<QTemporaryDir> dir;
 };
 
@@ -91,7 +92,8 @@ void TstConnections::cleanup() {
     dir.reset();
 }
 
-QString TstConnections::write(const QString& name, const QByteArray& text, QFile::Permissions perms) {
+QString TstConnections::write(const QString& name, const QByteArray& text,
+                              QFile::Permissions perms) {
     const QString path = dir->filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -103,23 +105,23 @@ QString TstConnections::write(const QString& name, const QByteArray& text, QFile
 }
 
 void TstConnections::readsSectionsInFileOrder() {
-    const QString path = write(QStringLiteral("c.ini"),
-                               "\xEF\xBB\xBF; connections\r\n"
-                               "[Quenza]\r\n"
-                               "DriverName = Interbase\r\n"
-                               "Database=host:/d/quenza.gdb\r\n"
-                               "# a comment\r\n"
-                               "Interbase TransIsolation=ReadCommited\r\n"
-                               "Trim Char=False\r\n"
-                               "ServerCharSet=\r\n"
-                               "\r\n"
-                               "[ Test ]\n"
-                               "Database=t.fdb\n");
+    const QString path = write(QStringLiteral("c.ini"), "\xEF\xBB\xBF; connections\r\n"
+                                                        "[Quenza]\r\n"
+                                                        "DriverName = Interbase\r\n"
+                                                        "Database=host:/d/quenza.gdb\r\n"
+                                                        "# a comment\r\n"
+                                                        "Interbase TransIsolation=ReadCommited\r\n"
+                                                        "Trim Char=False\r\n"
+                                                        "ServerCharSet=\r\n"
+                                                        "\r\n"
+                                                        "[ Test ]\n"
+                                                        "Database=t.fdb\n");
     const TConnectionsFile file = TConnectionsFile::Load(path);
     QCOMPARE(file.Names(), (QStringList{"Quenza", "Test"}));
     QCOMPARE(file.Entry(QStringLiteral("quenza")),
              (QStringList{"DriverName=Interbase", "Database=host:/d/quenza.gdb",
-                          "Interbase TransIsolation=ReadCommited", "Trim Char=False", "ServerCharSet="}));
+                          "Interbase TransIsolation=ReadCommited", "Trim Char=False",
+                          "ServerCharSet="}));
     QCOMPARE(file.Entry(QStringLiteral("TEST")), QStringList{"Database=t.fdb"});
 }
 
@@ -130,16 +132,21 @@ void TstConnections::malformedLineIsNamed_data() {
     QTest::newRow("no equals sign") << QByteArray("[Q]\nDatabase x.fdb\n")
                                     << "line 2: expected '[Connection name]' or 'Name=Value'";
     QTest::newRow("password without equals sign is not quoted")
-        << QByteArray("[Q]\n\nPassword s3cret-pw\n") << "line 3: expected '[Connection name]' or 'Name=Value'";
-    QTest::newRow("unclosed section") << QByteArray("[Q\n") << "line 1: a section header must end with ']'";
+        << QByteArray("[Q]\n\nPassword s3cret-pw\n")
+        << "line 3: expected '[Connection name]' or 'Name=Value'";
+    QTest::newRow("unclosed section")
+        << QByteArray("[Q\n") << "line 1: a section header must end with ']'";
     QTest::newRow("empty section name") << QByteArray("[ ]\n") << "line 1: the section has no name";
     QTest::newRow("parameter before any section")
-        << QByteArray("Database=x\n[Q]\n") << "line 1: parameter 'Database' comes before any [Connection name] section";
-    QTest::newRow("section twice, case ignored") << QByteArray("[Q]\nA=1\n[q]\n")
-                                                 << "line 3: connection 'q' is defined a second time";
-    QTest::newRow("parameter twice") << QByteArray("[Q]\nUser_Name=a\nuser_name=b\n")
-                                     << "line 3: parameter 'user_name' is given twice in connection 'Q'";
-    QTest::newRow("parameter without name") << QByteArray("[Q]\n=x\n") << "line 2: the parameter has no name";
+        << QByteArray("Database=x\n[Q]\n")
+        << "line 1: parameter 'Database' comes before any [Connection name] section";
+    QTest::newRow("section twice, case ignored")
+        << QByteArray("[Q]\nA=1\n[q]\n") << "line 3: connection 'q' is defined a second time";
+    QTest::newRow("parameter twice")
+        << QByteArray("[Q]\nUser_Name=a\nuser_name=b\n")
+        << "line 3: parameter 'user_name' is given twice in connection 'Q'";
+    QTest::newRow("parameter without name")
+        << QByteArray("[Q]\n=x\n") << "line 2: the parameter has no name";
 }
 
 void TstConnections::malformedLineIsNamed() {
@@ -156,10 +163,13 @@ void TstConnections::missingEntryNamesFileAndEntries() {
     const TConnectionsFile file = TConnectionsFile::Load(path);
     QVERIFY(!file.Contains(QStringLiteral("Quenza")));
     QCOMPARE(errorOf([&] { file.Entry(QStringLiteral("Quenza")); }),
-             QStringLiteral("Connection 'Quenza' is not defined in %1 (it defines: Test, Other)").arg(path));
+             QStringLiteral("Connection 'Quenza' is not defined in %1 (it defines: Test, Other)")
+                 .arg(path));
     const QString emptyPath = write(QStringLiteral("empty.ini"), "; nothing yet\n");
-    QCOMPARE(errorOf([&] { TConnectionsFile::Load(emptyPath).Entry(QStringLiteral("Quenza")); }),
-             QStringLiteral("Connection 'Quenza' is not defined in %1, which defines no connections").arg(emptyPath));
+    QCOMPARE(
+        errorOf([&] { TConnectionsFile::Load(emptyPath).Entry(QStringLiteral("Quenza")); }),
+        QStringLiteral("Connection 'Quenza' is not defined in %1, which defines no connections")
+            .arg(emptyPath));
 }
 
 void TstConnections::passwordFileMustBePrivate_data() {
@@ -169,10 +179,12 @@ void TstConnections::passwordFileMustBePrivate_data() {
 
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
     QTest::newRow("owner only, with password") << owner << QByteArray("s3cret-pw") << false;
-    QTest::newRow("group can read") << (owner | QFile::ReadGroup) << QByteArray("s3cret-pw") << true;
-    QTest::newRow("others can read") << (owner | QFile::ReadOther) << QByteArray("s3cret-pw") << true;
-    QTest::newRow("everyone can read, no password") << (owner | QFile::ReadGroup | QFile::ReadOther) << QByteArray()
-                                                    << false;
+    QTest::newRow("group can read")
+        << (owner | QFile::ReadGroup) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("others can read")
+        << (owner | QFile::ReadOther) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("everyone can read, no password")
+        << (owner | QFile::ReadGroup | QFile::ReadOther) << QByteArray() << false;
     QTest::newRow("everyone can read, password empty")
         << (owner | QFile::ReadGroup | QFile::ReadOther) << QByteArray("-") << false;
 }
@@ -192,23 +204,28 @@ void TstConnections::passwordFileMustBePrivate() {
         QCOMPARE(error, QString());
         return;
     }
-    QCOMPARE(error, QStringLiteral("The connection configuration %1 holds a password but other users can read it; "
-                                   "make it private with: chmod 600 %1")
-                        .arg(path));
+    QCOMPARE(error,
+             QStringLiteral(
+                 "The connection configuration %1 holds a password but other users can read it; "
+                 "make it private with: chmod 600 %1")
+                 .arg(path));
     QVERIFY(!error.contains(QLatin1String("s3cret")));
 }
 
 void TstConnections::searchOrder() {
     const QString xdg = dir->filePath(QStringLiteral("config"));
-    QCOMPARE(TConnectionsFile::SearchPaths(),
-             (QStringList{xdg + QStringLiteral("/morvane/connections.ini"),
-                          QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini")}));
-    const QString found = write(QStringLiteral("config/morvane/connections.ini"), "[Q]\nDatabase=x\n");
+    QCOMPARE(
+        TConnectionsFile::SearchPaths(),
+        (QStringList{xdg + QStringLiteral("/morvane/connections.ini"),
+                     QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini")}));
+    const QString found =
+        write(QStringLiteral("config/morvane/connections.ini"), "[Q]\nDatabase=x\n");
     QCOMPARE(TConnectionsFile::Locate(), found);
 
     // A relative XDG_CONFIG_HOME is ignored: ~/.config instead.
     qputenv("XDG_CONFIG_HOME", "relative/config");
-    QCOMPARE(TConnectionsFile::SearchPaths().first(), QDir::homePath() + QStringLiteral("/.config/morvane/connections.ini"));
+    QCOMPARE(TConnectionsFile::SearchPaths().first(),
+             QDir::homePath() + QStringLiteral("/.config/morvane/connections.ini"));
 
     // The override is the only place looked at.
     qputenv("MORVANE_CONNECTIONS", "/no/such/dir/my.ini");
@@ -216,11 +233,14 @@ void TstConnections::searchOrder() {
 }
 
 void TstConnections::missingFileSaysWhereItLooked() {
-    const QString xdgFile = dir->filePath(QStringLiteral("config")) + QStringLiteral("/morvane/connections.ini");
-    const QString appFile = QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini");
+    const QString xdgFile =
+        dir->filePath(QStringLiteral("config")) + QStringLiteral("/morvane/connections.ini");
+    const QString appFile =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini");
     if (QFileInfo::exists(appFile)) QSKIP("a connections.ini lies beside the test program");
     QCOMPARE(errorOf([] { TConnectionsFile::Locate(); }),
-             QStringLiteral("No connection configuration found; looked for %1 and %2").arg(xdgFile, appFile));
+             QStringLiteral("No connection configuration found; looked for %1 and %2")
+                 .arg(xdgFile, appFile));
 }
 
 void TstConnections::parametersMapOntoConnection_data() {
@@ -234,23 +254,26 @@ void TstConnections::parametersMapOntoConnection_data() {
 
     const int rc = int(db::Isolation::ReadCommitted), rr = int(db::Isolation::RepeatableRead),
               ser = int(db::Isolation::Serializable);
-    QTest::newRow("the form's parameters") << formParams << "UTF8" << 3 << true << rc << false << false;
-    QTest::newRow("server character set given") << with(formParams, "ServerCharSet=BIG5") << "BIG5" << 3 << true << rc
-                                                << false << false;
-    QTest::newRow("dialect 1") << with(formParams, "SQLDialect=1") << "UTF8" << 1 << true << rc << false << false;
-    QTest::newRow("no waiting on locks") << with(formParams, "WaitOnLocks=False") << "UTF8" << 3 << false << rc
-                                         << false << false;
-    QTest::newRow("commit retaining") << with(formParams, "CommitRetain=True") << "UTF8" << 3 << true << rc << true
-                                      << false;
-    QTest::newRow("repeatable read") << with(formParams, "Interbase TransIsolation=RepeatableRead") << "UTF8" << 3
-                                     << true << rr << false << false;
-    QTest::newRow("snapshot") << with(formParams, "Interbase TransIsolation=Snapshot") << "UTF8" << 3 << true << rr
-                              << false << false;
-    QTest::newRow("serializable") << with(formParams, "Interbase TransIsolation=serializable") << "UTF8" << 3 << true
-                                  << ser << false << false;
-    QTest::newRow("trimmed CHAR") << with(formParams, "Trim Char=True") << "UTF8" << 3 << true << rc << false << true;
-    QTest::newRow("only a database: defaults") << QStringList{"Database=x.fdb"} << "UTF8" << 3 << true << rc << false
-                                               << false;
+    QTest::newRow("the form's parameters")
+        << formParams << "UTF8" << 3 << true << rc << false << false;
+    QTest::newRow("server character set given")
+        << with(formParams, "ServerCharSet=BIG5") << "BIG5" << 3 << true << rc << false << false;
+    QTest::newRow("dialect 1") << with(formParams, "SQLDialect=1") << "UTF8" << 1 << true << rc
+                               << false << false;
+    QTest::newRow("no waiting on locks")
+        << with(formParams, "WaitOnLocks=False") << "UTF8" << 3 << false << rc << false << false;
+    QTest::newRow("commit retaining")
+        << with(formParams, "CommitRetain=True") << "UTF8" << 3 << true << rc << true << false;
+    QTest::newRow("repeatable read") << with(formParams, "Interbase TransIsolation=RepeatableRead")
+                                     << "UTF8" << 3 << true << rr << false << false;
+    QTest::newRow("snapshot") << with(formParams, "Interbase TransIsolation=Snapshot") << "UTF8"
+                              << 3 << true << rr << false << false;
+    QTest::newRow("serializable") << with(formParams, "Interbase TransIsolation=serializable")
+                                  << "UTF8" << 3 << true << ser << false << false;
+    QTest::newRow("trimmed CHAR") << with(formParams, "Trim Char=True") << "UTF8" << 3 << true << rc
+                                  << false << true;
+    QTest::newRow("only a database: defaults")
+        << QStringList{"Database=x.fdb"} << "UTF8" << 3 << true << rc << false << false;
 }
 
 void TstConnections::parametersMapOntoConnection() {
@@ -281,19 +304,24 @@ void TstConnections::badParameterIsNamed_data() {
     QTest::addColumn<QStringList>("params");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("dialect not a number") << with(formParams, "SQLDialect=three")
-                                          << "Connection parameter SQLDialect must be a whole number, not 'three'";
-    QTest::newRow("dialect out of range") << with(formParams, "SQLDialect=4")
-                                          << "Connection parameter SQLDialect must be 1, 2 or 3, not 4";
-    QTest::newRow("blob size not a number") << with(formParams, "BlobSize=big")
-                                            << "Connection parameter BlobSize must be a whole number, not 'big'";
-    QTest::newRow("lock waiting not a truth value") << with(formParams, "WaitOnLocks=maybe")
-                                                    << "Connection parameter WaitOnLocks must be True or False, not 'maybe'";
-    QTest::newRow("unknown isolation")
-        << with(formParams, "Interbase TransIsolation=DirtyRead")
-        << "Connection parameter Interbase TransIsolation must be ReadCommited, RepeatableRead, Snapshot or "
-           "Serializable, not 'DirtyRead'";
-    QTest::newRow("no database") << with(formParams, "Database=") << "The connection parameters name no Database";
+    QTest::newRow("dialect not a number")
+        << with(formParams, "SQLDialect=three")
+        << "Connection parameter SQLDialect must be a whole number, not 'three'";
+    QTest::newRow("dialect out of range")
+        << with(formParams, "SQLDialect=4")
+        << "Connection parameter SQLDialect must be 1, 2 or 3, not 4";
+    QTest::newRow("blob size not a number")
+        << with(formParams, "BlobSize=big")
+        << "Connection parameter BlobSize must be a whole number, not 'big'";
+    QTest::newRow("lock waiting not a truth value")
+        << with(formParams, "WaitOnLocks=maybe")
+        << "Connection parameter WaitOnLocks must be True or False, not 'maybe'";
+    QTest::newRow("unknown isolation") << with(formParams, "Interbase TransIsolation=DirtyRead")
+                                       << "Connection parameter Interbase TransIsolation must be "
+                                          "ReadCommited, RepeatableRead, Snapshot or "
+                                          "Serializable, not 'DirtyRead'";
+    QTest::newRow("no database") << with(formParams, "Database=")
+                                 << "The connection parameters name no Database";
 }
 
 void TstConnections::badParameterIsNamed() {
@@ -305,14 +333,13 @@ void TstConnections::badParameterIsNamed() {
 }
 
 void TstConnections::loadParamsFillsProperties() {
-    write(QStringLiteral("config/morvane/connections.ini"),
-          "[Quenza]\n"
-          "DriverName=Firebird\n"
-          "LibraryName=libdriver.so\n"
-          "GetDriverFunc=getDriver\n"
-          "VendorLib=libfbclient.so.2\n"
-          "Database=quenza.fdb\n"
-          "Trim Char=True\n");
+    write(QStringLiteral("config/morvane/connections.ini"), "[Quenza]\n"
+                                                            "DriverName=Firebird\n"
+                                                            "LibraryName=libdriver.so\n"
+                                                            "GetDriverFunc=getDriver\n"
+                                                            "VendorLib=libfbclient.so.2\n"
+                                                            "Database=quenza.fdb\n"
+                                                            "Trim Char=True\n");
     TSQLConnection conn;
     conn.SetConnectionName(QStringLiteral("QUENZA"));
     conn.SetDriverName(QStringLiteral("Interbase"));
@@ -322,7 +349,8 @@ void TstConnections::loadParamsFillsProperties() {
     QCOMPARE(conn.LibraryName(), QStringLiteral("libdriver.so"));
     QCOMPARE(conn.GetDriverFunc(), QStringLiteral("getDriver"));
     QCOMPARE(conn.VendorLib(), QStringLiteral("libfbclient.so.2"));
-    QCOMPARE(conn.ParamsInUse(), (QStringList{"DriverName=Firebird", "Database=quenza.fdb", "Trim Char=True"}));
+    QCOMPARE(conn.ParamsInUse(),
+             (QStringList{"DriverName=Firebird", "Database=quenza.fdb", "Trim Char=True"}));
     QCOMPARE(conn.Params(), QStringList{"Database=old.fdb"}); // the form's copy stays the form's
 }
 
@@ -331,25 +359,33 @@ void TstConnections::connectFailuresSayWhich_data() {
     QTest::addColumn<QString>("connectionName");
     QTest::addColumn<QString>("message"); // %1: the file's path
 
-    const QByteArray quenza = "[Quenza]\nDriverName=NoSuchDriver\nDatabase=x.fdb\nPassword=s3cret-pw\n";
-    QTest::newRow("no file") << QByteArray() << "Quenza" << "No connection configuration found; looked for %1 and %2";
-    QTest::newRow("no entry") << quenza << "Other" << "Connection 'Other' is not defined in %1 (it defines: Quenza)";
-    QTest::newRow("no connection name") << quenza << ""
-                                        << "Connection SQLConnection1 loads its parameters on connect but has no "
-                                           "ConnectionName";
-    QTest::newRow("unknown driver") << quenza << "Quenza" << "Unknown database driver 'NoSuchDriver'";
-    QTest::newRow("bad parameter")
-        << QByteArray("[Quenza]\nDriverName=NoSuchDriver\nDatabase=x.fdb\nPassword=s3cret-pw\nSQLDialect=9\n")
-        << "Quenza" << "Connection parameter SQLDialect must be 1, 2 or 3, not 9";
+    const QByteArray quenza =
+        "[Quenza]\nDriverName=NoSuchDriver\nDatabase=x.fdb\nPassword=s3cret-pw\n";
+    QTest::newRow("no file") << QByteArray() << "Quenza"
+                             << "No connection configuration found; looked for %1 and %2";
+    QTest::newRow("no entry") << quenza << "Other"
+                              << "Connection 'Other' is not defined in %1 (it defines: Quenza)";
+    QTest::newRow("no connection name")
+        << quenza << ""
+        << "Connection SQLConnection1 loads its parameters on connect but has no "
+           "ConnectionName";
+    QTest::newRow("unknown driver") << quenza << "Quenza"
+                                    << "Unknown database driver 'NoSuchDriver'";
+    QTest::newRow("bad parameter") << QByteArray("[Quenza]\nDriverName=NoSuchDriver\nDatabase=x."
+                                                 "fdb\nPassword=s3cret-pw\nSQLDialect=9\n")
+                                   << "Quenza"
+                                   << "Connection parameter SQLDialect must be 1, 2 or 3, not 9";
 }
 
 void TstConnections::connectFailuresSayWhich() {
     QFETCH(QByteArray, file);
     QFETCH(QString, connectionName);
     QFETCH(QString, message);
-    const QString appFile = QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini");
+    const QString appFile =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini");
     if (QFileInfo::exists(appFile)) QSKIP("a connections.ini lies beside the test program");
-    const QString path = dir->filePath(QStringLiteral("config")) + QStringLiteral("/morvane/connections.ini");
+    const QString path =
+        dir->filePath(QStringLiteral("config")) + QStringLiteral("/morvane/connections.ini");
     if (!file.isEmpty()) write(QStringLiteral("config/morvane/connections.ini"), file);
     TComponent owner;
     auto* conn = new TSQLConnection(&owner);

@@ -104,9 +104,11 @@ void TstDataForm::readsThePipeline() {
     TDataTestForm root;
     ReadComponent(&root, form({}, {}), QStringLiteral("pipeline.form"));
 
-    auto* conn = qobject_cast<TSQLConnection*>(root.FindComponent(QStringLiteral("SQLConnection1")));
+    auto* conn =
+        qobject_cast<TSQLConnection*>(root.FindComponent(QStringLiteral("SQLConnection1")));
     auto* query = qobject_cast<TSQLDataSet*>(root.FindComponent(QStringLiteral("SQL_TaxItem")));
-    auto* provider = qobject_cast<TDataSetProvider*>(root.FindComponent(QStringLiteral("DSP_TaxItem")));
+    auto* provider =
+        qobject_cast<TDataSetProvider*>(root.FindComponent(QStringLiteral("DSP_TaxItem")));
     auto* cds = qobject_cast<TClientDataSet*>(root.FindComponent(QStringLiteral("CDS_TaxItem")));
     auto* ds = qobject_cast<TDataSource*>(root.FindComponent(QStringLiteral("DS_TaxItem")));
     QVERIFY(conn && query && provider && cds && ds);
@@ -123,10 +125,12 @@ void TstDataForm::readsThePipeline() {
     QVERIFY(!conn->Connected());
 
     QCOMPARE(query->SQLConnection(), conn);
-    QCOMPARE(query->CommandText(), QStringLiteral("select * from NTAX_ITEM\r\norder By TAX_ITEM_NO"));
+    QCOMPARE(query->CommandText(),
+             QStringLiteral("select * from NTAX_ITEM\r\norder By TAX_ITEM_NO"));
     QCOMPARE(query->MaxBlobSize(), -1);
     QCOMPARE(provider->DataSet(), query);
-    QCOMPARE(provider->Options(), TDataSetProvider::TProviderOptions(TDataSetProvider::poAllowCommandText));
+    QCOMPARE(provider->Options(),
+             TDataSetProvider::TProviderOptions(TDataSetProvider::poAllowCommandText));
     QCOMPARE(provider->UpdateMode(), TDataSetProvider::upWhereAll);
     QCOMPARE(provider->TableName(), QStringLiteral("NTAX_ITEM"));
 
@@ -137,7 +141,8 @@ void TstDataForm::readsThePipeline() {
     QVERIFY(cds->Fields(0)->Required());
     QCOMPARE(cds->Fields(1)->Size(), 30);
     QCOMPARE(cds->GetChildren(&root).size(), size_t(2));
-    QCOMPARE(cds->FindEvent(QStringLiteral("AfterPost"))->MethodName(), QStringLiteral("CDS_TaxItemAfterPost"));
+    QCOMPARE(cds->FindEvent(QStringLiteral("AfterPost"))->MethodName(),
+             QStringLiteral("CDS_TaxItemAfterPost"));
     QCOMPARE(ds->DataSet(), cds);
 
     // The bound handlers run: an in-memory pipeline, no database needed.
@@ -155,22 +160,26 @@ void TstDataForm::readsThePipeline() {
 // reading, the connection would fail for want of a connection name, not for want of
 // the configuration file.
 void TstDataForm::connectsOnlyWhenLoadingCompletes() {
-    QTemporaryDir dir(qEnvironmentVariable("MORVANE_TEST_TMP", QDir::tempPath()) + QStringLiteral("/form-XXXXXX"));
+    QTemporaryDir dir(qEnvironmentVariable("MORVANE_TEST_TMP", QDir::tempPath()) +
+                      QStringLiteral("/form-XXXXXX"));
     const QString missing = dir.filePath(QStringLiteral("connections.ini"));
     qputenv("MORVANE_CONNECTIONS", missing.toUtf8());
     TDataTestForm root;
     try {
-        ReadComponent(&root, form(QStringLiteral("Connected = True"), QStringLiteral("Active = True")));
+        ReadComponent(&root,
+                      form(QStringLiteral("Connected = True"), QStringLiteral("Active = True")));
         QFAIL("the connection cannot open without its configuration");
     } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("No connection configuration found; looked for %1").arg(missing));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("No connection configuration found; looked for %1").arg(missing));
     }
     qunsetenv("MORVANE_CONNECTIONS");
 }
 
 void TstDataForm::closedPipelineStaysClosed() {
     TDataTestForm root;
-    ReadComponent(&root, form(QStringLiteral("Connected = False"), QStringLiteral("Active = False")));
+    ReadComponent(&root,
+                  form(QStringLiteral("Connected = False"), QStringLiteral("Active = False")));
     auto* cds = qobject_cast<TClientDataSet*>(root.FindComponent(QStringLiteral("CDS_TaxItem")));
     QVERIFY(!cds->Active());
     QVERIFY(!cds->IsLoading());

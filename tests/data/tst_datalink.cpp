@@ -57,12 +57,18 @@ void TstDataLink::hooksFireOnlyOnRealChange() {
     QVERIFY(link.Active());
     link.Reset();
     for (const QString& op : script.split(u' ')) {
-        if (op == QLatin1String("Close")) d.cds->Close();
-        else if (op == QLatin1String("CreateDataSet")) d.cds->CreateDataSet();
-        else if (op == QLatin1String("Disable")) d.ds->SetEnabled(false);
-        else if (op == QLatin1String("Enable")) d.ds->SetEnabled(true);
-        else if (op == QLatin1String("Refresh")) d.cds->Refresh();
-        else RunScript(d, op);
+        if (op == QLatin1String("Close"))
+            d.cds->Close();
+        else if (op == QLatin1String("CreateDataSet"))
+            d.cds->CreateDataSet();
+        else if (op == QLatin1String("Disable"))
+            d.ds->SetEnabled(false);
+        else if (op == QLatin1String("Enable"))
+            d.ds->SetEnabled(true);
+        else if (op == QLatin1String("Refresh"))
+            d.cds->Refresh();
+        else
+            RunScript(d, op);
     }
     QCOMPARE(link.active, active);
     QCOMPARE(link.editing, editing);
@@ -247,7 +253,9 @@ void TstDataLink::fieldLinkFollowsItsField() {
     QStringList shown;
     int focus = 0, editing = 0, active = 0;
     link.SetFieldName(QStringLiteral("name")); // case ignored
-    link.OnDataChange = [&] { shown << (link.Field() ? link.Field()->AsString() : QStringLiteral("<none>")); };
+    link.OnDataChange = [&] {
+        shown << (link.Field() ? link.Field()->AsString() : QStringLiteral("<none>"));
+    };
     link.OnFocusControl = [&] { ++focus; };
     link.OnEditingChange = [&] { ++editing; };
     link.OnActiveChange = [&] { ++active; };
@@ -276,7 +284,8 @@ void TstDataLink::fieldLinkToMissingFieldFails() {
         link.SetDataSource(d.ds);
         QFAIL("binding to a missing field must fail");
     } catch (const std::runtime_error& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("'NO_SUCH' not found")), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("'NO_SUCH' not found")),
+                 e.what());
     }
 }
 
@@ -325,7 +334,8 @@ void TstDataLink::dataSourceEvents() {
     d.ds->SetEnabled(false);
     d.cds->Next(); // a disabled source passes nothing on
     d.ds->SetEnabled(false);
-    QCOMPARE(events, (QStringList{"data", "state:2", "data", "data", "state:1", "data", "state:0"}));
+    QCOMPARE(events,
+             (QStringList{"data", "state:2", "data", "data", "state:1", "data", "state:0"}));
     QVERIFY(d.ds->FindEvent(QStringLiteral("OnStateChange")));
     QVERIFY(d.ds->FindEvent(QStringLiteral("OnDataChange")));
 }

@@ -47,13 +47,20 @@ void TstDataSetEditing::insertAndAppendPositions_data() {
     QTest::addColumn<int>("newRecNo");
     QTest::addColumn<QStringList>("after");
 
-    QTest::newRow("insert before the current row") << 4 << "MoveBy(2)" << "Insert" << 3
-                                                   << QStringList{"R1", "R2", "NEW", "R3", "R4"};
-    QTest::newRow("insert on the first row") << 2 << "" << "Insert" << 1 << QStringList{"NEW", "R1", "R2"};
-    QTest::newRow("insert on the last row") << 2 << "Last" << "Insert" << 2 << QStringList{"R1", "NEW", "R2"};
-    QTest::newRow("insert into an empty dataset") << 0 << "" << "Insert" << 1 << QStringList{"NEW"};
-    QTest::newRow("append from the first row") << 3 << "" << "Append" << 4 << QStringList{"R1", "R2", "R3", "NEW"};
-    QTest::newRow("append to an empty dataset") << 0 << "" << "Append" << 1 << QStringList{"NEW"};
+    QTest::newRow("insert before the current row")
+        << 4 << "MoveBy(2)"
+        << "Insert" << 3 << QStringList{"R1", "R2", "NEW", "R3", "R4"};
+    QTest::newRow("insert on the first row") << 2 << ""
+                                             << "Insert" << 1 << QStringList{"NEW", "R1", "R2"};
+    QTest::newRow("insert on the last row") << 2 << "Last"
+                                            << "Insert" << 2 << QStringList{"R1", "NEW", "R2"};
+    QTest::newRow("insert into an empty dataset") << 0 << ""
+                                                  << "Insert" << 1 << QStringList{"NEW"};
+    QTest::newRow("append from the first row")
+        << 3 << ""
+        << "Append" << 4 << QStringList{"R1", "R2", "R3", "NEW"};
+    QTest::newRow("append to an empty dataset") << 0 << ""
+                                                << "Append" << 1 << QStringList{"NEW"};
 }
 
 void TstDataSetEditing::insertAndAppendPositions() {
@@ -83,12 +90,18 @@ void TstDataSetEditing::cancelReturnsToWhereItWas_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("op");
 
-    QTest::newRow("insert in the middle") << 4 << "MoveBy(2)" << "Insert";
-    QTest::newRow("insert at bof") << 4 << "" << "Insert";
-    QTest::newRow("append at eof") << 4 << "Last Next" << "Append";
-    QTest::newRow("append from the middle") << 4 << "Next" << "Append";
-    QTest::newRow("insert into empty") << 0 << "" << "Insert";
-    QTest::newRow("insert with a typed value") << 3 << "Next" << "Insert Set(CODE=TYPED)";
+    QTest::newRow("insert in the middle") << 4 << "MoveBy(2)"
+                                          << "Insert";
+    QTest::newRow("insert at bof") << 4 << ""
+                                   << "Insert";
+    QTest::newRow("append at eof") << 4 << "Last Next"
+                                   << "Append";
+    QTest::newRow("append from the middle") << 4 << "Next"
+                                            << "Append";
+    QTest::newRow("insert into empty") << 0 << ""
+                                       << "Insert";
+    QTest::newRow("insert with a typed value") << 3 << "Next"
+                                               << "Insert Set(CODE=TYPED)";
 }
 
 void TstDataSetEditing::cancelReturnsToWhereItWas() {
@@ -117,12 +130,18 @@ void TstDataSetEditing::deletePositions_data() {
     QTest::addColumn<bool>("bof");
     QTest::addColumn<bool>("eof");
 
-    QTest::newRow("middle row: the next one follows") << 4 << "Next" << "R3" << false << false;
-    QTest::newRow("first row at bof: the next one, bof kept") << 3 << "" << "R2" << true << false;
-    QTest::newRow("last row: the previous one") << 3 << "Last Prior Next" << "R2" << false << false;
-    QTest::newRow("last row at eof: the previous one, eof kept") << 3 << "Last" << "R2" << false << true;
-    QTest::newRow("only row: empty, both flags") << 1 << "" << "" << true << true;
-    QTest::newRow("row being edited") << 3 << "Next Edit Set(CODE=X)" << "R3" << false << false;
+    QTest::newRow("middle row: the next one follows") << 4 << "Next"
+                                                      << "R3" << false << false;
+    QTest::newRow("first row at bof: the next one, bof kept") << 3 << ""
+                                                              << "R2" << true << false;
+    QTest::newRow("last row: the previous one") << 3 << "Last Prior Next"
+                                                << "R2" << false << false;
+    QTest::newRow("last row at eof: the previous one, eof kept") << 3 << "Last"
+                                                                 << "R2" << false << true;
+    QTest::newRow("only row: empty, both flags") << 1 << ""
+                                                 << "" << true << true;
+    QTest::newRow("row being edited") << 3 << "Next Edit Set(CODE=X)"
+                                      << "R3" << false << false;
 }
 
 void TstDataSetEditing::deletePositions() {
@@ -143,7 +162,8 @@ void TstDataSetEditing::deletePositions() {
 
 void TstDataSetEditing::deleteRefusals() {
     CategoryData empty(0);
-    QCOMPARE(errorOf([&] { empty.cds->Delete(); }), QStringLiteral("Cannot perform this operation on an empty dataset"));
+    QCOMPARE(errorOf([&] { empty.cds->Delete(); }),
+             QStringLiteral("Cannot perform this operation on an empty dataset"));
 
     // Deleting the row being inserted cancels the insert; nothing else goes.
     CategoryData d(2);
@@ -157,17 +177,22 @@ void TstDataSetEditing::deleteRefusals() {
 }
 
 void TstDataSetEditing::requiredFieldsInFieldOrder_data() {
-    QTest::addColumn<QString>("values"); // Set(...) operations on the new row
+    QTest::addColumn<QString>("values");  // Set(...) operations on the new row
     QTest::addColumn<QString>("missing"); // field name reported, empty: posts
 
-    QTest::newRow("all empty: the code first") << "Set(TAX_ITEM_NAME=x)" << "TAX_ITEM_NO";
+    QTest::newRow("all empty: the code first") << "Set(TAX_ITEM_NAME=x)"
+                                               << "TAX_ITEM_NO";
     QTest::newRow("retail code empty, wholesale filled")
-        << "Set(TAX_ITEM_NO=A1) Set(TAX_ITEM_NO_A=W1)" << "TAX_ITEM_NO_B";
-    QTest::newRow("wholesale empty before retail") << "Set(TAX_ITEM_NO=A1)" << "TAX_ITEM_NO_A";
+        << "Set(TAX_ITEM_NO=A1) Set(TAX_ITEM_NO_A=W1)"
+        << "TAX_ITEM_NO_B";
+    QTest::newRow("wholesale empty before retail") << "Set(TAX_ITEM_NO=A1)"
+                                                   << "TAX_ITEM_NO_A";
     QTest::newRow("empty text counts as no value")
-        << "Set(TAX_ITEM_NO=) Set(TAX_ITEM_NO_A=W1) Set(TAX_ITEM_NO_B=R1)" << "TAX_ITEM_NO";
+        << "Set(TAX_ITEM_NO=) Set(TAX_ITEM_NO_A=W1) Set(TAX_ITEM_NO_B=R1)"
+        << "TAX_ITEM_NO";
     QTest::newRow("all required filled: posts")
-        << "Set(TAX_ITEM_NO=A1) Set(TAX_ITEM_NO_A=W1) Set(TAX_ITEM_NO_B=R1)" << "";
+        << "Set(TAX_ITEM_NO=A1) Set(TAX_ITEM_NO_A=W1) Set(TAX_ITEM_NO_B=R1)"
+        << "";
 }
 
 void TstDataSetEditing::requiredFieldsInFieldOrder() {
@@ -175,17 +200,22 @@ void TstDataSetEditing::requiredFieldsInFieldOrder() {
     QFETCH(QString, missing);
     CategoryData d;
     d.cds->Close();
-    for (TField* f : {static_cast<TField*>(d.code), static_cast<TField*>(d.name)}) delete f;
+    for (TField* f : {static_cast<TField*>(d.code), static_cast<TField*>(d.name)})
+        delete f;
     struct Def {
         const char* name;
         int size;
         bool required;
         const char* label;
     };
-    const Def defs[] = {{"TAX_ITEM_NO", 10, true, "稅類別代號"},       {"TAX_ITEM_NAME", 30, false, "稅類別名稱"},
-                        {"TAX_ITEM_NO_A", 10, true, "國稅局批發代號"},  {"TAX_ITEM_NAME_A", 30, false, "國稅局批發名稱"},
-                        {"PER_A", 2, false, "國稅局批發毛利率"},        {"TAX_ITEM_NO_B", 10, true, "國稅局零售代號"},
-                        {"TAX_ITEM_NAME_B", 30, false, "國稅局零售名稱"}, {"PER_B", 2, false, "國稅局零售毛利"}};
+    const Def defs[] = {{"TAX_ITEM_NO", 10, true, "稅類別代號"},
+                        {"TAX_ITEM_NAME", 30, false, "稅類別名稱"},
+                        {"TAX_ITEM_NO_A", 10, true, "國稅局批發代號"},
+                        {"TAX_ITEM_NAME_A", 30, false, "國稅局批發名稱"},
+                        {"PER_A", 2, false, "國稅局批發毛利率"},
+                        {"TAX_ITEM_NO_B", 10, true, "國稅局零售代號"},
+                        {"TAX_ITEM_NAME_B", 30, false, "國稅局零售名稱"},
+                        {"PER_B", 2, false, "國稅局零售毛利"}};
     std::vector<std::unique_ptr<TFieldDataLink>> edits;
     QStringList focused;
     for (const Def& def : defs) {
@@ -198,7 +228,8 @@ void TstDataSetEditing::requiredFieldsInFieldOrder() {
         edits.push_back(std::move(link));
     }
     d.cds->CreateDataSet();
-    for (auto& e : edits) e->SetDataSource(d.ds);
+    for (auto& e : edits)
+        e->SetDataSource(d.ds);
     int posted = 0;
     d.cds->AfterPost = [&](TDataSet*) { ++posted; };
 
@@ -212,7 +243,8 @@ void TstDataSetEditing::requiredFieldsInFieldOrder() {
         QVERIFY(focused.isEmpty());
         return;
     }
-    QCOMPARE(error, QStringLiteral("Field '%1' must have a value").arg(d.cds->FieldByName(missing)->DisplayLabel()));
+    QCOMPARE(error, QStringLiteral("Field '%1' must have a value")
+                        .arg(d.cds->FieldByName(missing)->DisplayLabel()));
     QCOMPARE(focused, QStringList{missing});
     QCOMPARE(d.cds->State(), dsInsert);
     QCOMPARE(d.cds->RecordCount(), 0);
@@ -227,15 +259,22 @@ void TstDataSetEditing::movingAwayPostsModifiedCancelsUnmodified_data() {
     QTest::addColumn<QStringList>("codes");
 
     const QStringList unchanged{"R1", "R2", "R3"};
-    QTest::newRow("modified edit, next") << "Edit Set(CODE=X)" << "Next" << true << QStringList{"R1", "X", "R3"};
-    QTest::newRow("modified edit, first") << "Edit Set(CODE=X)" << "First" << true << QStringList{"R1", "X", "R3"};
-    QTest::newRow("modified edit, insert") << "Edit Set(CODE=X)" << "Insert Cancel" << true
-                                           << QStringList{"R1", "X", "R3"};
-    QTest::newRow("unmodified edit, next") << "Edit" << "Next" << false << unchanged;
-    QTest::newRow("unmodified edit, last") << "Edit" << "Last" << false << unchanged;
-    QTest::newRow("modified insert, prior") << "Insert Set(CODE=N)" << "Prior" << true
-                                            << QStringList{"R1", "N", "R2", "R3"};
-    QTest::newRow("unmodified insert, next: the blank row goes") << "Insert" << "Next" << false << unchanged;
+    QTest::newRow("modified edit, next") << "Edit Set(CODE=X)"
+                                         << "Next" << true << QStringList{"R1", "X", "R3"};
+    QTest::newRow("modified edit, first") << "Edit Set(CODE=X)"
+                                          << "First" << true << QStringList{"R1", "X", "R3"};
+    QTest::newRow("modified edit, insert")
+        << "Edit Set(CODE=X)"
+        << "Insert Cancel" << true << QStringList{"R1", "X", "R3"};
+    QTest::newRow("unmodified edit, next") << "Edit"
+                                           << "Next" << false << unchanged;
+    QTest::newRow("unmodified edit, last") << "Edit"
+                                           << "Last" << false << unchanged;
+    QTest::newRow("modified insert, prior")
+        << "Insert Set(CODE=N)"
+        << "Prior" << true << QStringList{"R1", "N", "R2", "R3"};
+    QTest::newRow("unmodified insert, next: the blank row goes") << "Insert"
+                                                                 << "Next" << false << unchanged;
 }
 
 void TstDataSetEditing::movingAwayPostsModifiedCancelsUnmodified() {
@@ -250,7 +289,8 @@ void TstDataSetEditing::movingAwayPostsModifiedCancelsUnmodified() {
     RunScript(d, move);
     QCOMPARE(d.cds->State(), dsBrowse);
     QCOMPARE(log.events.contains(QStringLiteral("AfterPost")), posts);
-    QCOMPARE(log.events.contains(QStringLiteral("AfterCancel")), !posts || move.contains(QLatin1String("Cancel")));
+    QCOMPARE(log.events.contains(QStringLiteral("AfterCancel")),
+             !posts || move.contains(QLatin1String("Cancel")));
     QCOMPARE(d.Codes(), codes);
 }
 
@@ -262,7 +302,8 @@ void TstDataSetEditing::tooLongValueIsRefused_data() {
     QTest::newRow("eleven latin characters") << "ABCDEFGHIJK" << false;
     QTest::newRow("ten Chinese characters (30 bytes)") << "稅類別代號稅類別代號" << true;
     QTest::newRow("eleven Chinese characters") << "稅類別代號稅類別代號稅" << false;
-    QTest::newRow("a character outside the basic plane counts once") << QString::fromUtf8("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉") << true;
+    QTest::newRow("a character outside the basic plane counts once")
+        << QString::fromUtf8("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉") << true;
 }
 
 void TstDataSetEditing::tooLongValueIsRefused() {
@@ -276,7 +317,9 @@ void TstDataSetEditing::tooLongValueIsRefused() {
         QCOMPARE(d.code->AsString(), value);
         return;
     }
-    QCOMPARE(error, QStringLiteral("Value of field '稅類別代號' is too long: 11 characters, at most 10 allowed"));
+    QCOMPARE(error,
+             QStringLiteral(
+                 "Value of field '稅類別代號' is too long: 11 characters, at most 10 allowed"));
     QCOMPARE(d.cds->State(), dsBrowse);
     QCOMPARE(d.Code(), QStringLiteral("R1"));
 }
@@ -286,17 +329,35 @@ void TstDataSetEditing::eventsAroundOperations_data() {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("events");
 
-    QTest::newRow("insert") << "" << "Insert" << "BeforeInsert BeforeScroll AfterInsert AfterScroll";
-    QTest::newRow("append") << "" << "Append" << "BeforeInsert BeforeScroll AfterInsert AfterScroll";
-    QTest::newRow("edit") << "" << "Edit" << "BeforeEdit AfterEdit";
-    QTest::newRow("post") << "Edit Set(CODE=X)" << "Post" << "BeforePost AfterPost";
-    QTest::newRow("cancel") << "Edit" << "Cancel" << "BeforeCancel AfterCancel";
-    QTest::newRow("delete") << "" << "Delete" << "BeforeDelete BeforeScroll AfterDelete AfterScroll";
-    QTest::newRow("next") << "" << "Next" << "BeforeScroll AfterScroll";
+    QTest::newRow("insert") << ""
+                            << "Insert"
+                            << "BeforeInsert BeforeScroll AfterInsert AfterScroll";
+    QTest::newRow("append") << ""
+                            << "Append"
+                            << "BeforeInsert BeforeScroll AfterInsert AfterScroll";
+    QTest::newRow("edit") << ""
+                          << "Edit"
+                          << "BeforeEdit AfterEdit";
+    QTest::newRow("post") << "Edit Set(CODE=X)"
+                          << "Post"
+                          << "BeforePost AfterPost";
+    QTest::newRow("cancel") << "Edit"
+                            << "Cancel"
+                            << "BeforeCancel AfterCancel";
+    QTest::newRow("delete") << ""
+                            << "Delete"
+                            << "BeforeDelete BeforeScroll AfterDelete AfterScroll";
+    QTest::newRow("next") << ""
+                          << "Next"
+                          << "BeforeScroll AfterScroll";
     QTest::newRow("next posts a modified edit first")
-        << "Edit Set(CODE=X)" << "Next" << "BeforePost AfterPost BeforeScroll AfterScroll";
+        << "Edit Set(CODE=X)"
+        << "Next"
+        << "BeforePost AfterPost BeforeScroll AfterScroll";
     QTest::newRow("insert cancels an unmodified edit first")
-        << "Edit" << "Insert" << "BeforeCancel AfterCancel BeforeInsert BeforeScroll AfterInsert AfterScroll";
+        << "Edit"
+        << "Insert"
+        << "BeforeCancel AfterCancel BeforeInsert BeforeScroll AfterInsert AfterScroll";
 }
 
 void TstDataSetEditing::eventsAroundOperations() {

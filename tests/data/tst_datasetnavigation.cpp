@@ -34,17 +34,22 @@ void TstDataSetNavigation::flagsAfterMoves_data() {
     QTest::newRow("last sets eof") << 3 << "Last" << 3 << false << true;
     QTest::newRow("prior after last clears eof") << 3 << "Last Prior" << 2 << false << false;
     QTest::newRow("prior onto first row clears both") << 3 << "Next Prior" << 1 << false << false;
-    QTest::newRow("prior at first row sets bof, stays") << 3 << "Next Prior Prior" << 1 << true << false;
-    QTest::newRow("next on last row sets eof, stays") << 3 << "Next Next Next" << 3 << false << true;
+    QTest::newRow("prior at first row sets bof, stays")
+        << 3 << "Next Prior Prior" << 1 << true << false;
+    QTest::newRow("next on last row sets eof, stays")
+        << 3 << "Next Next Next" << 3 << false << true;
     QTest::newRow("next at eof stays") << 3 << "Last Next Next" << 3 << false << true;
     QTest::newRow("first after last") << 3 << "Last First" << 1 << true << false;
-    QTest::newRow("first on first row without bof sets it") << 3 << "Next Prior First" << 1 << true << false;
+    QTest::newRow("first on first row without bof sets it")
+        << 3 << "Next Prior First" << 1 << true << false;
     QTest::newRow("one row: next sets eof, clears bof") << 1 << "Next" << 1 << false << true;
     QTest::newRow("one row: last") << 1 << "Last" << 1 << false << true;
     QTest::newRow("one row: last then first") << 1 << "Last First" << 1 << true << false;
     QTest::newRow("one row: next then prior sets bof") << 1 << "Next Prior" << 1 << true << false;
-    QTest::newRow("empty: every move keeps both") << 0 << "Next Prior Last First MoveBy(3)" << 0 << true << true;
-    QTest::newRow("move by past the end moves and sets eof") << 5 << "MoveBy(10)" << 5 << false << true;
+    QTest::newRow("empty: every move keeps both")
+        << 0 << "Next Prior Last First MoveBy(3)" << 0 << true << true;
+    QTest::newRow("move by past the end moves and sets eof")
+        << 5 << "MoveBy(10)" << 5 << false << true;
     QTest::newRow("move by exactly to the last row") << 5 << "MoveBy(4)" << 5 << false << false;
     QTest::newRow("move by back past the start") << 5 << "Last MoveBy(-10)" << 1 << true << false;
     QTest::newRow("move by within the rows") << 5 << "MoveBy(2) MoveBy(-1)" << 2 << false << false;
@@ -111,17 +116,28 @@ void TstDataSetNavigation::noOpSendsNothing_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("op");
 
-    QTest::newRow("next at eof") << 3 << "Last" << "Next";
-    QTest::newRow("last at eof") << 3 << "Last" << "Last";
-    QTest::newRow("prior at bof") << 3 << "" << "Prior";
-    QTest::newRow("first at bof") << 3 << "" << "First";
-    QTest::newRow("move by zero") << 3 << "Next" << "MoveBy(0)";
-    QTest::newRow("next on empty") << 0 << "" << "Next";
-    QTest::newRow("first on empty") << 0 << "" << "First";
-    QTest::newRow("post while browsing") << 3 << "" << "Post";
-    QTest::newRow("cancel while browsing") << 3 << "" << "Cancel";
-    QTest::newRow("edit while editing") << 3 << "Edit" << "Edit";
-    QTest::newRow("setting the value it has") << 3 << "Edit Set(CODE=X)" << "Set(CODE=X)";
+    QTest::newRow("next at eof") << 3 << "Last"
+                                 << "Next";
+    QTest::newRow("last at eof") << 3 << "Last"
+                                 << "Last";
+    QTest::newRow("prior at bof") << 3 << ""
+                                  << "Prior";
+    QTest::newRow("first at bof") << 3 << ""
+                                  << "First";
+    QTest::newRow("move by zero") << 3 << "Next"
+                                  << "MoveBy(0)";
+    QTest::newRow("next on empty") << 0 << ""
+                                   << "Next";
+    QTest::newRow("first on empty") << 0 << ""
+                                    << "First";
+    QTest::newRow("post while browsing") << 3 << ""
+                                         << "Post";
+    QTest::newRow("cancel while browsing") << 3 << ""
+                                           << "Cancel";
+    QTest::newRow("edit while editing") << 3 << "Edit"
+                                        << "Edit";
+    QTest::newRow("setting the value it has") << 3 << "Edit Set(CODE=X)"
+                                              << "Set(CODE=X)";
 }
 
 void TstDataSetNavigation::noOpSendsNothing() {
@@ -163,7 +179,8 @@ void TstDataSetNavigation::everyLinkHearsEachMoveOnce() {
     for (const auto& l : links) {
         QCOMPARE(l->scrolled, moves);
         QCOMPARE(l->dataSet + l->active + l->editing + l->record, 0);
-        QVERIFY2(l->ActiveRecord() == l->BufferCount() - 1, "the current row is the bottom one of the window");
+        QVERIFY2(l->ActiveRecord() == l->BufferCount() - 1,
+                 "the current row is the bottom one of the window");
     }
 }
 
@@ -216,7 +233,8 @@ void TstDataSetNavigation::closedDataSetRefusesMoves() {
         d.cds->Next();
         QFAIL("a closed dataset must refuse to move");
     } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot perform this operation on a closed dataset"));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("Cannot perform this operation on a closed dataset"));
     }
 }
 
