@@ -75,7 +75,7 @@ void TDataSet::SetActive(bool Value) {
     if (Value)
         DoOpen();
     else
-        DoClose();
+        DoClose(IsDestroying() || (Owner() && Owner()->IsDestroying()));
 }
 
 void TDataSet::Loaded() {
@@ -110,10 +110,8 @@ void TDataSet::DoOpen() {
     AfterOpen(this);
 }
 
-void TDataSet::DoClose() {
-    // While the form goes away its handlers must not run: their form is half gone.
-    const bool quiet = IsDestroying() || (Owner() && Owner()->IsDestroying());
-    if (!quiet) BeforeClose(this);
+void TDataSet::DoClose(bool Quiet) {
+    if (!Quiet) BeforeClose(this);
     try {
         InternalClose();
     } catch (...) {
@@ -126,7 +124,7 @@ void TDataSet::DoClose() {
     FTopRow = 0;
     SetState(dsInactive);
     DestroyDefaultFields();
-    if (!quiet) AfterClose(this);
+    if (!Quiet) AfterClose(this);
 }
 
 TField* TDataSet::CreateDefaultField(const QString& Name, int Size) {
@@ -454,8 +452,14 @@ void TDataSet::RemoveField(TField* Field) {
         return;
     }
     if (std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) return;
-    // The storage is laid out by field; it cannot lose one while open.
-    if (Active()) Close();
+    // The storage is laid out by field; it cannot lose one while open. When the
+    // field's owner is going away, so are the handlers' forms: close without them.
+    if (Active()) {
+        if (Field->Owner() && Field->Owner()->IsDestroying())
+            DoClose(true);
+        else
+            Close();
+    }
     std::erase(FFields, Field);
     Field->FIndex = -1;
     for (size_t i = 0; i < FFields.size(); ++i)

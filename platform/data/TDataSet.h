@@ -168,7 +168,9 @@ protected:
 private:
     bool Editing() const { return FState == dsEdit || FState == dsInsert; }
     void DoOpen();
-    void DoClose();
+    // Quiet: without the Before/After events, whose handlers belong to a form that
+    // may be half destroyed.
+    void DoClose(bool Quiet);
     void DestroyDefaultFields();
     void CheckCanModify() const;
     void CheckRequiredFields();

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void readOnlyDataSetRefusesChanges();
     void settingAValueStartsEditing();
     void closingDiscardsPendingEdit();
+    void removingAFieldClosesTheDataSet();
+    void formGoingAwayRunsNoHandlers();
 };
 
 void TstDataSetEditing::insertAndAppendPositions_data() {
@@ -427,6 +429,33 @@ void TstDataSetEditing::closingDiscardsPendingEdit() {
     QCOMPARE(d.cds->State(), dsInactive);
     QCOMPARE(log.Joined(), QStringLiteral("BeforeEdit AfterEdit BeforeClose AfterClose"));
     QVERIFY(d.code->IsNull());
+}
+
+void TstDataSetEditing::removingAFieldClosesTheDataSet() {
+    CategoryData d(2);
+    EventLog log(d.cds);
+    delete d.name;
+    d.name = nullptr;
+    QVERIFY(!d.cds->Active());
+    QCOMPARE(d.cds->FieldCount(), 1);
+    QCOMPARE(d.code->Index(), 0);
+    QCOMPARE(log.Joined(), QStringLiteral("BeforeClose AfterClose"));
+}
+
+// The form deletes its components newest first: fields go before their open dataset.
+// The form's handlers must not run on a form that is half gone.
+void TstDataSetEditing::formGoingAwayRunsNoHandlers() {
+    int handled = 0;
+    {
+        CategoryData d(2);
+        d.cds->Edit();
+        for (TDataSetNotifyEvent* ev :
+             {&d.cds->BeforeClose, &d.cds->AfterClose, &d.cds->BeforeCancel, &d.cds->AfterCancel,
+              &d.cds->BeforePost, &d.cds->AfterPost})
+            *ev = [&handled](TDataSet*) { ++handled; };
+        d.ds->OnStateChange = [&handled](QObject*) { ++handled; };
+    }
+    QCOMPARE(handled, 0);
 }
 
 QTEST_GUILESS_MAIN(TstDataSetEditing)
