@@ -17,9 +17,10 @@
 // exceptions (std::runtime_error); the state is unchanged by a failed operation.
 //
 // Delete removes the current row and makes the next one current (the previous one
-// when it was the last); the flags are kept unless the dataset becomes empty. Posting
-// an insert clears both flags; cancelling it restores the position and the flags it
-// had. A value longer than its field's Size is refused. An operation that changes
+// when it was the last); the flags are kept unless the dataset becomes empty. While a
+// row is inserted neither flag is set, except Eof after Append; posting the insert
+// clears both, cancelling it restores the position and the flags it had. Edit on an
+// empty dataset inserts. Setting a field's value while browsing starts an edit. A value longer than its field's Size is refused. An operation that changes
 // nothing (Next when Eof is already set, First on the first row with Bof set) sends
 // no notification and fires no event.
 //
