@@ -32,8 +32,8 @@ const char* const pipeline = R"(object FormTest: TDataTestForm
     %1
     ConnectionName = 'Quenza'
     DriverName = 'Interbase'
-    GetDriverFunc = 'getSQLDriverINTERBASE'
-    LibraryName = 'dbexpint.dll'
+    GetDriverFunc = 'getDriver'
+    LibraryName = 'libmorvanedriver.so'
     LoadParamsOnConnect = True
     LoginPrompt = False
     Params = (
@@ -51,7 +51,7 @@ const char* const pipeline = R"(object FormTest: TDataTestForm
       'LocaleCode=0000'
       'Interbase TransIsolation=ReadCommited'
       'Trim Char=False')
-    VendorLib = 'gds32.dll'
+    VendorLib = 'libfbclient.so.2'
   end
   object SQL_TaxItem: TSQLDataSet
     SQLConnection = SQLConnection1
@@ -115,9 +115,9 @@ void TstDataForm::readsThePipeline() {
 
     QCOMPARE(conn->ConnectionName(), QStringLiteral("Quenza"));
     QCOMPARE(conn->DriverName(), QStringLiteral("Interbase"));
-    QCOMPARE(conn->GetDriverFunc(), QStringLiteral("getSQLDriverINTERBASE"));
-    QCOMPARE(conn->LibraryName(), QStringLiteral("dbexpint.dll"));
-    QCOMPARE(conn->VendorLib(), QStringLiteral("gds32.dll"));
+    QCOMPARE(conn->GetDriverFunc(), QStringLiteral("getDriver"));
+    QCOMPARE(conn->LibraryName(), QStringLiteral("libmorvanedriver.so"));
+    QCOMPARE(conn->VendorLib(), QStringLiteral("libfbclient.so.2"));
     QVERIFY(conn->LoadParamsOnConnect());
     QVERIFY(!conn->LoginPrompt());
     QCOMPARE(conn->Params().size(), 14);
