@@ -1,0 +1,333 @@
+// The tax category pipeline against a real embedded database, wired as the window
+// wires it: what opening reads, how each saved or deleted category reaches the table,
+// rows with null fields, refused changes and what cancelling does after them.
+
+#include "PipelineKit.h"
+
+using pipetest::Padded;
+using pipetest::Row;
+using pipetest::TaxPipeline;
+using pipetest::TestDatabase;
+
+Q_DECLARE_METATYPE(db::DbError::Kind)
+
+namespace {
+
+// Stored out of code order on purpose; "17" has null names and margins.
+const std::vector<Row> kRows = {
+    {"03", "肉品水產", "4543-11", "肉品批發", "08", "4723-11", "肉品零售", "12"},
+    {"01", "米糧雜糧", "4541-11", "米糧批發", "06", "4721-11", "米糧零售", "08"},
+    {"17", QString(), "4541-99", QString(), QString(), "4721-99", QString(), QString()},
+    {"02", "蔬菜水果", "4542-11", "蔬菜水果批發", "10", "4722-11", "蔬菜水果零售", "15"},
+};
+
+std::vector<Row> Sorted(std::vector<Row> rows) {
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a[0] < b[0]; });
+    for (Row& r : rows)
+        r = Padded(r);
+    return rows;
+}
+
+void SetRow(TaxPipeline& p, const Row& values) {
+    for (int i = 0; i < 8; ++i) {
+        if (values.value(i).isNull())
+            p.Field(i)->Clear();
+        else
+            p.Field(i)->SetAsString(values.value(i));
+    }
+}
+
+} // namespace
+
+class TestPipeline : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TestDatabase> FDb;
+    std::unique_ptr<TaxPipeline> FPipe;
+
+    // Runs a step of a test; a failure from the data layer or the database becomes a
+    // test failure with its message.
+    template <typename F> bool Step(F f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+            return false;
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { RegisterFirebirdDriver(); }
+    void init() {
+        FDir = fbtest::ScratchDir();
+        QVERIFY(Step([&] {
+            FDb = std::make_unique<TestDatabase>(fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("quenza.fdb"))),
+                                                 kRows, FDir->path());
+            FPipe = std::make_unique<TaxPipeline>();
+            FPipe->Open();
+        }));
+    }
+    void cleanup() {
+        FPipe.reset();
+        FDb.reset();
+        FDir.reset();
+    }
+
+    void openFetchesEveryRowInCodeOrder() {
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        COMPARE_ROWS(FPipe->Rows(), Sorted(kRows));
+        QCOMPARE(cds->RecordCount(), int(kRows.size()));
+        QCOMPARE(cds->RecNo(), 1);
+        QVERIFY(cds->Bof());
+        QVERIFY(!cds->Eof());
+        QCOMPARE(cds->ChangeCount(), 0);
+        // Trim Char=False: CHAR values keep their padding, to the declared length.
+        QCOMPARE(FPipe->Field(1)->AsString(), QStringLiteral("米糧雜糧").leftJustified(30, QLatin1Char(' ')));
+        QVERIFY(FPipe->Locate(QStringLiteral("17")));
+        QVERIFY(FPipe->Field(1)->IsNull());
+    }
+
+    // Each saved or deleted category is one statement on the table, in a transaction of
+    // its own, visible at once to another connection; the change log is empty after.
+    void eachChangeReachesTheDatabaseAsOneStatement_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("insert before the current row") << "insert" << "I -->05";
+        QTest::newRow("append") << "append" << "I -->99";
+        QTest::newRow("edit a name") << "edit name" << "U 02->02";
+        QTest::newRow("edit the code") << "edit code" << "U 02->04";
+        QTest::newRow("delete") << "delete" << "D 02->-";
+    }
+    void eachChangeReachesTheDatabaseAsOneStatement() {
+        QFETCH(QString, action);
+        QFETCH(QString, statement);
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        const bool ok = Step([&] {
+            if (action == QLatin1String("insert") || action == QLatin1String("append")) {
+                if (action == QLatin1String("insert"))
+                    cds->Insert();
+                else
+                    cds->Append();
+                SetRow(*FPipe, {action == QLatin1String("insert") ? "05" : "99", "糕餅糖果", "4545-11",
+                                "糕餅批發", "12", "4725-11", "糕餅零售", "18"});
+                cds->Post();
+            } else if (action == QLatin1String("edit name")) {
+                cds->Edit();
+                FPipe->Field(1)->SetAsString(QStringLiteral("蔬果"));
+                cds->Post();
+            } else if (action == QLatin1String("edit code")) {
+                cds->Edit();
+                FPipe->Field(0)->SetAsString(QStringLiteral("04"));
+                cds->Post();
+            } else {
+                cds->Delete();
+            }
+        });
+        QVERIFY(ok);
+        QCOMPARE(cds->ChangeCount(), 0);
+        QCOMPARE(cds->State(), dsBrowse);
+        int transactions = 0;
+        QCOMPARE(FDb->Changes(&transactions), QStringList{statement});
+        QCOMPARE(transactions, 1);
+        COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
+    }
+
+    // A null value as last read is located with IS NULL: such rows save and delete.
+    void rowsWithNullFieldsSaveAndDelete_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("fill a name of a row with null names") << "17" << "fill" << "U 17->17";
+        QTest::newRow("edit the code of a row with null names") << "17" << "recode" << "U 17->18";
+        QTest::newRow("clear a name to null") << "01" << "clear" << "U 01->01";
+        QTest::newRow("delete a row with null names") << "17" << "delete" << "D 17->-";
+        QTest::newRow("delete a row just cleared to null") << "01" << "clear+delete" << "U 01->01;D 01->-";
+    }
+    void rowsWithNullFieldsSaveAndDelete() {
+        QFETCH(QString, code);
+        QFETCH(QString, action);
+        QFETCH(QString, statement);
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        QVERIFY(FPipe->Locate(code));
+        QVERIFY(Step([&] {
+            if (action == QLatin1String("fill")) {
+                cds->Edit();
+                FPipe->Field(1)->SetAsString(QStringLiteral("農產品(免稅)"));
+                cds->Post();
+            } else if (action == QLatin1String("recode")) {
+                cds->Edit();
+                FPipe->Field(0)->SetAsString(QStringLiteral("18"));
+                cds->Post();
+            } else if (action.startsWith(QLatin1String("clear"))) {
+                cds->Edit();
+                FPipe->Field(3)->Clear();
+                cds->Post();
+                if (action.endsWith(QLatin1String("delete")))
+                    cds->Delete();
+            } else {
+                cds->Delete();
+            }
+        }));
+        QCOMPARE(cds->ChangeCount(), 0);
+        QCOMPARE(FDb->Changes(), statement.split(QLatin1Char(';')));
+        COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
+    }
+
+    // A change the database refuses stays pending and the user hears why, in the
+    // database's words; the next cancel discards it with the edit, and the rows are
+    // back to what the database last accepted.
+    void cancelAfterARefusedApplyRestoresTheLastAcceptedValues_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<db::DbError::Kind>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("duplicate code") << "duplicate code" << db::DbError::Kind::Constraint
+                                        << "violation of PRIMARY or UNIQUE KEY";
+        QTest::newRow("new category with an existing code") << "insert duplicate" << db::DbError::Kind::Constraint
+                                                            << "violation of PRIMARY or UNIQUE KEY";
+        QTest::newRow("row changed by another user") << "changed elsewhere" << db::DbError::Kind::Conflict
+                                                     << "another user";
+        QTest::newRow("row deleted by another user") << "deleted elsewhere" << db::DbError::Kind::Conflict
+                                                     << "another user";
+        QTest::newRow("character Big5 cannot hold") << "hangul" << db::DbError::Kind::Other
+                                                    << "character set";
+    }
+    void cancelAfterARefusedApplyRestoresTheLastAcceptedValues() {
+        QFETCH(QString, refusal);
+        QFETCH(db::DbError::Kind, kind);
+        QFETCH(QString, words);
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        const std::vector<Row> accepted = FPipe->Rows();
+        if (refusal.endsWith(QLatin1String("elsewhere"))) {
+            auto other = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+            FB_TRY(fbtest::ExecCommit(*other, refusal.startsWith(QLatin1String("changed"))
+                                                  ? QStringLiteral("UPDATE NTAX_ITEM SET PER_A = '11' WHERE TAX_ITEM_NO = '02'")
+                                                  : QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '02'")));
+        }
+        const std::vector<Row> inDatabase = FDb->Rows();
+        FDb->Changes(); // forget the other user's change
+
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        try {
+            if (refusal == QLatin1String("insert duplicate")) {
+                cds->Append();
+                SetRow(*FPipe, {"03", "重複", "4543-11", QString(), QString(), "4723-11", QString(), QString()});
+            } else {
+                cds->Edit();
+                if (refusal == QLatin1String("duplicate code"))
+                    FPipe->Field(0)->SetAsString(QStringLiteral("01"));
+                else if (refusal == QLatin1String("hangul"))
+                    FPipe->Field(1)->SetAsString(QStringLiteral("한국 상품"));
+                else
+                    FPipe->Field(1)->SetAsString(QStringLiteral("蔬果"));
+            }
+            cds->Post();
+            QFAIL("the database accepted the change");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.kind == kind, fbtest::Describe(e).constData());
+            QVERIFY2(e.message().contains(words), e.what());
+        }
+        QCOMPARE(cds->State(), dsBrowse);
+        QCOMPARE(cds->ChangeCount(), 1); // pending, not lost
+        QVERIFY(FPipe->Rows() != accepted);
+        QCOMPARE(FDb->Changes(), QStringList());
+        COMPARE_ROWS(FDb->Rows(), inDatabase);
+
+        // The user edits again and cancels: the edit and the refused change both go.
+        QVERIFY(Step([&] {
+            cds->Edit();
+            FPipe->Field(4)->SetAsString(QStringLiteral("99"));
+            cds->Cancel();
+        }));
+        QCOMPARE(cds->ChangeCount(), 0);
+        COMPARE_ROWS(FPipe->Rows(), accepted);
+        QCOMPARE(FDb->Changes(), QStringList());
+        COMPARE_ROWS(FDb->Rows(), inDatabase);
+    }
+
+    // After every successful save or delete nothing is pending, and a fresh start shows
+    // exactly what was saved.
+    void changeLogIsEmptyAfterEverySuccessfulApply() {
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        const std::vector<std::function<void()>> steps = {
+            [&] { cds->Append(); SetRow(*FPipe, {"20", "玩具禮品", "4565-11", "玩具批發", "15", "4764-11", "玩具零售", "20"}); cds->Post(); },
+            [&] { cds->Edit(); FPipe->Field(7)->SetAsString(QStringLiteral("22")); cds->Post(); },
+            [&] { cds->First(); cds->Edit(); FPipe->Field(6)->Clear(); cds->Post(); },
+            [&] { cds->Insert(); SetRow(*FPipe, {"00", "其他", "9999-99", QString(), QString(), "9999-99", QString(), QString()}); cds->Post(); },
+            [&] { cds->Last(); cds->Delete(); },
+            [&] { QVERIFY(FPipe->Locate(QStringLiteral("17"))); cds->Delete(); },
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            QVERIFY2(Step(steps[i]), qPrintable(QStringLiteral("step %1").arg(i)));
+            QVERIFY2(cds->ChangeCount() == 0, qPrintable(QStringLiteral("step %1 left a change").arg(i)));
+            COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
+        }
+        const std::vector<Row> saved = FPipe->SortedRows();
+        FPipe.reset();
+        TaxPipeline again;
+        QVERIFY(Step([&] { again.Open(); }));
+        COMPARE_ROWS(again.Rows(), saved);
+    }
+
+    // Quotes, statement fragments and SQL words are data like any other: stored as
+    // typed, and the row is still found by them when it changes again or goes.
+    void valuesTravelVerbatim_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quotes") << QStringLiteral("O'Brien's \"稅\" ''x''");
+        QTest::newRow("statement injection") << QStringLiteral("x'; DROP TABLE NTAX_ITEM; --");
+        QTest::newRow("always-true condition") << QStringLiteral("' OR '1'='1");
+        QTest::newRow("the word NULL") << QStringLiteral("NULL");
+        QTest::newRow("placeholders") << QStringLiteral("? ?, :a");
+    }
+    void valuesTravelVerbatim() {
+        QFETCH(QString, value);
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        QVERIFY(Step([&] {
+            cds->Edit();
+            FPipe->Field(1)->SetAsString(value);
+            cds->Post();
+        }));
+        QCOMPARE(FDb->Rows().at(1).at(1), Padded(value, 1));
+        QVERIFY(Step([&] {
+            cds->Edit();
+            FPipe->Field(4)->SetAsString(QStringLiteral("33"));
+            cds->Post();
+            cds->Delete();
+        }));
+        QCOMPARE(FDb->Changes(), (QStringList{"U 02->02", "U 02->02", "D 02->-"}));
+        COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
+    }
+
+    // Required fields are checked in field order before anything is written.
+    void requiredFieldsAreCheckedBeforeAnythingIsWritten_data() {
+        QTest::addColumn<Row>("values");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("no code at all") << Row{QString(), "名稱", "4541-11", QString(), QString(), QString(), QString(), QString()}
+                                        << QStringLiteral("稅類別代號");
+        QTest::newRow("retail code missing") << Row{"30", "名稱", "4541-11", QString(), QString(), "", QString(), QString()}
+                                             << QStringLiteral("國稅局零售代號");
+    }
+    void requiredFieldsAreCheckedBeforeAnythingIsWritten() {
+        QFETCH(Row, values);
+        QFETCH(QString, label);
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        cds->Append();
+        SetRow(*FPipe, values);
+        try {
+            cds->Post();
+            QFAIL("posted without a required value");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Field '%1' must have a value").arg(label));
+        }
+        QCOMPARE(cds->State(), dsInsert);
+        QVERIFY(Step([&] { cds->Cancel(); }));
+        QCOMPARE(cds->ChangeCount(), 0);
+        QCOMPARE(FDb->Changes(), QStringList());
+        COMPARE_ROWS(FPipe->Rows(), Sorted(kRows));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPipeline)
+#include "tst_pipeline.moc"
