@@ -225,8 +225,8 @@ private:
             if (V.kind == Value::Kind::Identifier) {
                 if (!formprops::KeyValue(e, V.text, bits))
                     BadValue(Target, Prop, V, Line, QStringLiteral("a value of %1").arg(QString::fromLatin1(e.name())));
-            } else if (V.kind == Value::Kind::Integer && V.integer >= INT_MIN && V.integer <= INT_MAX &&
-                       e.valueToKey(int(V.integer))) {
+            } else if (V.kind == Value::Kind::Integer && V.integer >= INT_MIN && V.integer <= INT_MAX) {
+                // Values without a name are valid too (a colour given as RGB).
                 bits = int(V.integer);
             } else {
                 BadValue(Target, Prop, V, Line, QStringLiteral("a value of %1").arg(QString::fromLatin1(e.name())));

@@ -299,6 +299,8 @@ void TstFormStream::writerStoresOnlyDifferences_data() {
         "    Small = -5\n" + defaultExtra);
     row("enumeration", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::alClient); },
         "    Align = alClient\n" + defaultExtra);
+    row("enumeration value without a name", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::TAlign(17)); },
+        "    Align = 17\n" + defaultExtra);
     row("set emptied", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAnchors({}); },
         "    Anchors = []\n" + defaultExtra);
     row("set", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAnchors(TTestControl::akLeft | TTestControl::akBottom); },
@@ -388,6 +390,8 @@ void TstFormStream::readerSetsEachKindOfValue_data() {
     QTest::newRow("enumeration") << "Align = alTop" << "Align" << QVariant::fromValue(TTestControl::alTop);
     QTest::newRow("enumeration in other case") << "Align = ALCLIENT" << "Align" << QVariant::fromValue(TTestControl::alClient);
     QTest::newRow("enumeration by number") << "Align = 2" << "Align" << QVariant::fromValue(TTestControl::alBottom);
+    QTest::newRow("enumeration number without a name") << "Align = 17" << "Align"
+                                                       << QVariant::fromValue(TTestControl::TAlign(17));
     QTest::newRow("set") << "Anchors = [akRight, akBottom]" << "Anchors"
                          << QVariant::fromValue(TTestControl::TAnchors(TTestControl::akRight | TTestControl::akBottom));
     QTest::newRow("empty set") << "Anchors = []" << "Anchors" << QVariant::fromValue(TTestControl::TAnchors());
@@ -531,7 +535,8 @@ void TstFormStream::failuresNameTheLine_data() {
                                                << "'Left' of TTestControl has no properties of its own";
     QTest::newRow("bad enumeration value") << control("    Align = alMiddle") << 6
                                            << "bad value 'alMiddle' for property 'Align' of TTestControl: a value of TAlign expected";
-    QTest::newRow("enumeration number without a name") << control("    Align = 17") << 6 << "bad value 17 for property 'Align'";
+    QTest::newRow("enumeration number beyond 32 bits") << control("    Align = 4294967296") << 6
+                                                       << "bad value 4294967296 for property 'Align'";
     QTest::newRow("bad set element") << control("    Anchors = [akLeft, akCenter]") << 6
                                      << "bad set element 'akCenter' for property 'Anchors' of TTestControl";
     QTest::newRow("set for an enumeration") << control("    Align = [alTop]") << 6 << "bad value a set for property 'Align'";
