@@ -109,6 +109,7 @@ public:
         FTitles = G->ColumnTitles();
         TDataSet* ds = Active();
         FRows = ds ? ds->RowCount() : 0;
+        FIndicatorRow = ds ? ds->CurrentRow() : -1;
         endResetModel();
     }
     // Values or rows changed; only a different row count needs a reset.
@@ -127,8 +128,13 @@ public:
         if (Row < 0 || Row >= FRows || FFields.empty()) return;
         Q_EMIT dataChanged(index(Row, 0), index(Row, int(FFields.size()) - 1));
     }
+    // The indicator moved (or changed its look): only its old and new rows change.
     void IndicatorChanged() {
-        if (FRows > 0) Q_EMIT headerDataChanged(Qt::Vertical, 0, FRows - 1);
+        TDataSet* ds = Active();
+        const int row = ds ? ds->CurrentRow() : -1;
+        for (int r : {FIndicatorRow, row})
+            if (r >= 0 && r < FRows) Q_EMIT headerDataChanged(Qt::Vertical, r, r);
+        FIndicatorRow = row;
     }
 
 private:
@@ -138,6 +144,7 @@ private:
     std::vector<TField*> FFields;
     QStringList FTitles;
     int FRows = 0;
+    int FIndicatorRow = -1; // where the indicator was drawn last
 };
 
 // --- the data link --------------------------------------------------------------
