@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     {
         TTestForm form;
         try {
-            ReadComponent(&form, DecodeFormText(bytes, QStringLiteral("fuzz.form")), QStringLiteral("fuzz.form"));
+            ReadComponent(&form, DecodeFormText(bytes, QStringLiteral("fuzz.form")),
+                          QStringLiteral("fuzz.form"));
             written = WriteComponent(&form);
         } catch (const std::exception&) {
             if (form.ComponentCount() != 0 || TLiveCount::Count != 1)
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     try {
         ReadComponent(&again, written, QStringLiteral("written.form"));
     } catch (const std::exception& e) {
-        Finding("the writer's output does not read back", written + QStringLiteral("\n--> ") + QString::fromUtf8(e.what()));
+        Finding("the writer's output does not read back",
+                written + QStringLiteral("\n--> ") + QString::fromUtf8(e.what()));
     }
     const QString rewritten = WriteComponent(&again);
     if (rewritten != written)

@@ -20,8 +20,8 @@ public:
 private:
     static QString Compose(const QString& Source, int Line, const QString& Detail) {
         const QString where = QStringLiteral("line %1").arg(Line);
-        return (Source.isEmpty() ? where : Source + QLatin1Char(' ') + where) + QStringLiteral(": ") +
-               Detail;
+        return (Source.isEmpty() ? where : Source + QLatin1Char(' ') + where) +
+               QStringLiteral(": ") + Detail;
     }
 
     QString FSource;

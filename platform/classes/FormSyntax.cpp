@@ -16,7 +16,7 @@ struct Token {
     enum class Type { End, Identifier, Integer, Float, String, Binary, Symbol };
     Type type = Type::End;
     int line = 0;
-    QString text;   // Identifier, String; the symbol itself
+    QString text; // Identifier, String; the symbol itself
     qint64 integer = 0;
     double real = 0;
     QByteArray bytes;
@@ -26,8 +26,12 @@ bool IsIdentStart(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
 }
-bool IsIdentPart(QChar c) { return IsIdentStart(c) || (c.unicode() >= '0' && c.unicode() <= '9'); }
-bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool IsIdentPart(QChar c) {
+    return IsIdentStart(c) || (c.unicode() >= '0' && c.unicode() <= '9');
+}
+bool IsDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 int HexValue(QChar c) {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9') return u - '0';
@@ -63,7 +67,8 @@ public:
         const QChar c = FText.at(FPos);
         if (IsIdentStart(c)) {
             const qsizetype start = FPos;
-            while (FPos < FText.size() && IsIdentPart(FText.at(FPos))) ++FPos;
+            while (FPos < FText.size() && IsIdentPart(FText.at(FPos)))
+                ++FPos;
             t.type = Token::Type::Identifier;
             t.text = FText.mid(start, FPos - start);
             return t;
@@ -88,8 +93,10 @@ private:
     void SkipSpace() {
         while (FPos < FText.size()) {
             const QChar c = FText.at(FPos);
-            if (c == u'\n') ++FLine;
-            else if (c != u' ' && c != u'\t' && c != u'\r') return;
+            if (c == u'\n')
+                ++FLine;
+            else if (c != u' ' && c != u'\t' && c != u'\r')
+                return;
             ++FPos;
         }
     }
@@ -108,18 +115,21 @@ private:
             }
             if (digits == 0) Fail(t.line, QStringLiteral("hexadecimal digits expected after '$'"));
             if (FPos < FText.size() && IsIdentPart(FText.at(FPos)))
-                Fail(t.line, QStringLiteral("malformed number '%1'").arg(FText.mid(start, FPos - start + 1)));
+                Fail(t.line, QStringLiteral("malformed number '%1'")
+                                 .arg(FText.mid(start, FPos - start + 1)));
             t.type = Token::Type::Integer;
             // $FFFFFFFFFFFFFFFF is -1: hexadecimal spells the bits.
             t.integer = qint64(negative ? quint64(0) - v : v);
             return t;
         }
-        while (FPos < FText.size() && IsDigit(FText.at(FPos))) ++FPos;
+        while (FPos < FText.size() && IsDigit(FText.at(FPos)))
+            ++FPos;
         bool isFloat = false;
         if (FPos + 1 < FText.size() && FText.at(FPos) == u'.' && IsDigit(FText.at(FPos + 1))) {
             isFloat = true;
             ++FPos;
-            while (FPos < FText.size() && IsDigit(FText.at(FPos))) ++FPos;
+            while (FPos < FText.size() && IsDigit(FText.at(FPos)))
+                ++FPos;
         }
         if (FPos < FText.size() && (FText.at(FPos) == u'e' || FText.at(FPos) == u'E')) {
             qsizetype p = FPos + 1;
@@ -127,12 +137,13 @@ private:
             if (p < FText.size() && IsDigit(FText.at(p))) {
                 isFloat = true;
                 FPos = p;
-                while (FPos < FText.size() && IsDigit(FText.at(FPos))) ++FPos;
+                while (FPos < FText.size() && IsDigit(FText.at(FPos)))
+                    ++FPos;
             }
         }
         if (FPos < FText.size() && IsIdentPart(FText.at(FPos)))
-            Fail(t.line, QStringLiteral("malformed number '%1'")
-                             .arg(FText.mid(start, FPos - start + 1)));
+            Fail(t.line,
+                 QStringLiteral("malformed number '%1'").arg(FText.mid(start, FPos - start + 1)));
         const QString lexeme = FText.mid(start, FPos - start);
         bool ok = false;
         if (isFloat) {
@@ -176,7 +187,9 @@ private:
                 uint code = 0;
                 int digits = 0;
                 while (FPos < FText.size()) {
-                    const int d = hex ? HexValue(FText.at(FPos)) : (IsDigit(FText.at(FPos)) ? FText.at(FPos).unicode() - '0' : -1);
+                    const int d =
+                        hex ? HexValue(FText.at(FPos))
+                            : (IsDigit(FText.at(FPos)) ? FText.at(FPos).unicode() - '0' : -1);
                     if (d < 0) break;
                     code = code * (hex ? 16 : 10) + uint(d);
                     ++FPos;
@@ -236,12 +249,12 @@ public:
 
     Object Document() {
         if (!IsKeyword(QStringLiteral("object")))
-            FLex.Fail(FTok.line, QStringLiteral("'object' expected at the start of the description, found %1")
-                                     .arg(Describe(FTok)));
+            FLex.Fail(FTok.line,
+                      QStringLiteral("'object' expected at the start of the description, found %1")
+                          .arg(Describe(FTok)));
         Object root = ParseObject(1);
         if (FTok.type != Token::Type::End)
-            FLex.Fail(FTok.line,
-                      QStringLiteral("%1 after the final 'end'").arg(Describe(FTok)));
+            FLex.Fail(FTok.line, QStringLiteral("%1 after the final 'end'").arg(Describe(FTok)));
         return root;
     }
 
@@ -249,7 +262,8 @@ private:
     void Advance() { FTok = FLex.Next(); }
 
     bool IsKeyword(const QString& Word) const {
-        return FTok.type == Token::Type::Identifier && FTok.text.compare(Word, Qt::CaseInsensitive) == 0;
+        return FTok.type == Token::Type::Identifier &&
+               FTok.text.compare(Word, Qt::CaseInsensitive) == 0;
     }
     bool IsSymbol(char16_t S) const {
         return FTok.type == Token::Type::Symbol && FTok.text.at(0) == QChar(S);
@@ -257,13 +271,19 @@ private:
 
     static QString Describe(const Token& T) {
         switch (T.type) {
-        case Token::Type::End: return QStringLiteral("end of text");
-        case Token::Type::Identifier: return QStringLiteral("'%1'").arg(T.text);
+        case Token::Type::End:
+            return QStringLiteral("end of text");
+        case Token::Type::Identifier:
+            return QStringLiteral("'%1'").arg(T.text);
         case Token::Type::Integer:
-        case Token::Type::Float: return QStringLiteral("a number");
-        case Token::Type::String: return QStringLiteral("a string");
-        case Token::Type::Binary: return QStringLiteral("binary data");
-        case Token::Type::Symbol: return QStringLiteral("'%1'").arg(T.text);
+        case Token::Type::Float:
+            return QStringLiteral("a number");
+        case Token::Type::String:
+            return QStringLiteral("a string");
+        case Token::Type::Binary:
+            return QStringLiteral("binary data");
+        case Token::Type::Symbol:
+            return QStringLiteral("'%1'").arg(T.text);
         }
         return {};
     }
@@ -300,9 +320,11 @@ private:
         }
         for (;;) {
             if (FTok.type == Token::Type::End)
-                FLex.Fail(FLex.Line(), QStringLiteral("unexpected end of text: 'end' missing for object %1 of line %2")
-                                           .arg(o.name.isEmpty() ? o.className : o.name)
-                                           .arg(o.line));
+                FLex.Fail(
+                    FLex.Line(),
+                    QStringLiteral("unexpected end of text: 'end' missing for object %1 of line %2")
+                        .arg(o.name.isEmpty() ? o.className : o.name)
+                        .arg(o.line));
             if (IsKeyword(QStringLiteral("end"))) {
                 Advance();
                 return o;
@@ -311,11 +333,13 @@ private:
                 o.children.push_back(ParseObject(Depth + 1));
                 continue;
             }
-            if (FTok.type != Token::Type::Identifier) Expected(QStringLiteral("property name, 'object' or 'end'"));
+            if (FTok.type != Token::Type::Identifier)
+                Expected(QStringLiteral("property name, 'object' or 'end'"));
             if (!o.children.empty())
-                FLex.Fail(FTok.line, QStringLiteral("property '%1' after nested objects: a component's "
-                                                    "properties come first")
-                                         .arg(FTok.text));
+                FLex.Fail(FTok.line,
+                          QStringLiteral("property '%1' after nested objects: a component's "
+                                         "properties come first")
+                              .arg(FTok.text));
             o.properties.push_back(ParseProperty(Depth));
         }
     }
@@ -375,7 +399,8 @@ private:
             if (IsSymbol(u'(')) return ParseList(v, Depth);
             if (IsSymbol(u'<')) return ParseCollection(v, Depth);
             break;
-        case Token::Type::End: break;
+        case Token::Type::End:
+            break;
         }
         Expected(QStringLiteral("value"));
     }
@@ -404,8 +429,10 @@ private:
         Advance();
         while (!IsSymbol(u')')) {
             if (FTok.type == Token::Type::End)
-                FLex.Fail(FLex.Line(), QStringLiteral("unexpected end of text: ')' missing for the list of line %1")
-                                           .arg(v.line));
+                FLex.Fail(
+                    FLex.Line(),
+                    QStringLiteral("unexpected end of text: ')' missing for the list of line %1")
+                        .arg(v.line));
             if (FTok.type == Token::Type::Symbol && !IsSymbol(u'+'))
                 Expected(QStringLiteral("list element or ')'"));
             v.items.push_back(ParseValue(Depth + 1));
@@ -420,21 +447,26 @@ private:
         Advance();
         while (!IsSymbol(u'>')) {
             if (FTok.type == Token::Type::End)
-                FLex.Fail(FLex.Line(), QStringLiteral("unexpected end of text: '>' missing for the collection of line %1")
-                                           .arg(v.line));
+                FLex.Fail(FLex.Line(),
+                          QStringLiteral(
+                              "unexpected end of text: '>' missing for the collection of line %1")
+                              .arg(v.line));
             if (!IsKeyword(QStringLiteral("item"))) Expected(QStringLiteral("'item' or '>'"));
             const int itemLine = FTok.line;
             Advance();
             std::vector<Property> item;
             for (;;) {
                 if (FTok.type == Token::Type::End)
-                    FLex.Fail(FLex.Line(), QStringLiteral("unexpected end of text: 'end' missing for the item of line %1")
-                                               .arg(itemLine));
+                    FLex.Fail(FLex.Line(),
+                              QStringLiteral(
+                                  "unexpected end of text: 'end' missing for the item of line %1")
+                                  .arg(itemLine));
                 if (IsKeyword(QStringLiteral("end"))) {
                     Advance();
                     break;
                 }
-                if (FTok.type != Token::Type::Identifier) Expected(QStringLiteral("property name or 'end'"));
+                if (FTok.type != Token::Type::Identifier)
+                    Expected(QStringLiteral("property name or 'end'"));
                 item.push_back(ParseProperty(Depth + 1));
             }
             v.collection.push_back(std::move(item));
@@ -449,7 +481,9 @@ private:
 
 } // namespace
 
-Object Parse(const QString& Text, const QString& Source) { return Parser(Text, Source).Document(); }
+Object Parse(const QString& Text, const QString& Source) {
+    return Parser(Text, Source).Document();
+}
 
 QString DecodeUtf8(const QByteArray& Bytes, const QString& Source) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -476,9 +510,11 @@ QString QuoteString(const QString& Value) {
     bool open = false;
     for (qsizetype i = 0; i < Value.size(); ++i) {
         const QChar c = Value.at(i);
-        const bool pairedHigh = c.isHighSurrogate() && i + 1 < Value.size() && Value.at(i + 1).isLowSurrogate();
-        const bool loneSurrogate = c.isSurrogate() && !pairedHigh &&
-                                   !(c.isLowSurrogate() && i > 0 && Value.at(i - 1).isHighSurrogate());
+        const bool pairedHigh =
+            c.isHighSurrogate() && i + 1 < Value.size() && Value.at(i + 1).isLowSurrogate();
+        const bool loneSurrogate =
+            c.isSurrogate() && !pairedHigh &&
+            !(c.isLowSurrogate() && i > 0 && Value.at(i - 1).isHighSurrogate());
         if (c.unicode() < 32 || c.unicode() == 127 || loneSurrogate) {
             if (open) out += u'\'';
             open = false;

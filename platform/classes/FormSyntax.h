@@ -55,8 +55,8 @@ Object Parse(const QString& Text, const QString& Source);
 QString DecodeUtf8(const QByteArray& Bytes, const QString& Source);
 
 // Spelling used by the writer, in the form Parse reads back.
-QString QuoteString(const QString& Value);             // 'it''s'#13#10'ok'
-QString FormatFloat(double Value);                     // always with '.' or exponent
+QString QuoteString(const QString& Value); // 'it''s'#13#10'ok'
+QString FormatFloat(double Value);         // always with '.' or exponent
 bool IsIdentifier(const QString& Text);
 
 } // namespace formsyntax

@@ -17,7 +17,9 @@ using formprops::Kind;
 
 namespace {
 
-QString Indent(int Level) { return QString(Level * 2, u' '); }
+QString Indent(int Level) {
+    return QString(Level * 2, u' ');
+}
 
 // Strings with line breaks are split after each break, one piece per line.
 QString FormatString(const QString& S, int Level) {
@@ -39,7 +41,8 @@ QString FormatString(const QString& S, int Level) {
 
 QString FormatStringList(const QStringList& List, int Level) {
     QString out = QStringLiteral("(");
-    for (const QString& s : List) out += u'\n' + Indent(Level + 1) + formsyntax::QuoteString(s);
+    for (const QString& s : List)
+        out += u'\n' + Indent(Level + 1) + formsyntax::QuoteString(s);
     return out + u')';
 }
 
@@ -47,7 +50,8 @@ QString FormatBinary(const QByteArray& Bytes, int Level) {
     QString out = QStringLiteral("{");
     constexpr qsizetype perLine = 32;
     for (qsizetype i = 0; i < Bytes.size(); i += perLine)
-        out += u'\n' + Indent(Level + 1) + QString::fromLatin1(Bytes.mid(i, perLine).toHex().toUpper());
+        out += u'\n' + Indent(Level + 1) +
+               QString::fromLatin1(Bytes.mid(i, perLine).toHex().toUpper());
     return out + u'}';
 }
 
@@ -69,8 +73,10 @@ private:
         QObject* fresh = C == FRoot ? FreshRoot(C->metaObject()) : FreshComponent(C);
         WriteProperties(FOut, C, fresh, QString(), Level + 1, C, 0);
         for (const auto& [name, event] : C->Events())
-            if (event && event->Assigned() && !event->MethodName().isEmpty() && C->IsPropertyStored(name))
-                FOut += Indent(Level + 1) + name + QStringLiteral(" = ") + event->MethodName() + u'\n';
+            if (event && event->Assigned() && !event->MethodName().isEmpty() &&
+                C->IsPropertyStored(name))
+                FOut +=
+                    Indent(Level + 1) + name + QStringLiteral(" = ") + event->MethodName() + u'\n';
         TFiler filer;
         C->DefineProperties(filer);
         for (const TFiler::Definition& d : filer.defs) {
@@ -92,8 +98,9 @@ private:
         const QMetaObject* cls = C->metaObject();
         if (QObject* f = Cached(cls)) return f;
         if (TClassRegistry::Find(C->ClassName()) != cls)
-            throw std::runtime_error(
-                QStringLiteral("Cannot store %1: class %2 is not registered").arg(C->Name(), C->ClassName()).toStdString());
+            throw std::runtime_error(QStringLiteral("Cannot store %1: class %2 is not registered")
+                                         .arg(C->Name(), C->ClassName())
+                                         .toStdString());
         return Keep(cls, TClassRegistry::Create(*cls, nullptr));
     }
 
@@ -131,8 +138,8 @@ private:
         return c->Name();
     }
 
-    void WriteProperties(QString& Out, QObject* Obj, QObject* Fresh, const QString& Prefix, int Level,
-                         TComponent* Storer, int Depth) {
+    void WriteProperties(QString& Out, QObject* Obj, QObject* Fresh, const QString& Prefix,
+                         int Level, TComponent* Storer, int Depth) {
         if (Depth > formsyntax::MaxDepth) return;
         const QMetaObject* mo = Obj->metaObject();
         const int freshCount = Fresh ? Fresh->metaObject()->propertyCount() : 0;
@@ -148,8 +155,8 @@ private:
             const QVariant fv = compare ? Fresh->metaObject()->property(i).read(Fresh) : QVariant();
             const QString key = Prefix + name;
             if (kind == Kind::Object) {
-                WriteObjectProperty(Out, p, formprops::ObjectOf(v), compare ? formprops::ObjectOf(fv) : nullptr, key,
-                                    Level, Depth);
+                WriteObjectProperty(Out, p, formprops::ObjectOf(v),
+                                    compare ? formprops::ObjectOf(fv) : nullptr, key, Level, Depth);
                 continue;
             }
             if (!p.isWritable()) continue;
@@ -159,12 +166,13 @@ private:
         }
     }
 
-    void WriteObjectProperty(QString& Out, const QMetaProperty& P, QObject* O, QObject* FreshO, const QString& Key,
-                             int Level, int Depth) {
+    void WriteObjectProperty(QString& Out, const QMetaProperty& P, QObject* O, QObject* FreshO,
+                             const QString& Key, int Level, int Depth) {
         if (auto* coll = qobject_cast<TCollection*>(O)) {
             const QString text = FormatCollection(coll, Level, Depth + 1);
             auto* freshColl = qobject_cast<TCollection*>(FreshO);
-            const QString freshText = freshColl ? FormatCollection(freshColl, Level, Depth + 1) : QStringLiteral("<>");
+            const QString freshText =
+                freshColl ? FormatCollection(freshColl, Level, Depth + 1) : QStringLiteral("<>");
             if (text != freshText) Out += Indent(Level) + Key + Assign(text) + u'\n';
             return;
         }
@@ -175,7 +183,8 @@ private:
                 return;
             }
             const QString name = ReferenceName(O);
-            if (!name.isEmpty() && O != FreshO) Out += Indent(Level) + Key + QStringLiteral(" = ") + name + u'\n';
+            if (!name.isEmpty() && O != FreshO)
+                Out += Indent(Level) + Key + QStringLiteral(" = ") + name + u'\n';
             return;
         }
         if (FInside.count(O)) return; // a sub-object that leads back to itself
@@ -200,25 +209,31 @@ private:
     }
 
     static bool Same(Kind K, const QVariant& A, const QVariant& B) {
-        if (K == Kind::Enum || K == Kind::Flags) return formprops::EnumBits(A) == formprops::EnumBits(B);
+        if (K == Kind::Enum || K == Kind::Flags)
+            return formprops::EnumBits(A) == formprops::EnumBits(B);
         return A == B;
     }
 
     // The value as stored; a null string when it cannot be stored.
     static QString FormatValue(const QMetaProperty& P, Kind K, const QVariant& V, int Level) {
         switch (K) {
-        case Kind::Bool: return V.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case Kind::Bool:
+            return V.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case Kind::Integer:
-            return V.metaType().id() == QMetaType::ULongLong || V.metaType().id() == QMetaType::ULong
+            return V.metaType().id() == QMetaType::ULongLong ||
+                           V.metaType().id() == QMetaType::ULong
                        ? QString::number(V.toULongLong())
                        : QString::number(V.toLongLong());
         case Kind::Float: {
             const double d = V.toDouble();
             return std::isfinite(d) ? formsyntax::FormatFloat(d) : QString();
         }
-        case Kind::String: return FormatString(V.toString(), Level);
-        case Kind::StringList: return FormatStringList(V.toStringList(), Level);
-        case Kind::Bytes: return FormatBinary(V.toByteArray(), Level);
+        case Kind::String:
+            return FormatString(V.toString(), Level);
+        case Kind::StringList:
+            return FormatStringList(V.toStringList(), Level);
+        case Kind::Bytes:
+            return FormatBinary(V.toByteArray(), Level);
         case Kind::Enum: {
             const int bits = formprops::EnumBits(V);
             const char* key = P.enumerator().valueToKey(bits);
@@ -237,7 +252,8 @@ private:
             if (!back.convert(P.metaType())) return {};
             return FormatString(V.toString(), Level);
         }
-        case Kind::Object: break;
+        case Kind::Object:
+            break;
         }
         return {};
     }
@@ -245,7 +261,8 @@ private:
     // An extra stored property's value, by its own type.
     static QString FormatPlain(const QVariant& V, int Level) {
         switch (V.metaType().id()) {
-        case QMetaType::Bool: return V.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::Bool:
+            return V.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Long:
@@ -254,13 +271,17 @@ private:
         case QMetaType::UShort:
         case QMetaType::Char:
         case QMetaType::SChar:
-        case QMetaType::UChar: return QString::number(V.toLongLong());
+        case QMetaType::UChar:
+            return QString::number(V.toLongLong());
         case QMetaType::Double:
         case QMetaType::Float:
             return std::isfinite(V.toDouble()) ? formsyntax::FormatFloat(V.toDouble()) : QString();
-        case QMetaType::QString: return FormatString(V.toString(), Level);
-        case QMetaType::QStringList: return FormatStringList(V.toStringList(), Level);
-        case QMetaType::QByteArray: return FormatBinary(V.toByteArray(), Level);
+        case QMetaType::QString:
+            return FormatString(V.toString(), Level);
+        case QMetaType::QStringList:
+            return FormatStringList(V.toStringList(), Level);
+        case QMetaType::QByteArray:
+            return FormatBinary(V.toByteArray(), Level);
         case QMetaType::QVariantList: {
             QString out = QStringLiteral("(");
             for (const QVariant& item : V.toList()) {
@@ -285,12 +306,15 @@ private:
 
 } // namespace
 
-QString WriteComponent(TComponent* Root) { return Writer(Root).Write(); }
+QString WriteComponent(TComponent* Root) {
+    return Writer(Root).Write();
+}
 
 void WriteComponentFile(TComponent* Root, const QString& FileName) {
     const QByteArray bytes = WriteComponent(Root).toUtf8();
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write form description %1: %2").arg(FileName, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot write form description %1: %2")
+                                     .arg(FileName, file.errorString())
+                                     .toStdString());
 }

@@ -14,7 +14,8 @@ Kind KindOf(const QMetaProperty& Property) {
         return Property.isFlagType() ? Kind::Flags : Kind::Enum;
     if (type.flags().testFlag(QMetaType::PointerToQObject)) return Kind::Object;
     switch (type.id()) {
-    case QMetaType::Bool: return Kind::Bool;
+    case QMetaType::Bool:
+        return Kind::Bool;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -25,17 +26,25 @@ Kind KindOf(const QMetaProperty& Property) {
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return Kind::Integer;
+    case QMetaType::UChar:
+        return Kind::Integer;
     case QMetaType::Double:
-    case QMetaType::Float: return Kind::Float;
-    case QMetaType::QString: return Kind::String;
-    case QMetaType::QStringList: return Kind::StringList;
-    case QMetaType::QByteArray: return Kind::Bytes;
-    default: return Kind::Unsupported;
+    case QMetaType::Float:
+        return Kind::Float;
+    case QMetaType::QString:
+        return Kind::String;
+    case QMetaType::QStringList:
+        return Kind::StringList;
+    case QMetaType::QByteArray:
+        return Kind::Bytes;
+    default:
+        return Kind::Unsupported;
     }
 }
 
-int FirstPublished() { return QObject::staticMetaObject.propertyCount(); }
+int FirstPublished() {
+    return QObject::staticMetaObject.propertyCount();
+}
 
 QMetaProperty Find(const QMetaObject* Class, const QString& Name) {
     const QByteArray latin = Name.toLatin1();
@@ -58,21 +67,51 @@ int EnumBits(const QVariant& Value) {
     const void* data = Value.constData();
     if (!data) return 0;
     switch (size) {
-    case 1: { qint8 v; std::memcpy(&v, data, 1); return v; }
-    case 2: { qint16 v; std::memcpy(&v, data, 2); return v; }
-    case 4: { qint32 v; std::memcpy(&v, data, 4); return v; }
-    case 8: { qint64 v; std::memcpy(&v, data, 8); return int(v); }
-    default: return Value.toInt();
+    case 1: {
+        qint8 v;
+        std::memcpy(&v, data, 1);
+        return v;
+    }
+    case 2: {
+        qint16 v;
+        std::memcpy(&v, data, 2);
+        return v;
+    }
+    case 4: {
+        qint32 v;
+        std::memcpy(&v, data, 4);
+        return v;
+    }
+    case 8: {
+        qint64 v;
+        std::memcpy(&v, data, 8);
+        return int(v);
+    }
+    default:
+        return Value.toInt();
     }
 }
 
 QVariant EnumVariant(QMetaType Type, int Bits) {
     switch (Type.sizeOf()) {
-    case 1: { qint8 v = qint8(Bits); return QVariant(Type, &v); }
-    case 2: { qint16 v = qint16(Bits); return QVariant(Type, &v); }
-    case 4: { qint32 v = Bits; return QVariant(Type, &v); }
-    case 8: { qint64 v = Bits; return QVariant(Type, &v); }
-    default: return QVariant(Bits);
+    case 1: {
+        qint8 v = qint8(Bits);
+        return QVariant(Type, &v);
+    }
+    case 2: {
+        qint16 v = qint16(Bits);
+        return QVariant(Type, &v);
+    }
+    case 4: {
+        qint32 v = Bits;
+        return QVariant(Type, &v);
+    }
+    case 8: {
+        qint64 v = Bits;
+        return QVariant(Type, &v);
+    }
+    default:
+        return QVariant(Bits);
     }
 }
 
@@ -114,17 +153,39 @@ void IntegerRange(QMetaType Type, qint64& Min, qint64& Max) {
             Max = qint64(std::numeric_limits<T>::max());
     };
     switch (Type.id()) {
-    case QMetaType::Int: range(int()); break;
-    case QMetaType::UInt: range(uint()); break;
-    case QMetaType::Long: range(long()); break;
-    case QMetaType::ULong: range((unsigned long)0); break;
-    case QMetaType::ULongLong: range(quint64()); break;
-    case QMetaType::Short: range(short()); break;
-    case QMetaType::UShort: range((unsigned short)0); break;
-    case QMetaType::Char: range(char()); break;
-    case QMetaType::SChar: range((signed char)0); break;
-    case QMetaType::UChar: range((unsigned char)0); break;
-    default: range(qint64()); break;
+    case QMetaType::Int:
+        range(int());
+        break;
+    case QMetaType::UInt:
+        range(uint());
+        break;
+    case QMetaType::Long:
+        range(long());
+        break;
+    case QMetaType::ULong:
+        range((unsigned long)0);
+        break;
+    case QMetaType::ULongLong:
+        range(quint64());
+        break;
+    case QMetaType::Short:
+        range(short());
+        break;
+    case QMetaType::UShort:
+        range((unsigned short)0);
+        break;
+    case QMetaType::Char:
+        range(char());
+        break;
+    case QMetaType::SChar:
+        range((signed char)0);
+        break;
+    case QMetaType::UChar:
+        range((unsigned char)0);
+        break;
+    default:
+        range(qint64());
+        break;
     }
 }
 

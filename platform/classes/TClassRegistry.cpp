@@ -16,7 +16,9 @@ QHash<QString, Entry>& Classes() {
     return classes;
 }
 
-QString Key(const QString& ClassName) { return ClassName.toLower(); }
+QString Key(const QString& ClassName) {
+    return ClassName.toLower();
+}
 
 } // namespace
 
@@ -33,7 +35,9 @@ void TClassRegistry::Register(const QMetaObject& Class) {
     const QByteArray signature = QByteArray(Class.className()) + "(TComponent*)";
     if (Class.indexOfConstructor(signature.constData()) < 0)
         throw std::runtime_error(
-            QStringLiteral("Class %1 has no invokable constructor taking its owner").arg(name).toStdString());
+            QStringLiteral("Class %1 has no invokable constructor taking its owner")
+                .arg(name)
+                .toStdString());
     const QMetaObject* cls = &Class;
     Register(Class, [cls](TComponent* AOwner) -> TComponent* {
         QObject* made = cls->newInstance(Q_ARG(TComponent*, AOwner));
@@ -61,4 +65,6 @@ TComponent* TClassRegistry::Create(const QMetaObject& Class, TComponent* AOwner)
     return create(AOwner);
 }
 
-void TClassRegistry::Unregister(const QString& ClassName) { Classes().remove(Key(ClassName)); }
+void TClassRegistry::Unregister(const QString& ClassName) {
+    Classes().remove(Key(ClassName));
+}

@@ -40,14 +40,16 @@ public:
 
 template <class T> void RegisterClass() {
     static_assert(std::is_base_of_v<TComponent, T>, "only components can be registered");
-    TClassRegistry::Register(T::staticMetaObject, [](TComponent* AOwner) -> TComponent* {
-        return new T(AOwner);
-    });
+    TClassRegistry::Register(T::staticMetaObject,
+                             [](TComponent* AOwner) -> TComponent* { return new T(AOwner); });
 }
 
-template <class... T> void RegisterClasses() { (RegisterClass<T>(), ...); }
+template <class... T> void RegisterClasses() {
+    (RegisterClass<T>(), ...);
+}
 
 // Registers classes given by their meta-objects, each through its invokable constructor.
 inline void RegisterClasses(std::initializer_list<const QMetaObject*> Classes) {
-    for (const QMetaObject* C : Classes) TClassRegistry::Register(*C);
+    for (const QMetaObject* C : Classes)
+        TClassRegistry::Register(*C);
 }

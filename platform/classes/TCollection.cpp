@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
+TCollectionItem::TCollectionItem(TCollection* Collection) {
+    SetCollection(Collection);
+}
 
 TCollectionItem::~TCollectionItem() {
     if (FCollection) FCollection->RemoveItem(this);
@@ -59,12 +61,15 @@ TCollectionItem* TCollection::Add() {
     return item;
 }
 
-void TCollection::Delete(int Index) { delete FItems.at(size_t(Index)); }
+void TCollection::Delete(int Index) {
+    delete FItems.at(size_t(Index));
+}
 
 void TCollection::Clear() {
     if (FItems.empty()) return;
     BeginUpdate();
-    while (!FItems.empty()) delete FItems.back();
+    while (!FItems.empty())
+        delete FItems.back();
     EndUpdate();
 }
 

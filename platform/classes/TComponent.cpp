@@ -16,7 +16,9 @@ TComponent::~TComponent() {
     if (FOwner) FOwner->RemoveComponent(this);
 }
 
-void TComponent::Destroying() { FState |= csDestroying; }
+void TComponent::Destroying() {
+    FState |= csDestroying;
+}
 
 void TComponent::DestroyComponents() {
     // Newest first, so each component still finds what it was created after.
@@ -27,7 +29,9 @@ void TComponent::DestroyComponents() {
     }
 }
 
-QString TComponent::ClassName() const { return QString::fromLatin1(metaObject()->className()); }
+QString TComponent::ClassName() const {
+    return QString::fromLatin1(metaObject()->className());
+}
 
 void TComponent::SetName(const QString& NewName) {
     if (NewName == FName) return;
@@ -54,10 +58,13 @@ TComponent* TComponent::FindComponent(const QString& AName) const {
 
 void TComponent::SetDesigning(bool Value) {
     FState.setFlag(csDesigning, Value);
-    for (TComponent* C : FComponents) C->SetDesigning(Value);
+    for (TComponent* C : FComponents)
+        C->SetDesigning(Value);
 }
 
-void TComponent::Loaded() { FState &= ~TComponentState(csLoading); }
+void TComponent::Loaded() {
+    FState &= ~TComponentState(csLoading);
+}
 
 void TComponent::SetParentComponent(TComponent*) {}
 
@@ -73,7 +80,9 @@ std::vector<TComponent*> TComponent::GetChildren(TComponent* Root) const {
 
 void TComponent::DefineProperties(TFiler&) {}
 
-bool TComponent::IsPropertyStored(const QString&) const { return true; }
+bool TComponent::IsPropertyStored(const QString&) const {
+    return true;
+}
 
 TEventBase* TComponent::FindEvent(const QString& AName) const {
     for (const auto& [name, ev] : FEvents)
@@ -116,7 +125,7 @@ void TComponent::RemoveComponent(TComponent* C) {
     C->FOwner = nullptr;
     // Everything the owner holds hears of the removal, as do those that asked.
     for (TComponent* Other : std::vector<TComponent*>(FComponents))
-            Other->Notification(C, TOperation::opRemove);
+        Other->Notification(C, TOperation::opRemove);
     Notification(C, TOperation::opRemove);
 }
 

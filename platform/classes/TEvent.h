@@ -75,7 +75,8 @@ public:
                     .arg(sizeof...(Args))
                     .toStdString());
         // A wrong parameter type would only show when the event fires; refuse it here.
-        const QMetaType passed[] = {QMetaType::fromType<std::remove_cvref_t<Args>>()..., QMetaType()};
+        const QMetaType passed[] = {QMetaType::fromType<std::remove_cvref_t<Args>>()...,
+                                    QMetaType()};
         for (int i = 0; i < int(sizeof...(Args)); ++i)
             if (!ParameterAccepts(Method, i, passed[i]))
                 throw std::runtime_error(
@@ -110,8 +111,9 @@ private:
         std::apply(
             [&](auto*... p) {
                 if (!m.invoke(target, Qt::DirectConnection, arg(*p)...))
-                    throw std::runtime_error(
-                        QStringLiteral("Cannot call %1").arg(QString::fromLatin1(m.name())).toStdString());
+                    throw std::runtime_error(QStringLiteral("Cannot call %1")
+                                                 .arg(QString::fromLatin1(m.name()))
+                                                 .toStdString());
             },
             values);
     }

@@ -50,7 +50,9 @@ void TTestForm::DataAfterOpen(TTestDataSet* DataSet) {
 }
 void TTestForm::NeedsTwo(QObject*, int) {}
 void TTestForm::TakesNumber(int) {}
-void TTestForm::FormShow(QObject*) { TTestLog::Add(QStringLiteral("FormShow")); }
+void TTestForm::FormShow(QObject*) {
+    TTestLog::Add(QStringLiteral("FormShow"));
+}
 
 // --- TTestControl
 
@@ -98,7 +100,8 @@ void TTestControl::LoadDefaultGlyph(const QByteArray& Data) {
 
 void TTestControl::DefineProperties(TFiler& Filer) {
     Filer.DefineProperty(
-        QStringLiteral("RuntimeEnabled"), [this](const QVariant& v) { FRuntimeEnabled = v.toBool(); },
+        QStringLiteral("RuntimeEnabled"),
+        [this](const QVariant& v) { FRuntimeEnabled = v.toBool(); },
         [this] { return QVariant(FRuntimeEnabled); }, true);
 }
 
@@ -123,7 +126,8 @@ void TTestControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 // --- grid and columns
 
-TTestColumn::TTestColumn(TCollection* Collection) : TCollectionItem(Collection), FTitle(new TTestColumnTitle) {
+TTestColumn::TTestColumn(TCollection* Collection)
+    : TCollectionItem(Collection), FTitle(new TTestColumnTitle) {
     FTitle->setParent(this);
 }
 
@@ -165,7 +169,8 @@ TTestDataSet::TTestDataSet(TComponent* AOwner) : TComponent(AOwner) {
 
 TTestDataSet::~TTestDataSet() {
     Destroying();
-    for (TTestField* f : std::vector<TTestField*>(Fields)) f->SetParentComponent(nullptr);
+    for (TTestField* f : std::vector<TTestField*>(Fields))
+        f->SetParentComponent(nullptr);
 }
 
 void TTestDataSet::SetActive(bool v) {
@@ -199,7 +204,9 @@ void TTestDataSet::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == TOperation::opRemove && AComponent == FConnection) FConnection = nullptr;
 }
 
-TTestField::~TTestField() { SetParentComponent(nullptr); }
+TTestField::~TTestField() {
+    SetParentComponent(nullptr);
+}
 
 void TTestField::SetSize(int v) {
     if (v < 1) throw std::runtime_error("Size must be at least 1");
@@ -217,9 +224,13 @@ void TTestField::SetParentComponent(TComponent* Value) {
     }
 }
 
-TComponent* TTestField::GetParentComponent() const { return FDataSet; }
+TComponent* TTestField::GetParentComponent() const {
+    return FDataSet;
+}
 
-TTestDataSource::~TTestDataSource() { Destroying(); }
+TTestDataSource::~TTestDataSource() {
+    Destroying();
+}
 
 void TTestDataSource::SetDataSet(TTestDataSet* v) {
     if (FDataSet) FDataSet->RemoveFreeNotification(this);

@@ -162,10 +162,12 @@ void TstComponent::freeNotificationDropsReference() {
 
 void TstComponent::ownerDestroysNewestFirst() {
     auto form = std::make_unique<TTestForm>();
-    for (const char* name : {"A", "B", "C"}) (new TTestControl(form.get()))->SetName(QString::fromLatin1(name));
+    for (const char* name : {"A", "B", "C"})
+        (new TTestControl(form.get()))->SetName(QString::fromLatin1(name));
     form.reset();
     QCOMPARE(TTestLog::Entries().filter(QStringLiteral("Destroy ")),
-             QStringList({QStringLiteral("Destroy C"), QStringLiteral("Destroy B"), QStringLiteral("Destroy A")}));
+             QStringList({QStringLiteral("Destroy C"), QStringLiteral("Destroy B"),
+                          QStringLiteral("Destroy A")}));
 }
 
 void TstComponent::destroyingVisibleInTeardown_data() {
@@ -184,8 +186,10 @@ void TstComponent::destroyingVisibleInTeardown() {
     TTeardownProbe::SawOwnerDestroying = false;
     auto form = std::make_unique<TTestForm>();
     auto* probe = new TTeardownProbe(form.get(), marksItself);
-    if (freedByOwner) form.reset();
-    else delete probe;
+    if (freedByOwner)
+        form.reset();
+    else
+        delete probe;
     QVERIFY(TTeardownProbe::SawDestroying);
     QCOMPARE(TTeardownProbe::SawOwnerDestroying, ownerDestroying);
 }
@@ -223,11 +227,16 @@ void TstComponent::defaultChildrenFollowParentComponents() {
 void TstComponent::registryFindsAndCreatesByName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("created");
-    QTest::newRow("registered by template") << "TTestPanel" << "TTestPanel";
-    QTest::newRow("registered by meta-object") << "TTestDataSource" << "TTestDataSource";
-    QTest::newRow("name in other case") << "ttestgrid" << "TTestGrid";
-    QTest::newRow("unknown class") << "TTestNothing" << "";
-    QTest::newRow("base class never registered") << "TComponent" << "";
+    QTest::newRow("registered by template") << "TTestPanel"
+                                            << "TTestPanel";
+    QTest::newRow("registered by meta-object") << "TTestDataSource"
+                                               << "TTestDataSource";
+    QTest::newRow("name in other case") << "ttestgrid"
+                                        << "TTestGrid";
+    QTest::newRow("unknown class") << "TTestNothing"
+                                   << "";
+    QTest::newRow("base class never registered") << "TComponent"
+                                                 << "";
 }
 
 void TstComponent::registryFindsAndCreatesByName() {
@@ -247,7 +256,8 @@ void TstComponent::registryFindsAndCreatesByName() {
 }
 
 void TstComponent::registryRefusesUnusableClasses() {
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, RegisterClasses({&TNoConstructor::staticMetaObject}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             RegisterClasses({&TNoConstructor::staticMetaObject}));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, RegisterClasses({&TTestFont::staticMetaObject}));
     QCOMPARE(TClassRegistry::Find(QStringLiteral("TNoConstructor")), nullptr);
     QCOMPARE(TClassRegistry::Find(QStringLiteral("TTestFont")), nullptr);
@@ -283,8 +293,10 @@ void TstComponent::collectionReportsChanges() {
 }
 
 void TstComponent::collectionRefusesItemClassWithoutConstructor() {
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, std::make_unique<TCollection>(TNotAnItem::staticMetaObject));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, std::make_unique<TCollection>(TTestFont::staticMetaObject));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             std::make_unique<TCollection>(TNotAnItem::staticMetaObject));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             std::make_unique<TCollection>(TTestFont::staticMetaObject));
 }
 
 void TstComponent::bindMethodChecksParameters_data() {
@@ -323,8 +335,10 @@ void TstComponent::bindMethodChecksParameters() {
     QCOMPARE(event.Assigned(), accepted);
     if (!accepted) return;
     QCOMPARE(event.MethodName(), method);
-    if (notifyEvent) notify(data);
-    else data->AfterOpen(data);
+    if (notifyEvent)
+        notify(data);
+    else
+        data->AfterOpen(data);
     QCOMPARE(TTestLog::Entries().size(), 1);
     QVERIFY(TTestLog::Entries().first().endsWith(QStringLiteral(" CDS")));
 }

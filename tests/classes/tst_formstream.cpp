@@ -19,14 +19,16 @@ const QString Source = QStringLiteral("test.form");
 
 QString Lines(std::initializer_list<const char*> L) {
     QStringList out;
-    for (const char* s : L) out << QString::fromUtf8(s);
+    for (const char* s : L)
+        out << QString::fromUtf8(s);
     return out.join(u'\n');
 }
 
 void BindByName(TEventBase& Event, QObject* Form, const char* Method) {
     const QMetaObject* mo = Form->metaObject();
     for (int i = 0; i < mo->methodCount(); ++i)
-        if (qstrcmp(mo->method(i).name().constData(), Method) == 0) return Event.BindMethod(Form, mo->method(i));
+        if (qstrcmp(mo->method(i).name().constData(), Method) == 0)
+            return Event.BindMethod(Form, mo->method(i));
     QFAIL("no such method");
 }
 
@@ -66,7 +68,8 @@ void BuildForm(TTestForm& F) {
     save->Font()->SetStyle(TTestFont::fsBold | TTestFont::fsItalic);
     auto* custom = Make<TTestControl>(&F, "Button2", panel);
     QByteArray glyph;
-    for (int i = 0; i < 40; ++i) glyph.append(char(i * 7));
+    for (int i = 0; i < 40; ++i)
+        glyph.append(char(i * 7));
     custom->Glyph()->SetData(glyph);
     custom->SetEnabled(false);
     custom->SetAnchors({});
@@ -82,7 +85,8 @@ void BuildForm(TTestForm& F) {
     c2->SetVisible(false);
 
     auto* conn = Make<TTestConnection>(&F, "Conn1", &F);
-    conn->SetParams({QStringLiteral("DriverName=Firebird"), QStringLiteral("Database=morvane.fdb")});
+    conn->SetParams(
+        {QStringLiteral("DriverName=Firebird"), QStringLiteral("Database=morvane.fdb")});
     conn->SetConnected(true);
     auto* cds = Make<TTestDataSet>(&F, "CDS1", &F);
     cds->SetConnection(conn);
@@ -271,14 +275,18 @@ void TstFormStream::writeThenReadGivesTheSameForm() {
     QCOMPARE(save->Font()->Style(), TTestFont::fsBold | TTestFont::fsItalic);
     QCOMPARE(save->Since(), QDate(2024, 2, 29));
     QVERIFY2(save->Glyph()->Data().isEmpty(), "the default glyph is not stored");
-    QCOMPARE(custom->Glyph()->Data(), built.FindComponent(QStringLiteral("Button2"))->property("Glyph").value<TTestBitmap*>()->Data());
+    QCOMPARE(custom->Glyph()->Data(), built.FindComponent(QStringLiteral("Button2"))
+                                          ->property("Glyph")
+                                          .value<TTestBitmap*>()
+                                          ->Data());
     QCOMPARE(save->RuntimeEnabled(), false);
     QCOMPARE(save->OnClick.MethodName(), QStringLiteral("ButtonClick"));
     QCOMPARE(grid->Columns()->Count(), 2);
     QCOMPARE(grid->Columns()->Column(0)->Title()->Caption(), QStringLiteral("代號"));
     QCOMPARE(grid->Columns()->Column(1)->Visible(), false);
     QCOMPARE(cds->Fields.size(), size_t(2));
-    QCOMPARE(cds->CommandText(), QStringLiteral("select *\r\nfrom NTAX_ITEM\r\norder by TAX_ITEM_NO"));
+    QCOMPARE(cds->CommandText(),
+             QStringLiteral("select *\r\nfrom NTAX_ITEM\r\norder by TAX_ITEM_NO"));
     QVERIFY(cds->Active());
 }
 
@@ -290,69 +298,122 @@ void TstFormStream::writerStoresOnlyDifferences_data() {
     auto row = [&](const char* name, Mutator m, const QString& lines) {
         QTest::newRow(name) << m << lines;
     };
-    row("untouched: only the extra stored property", [](TTestForm&, TTestControl&, TTestForm&) {}, defaultExtra);
-    row("integer", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetLeft(10); },
-        "    Left = 10\n" + defaultExtra);
-    row("integer set back to its default", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetLeft(10); c.SetLeft(0); },
+    row(
+        "untouched: only the extra stored property", [](TTestForm&, TTestControl&, TTestForm&) {},
         defaultExtra);
-    row("negative short", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetSmall(-5); },
+    row(
+        "integer", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetLeft(10); },
+        "    Left = 10\n" + defaultExtra);
+    row(
+        "integer set back to its default",
+        [](TTestForm&, TTestControl& c, TTestForm&) {
+            c.SetLeft(10);
+            c.SetLeft(0);
+        },
+        defaultExtra);
+    row(
+        "negative short", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetSmall(-5); },
         "    Small = -5\n" + defaultExtra);
-    row("enumeration", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::alClient); },
+    row(
+        "enumeration",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::alClient); },
         "    Align = alClient\n" + defaultExtra);
-    row("enumeration value without a name", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::TAlign(17)); },
+    row(
+        "enumeration value without a name",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::TAlign(17)); },
         "    Align = 17\n" + defaultExtra);
-    row("set emptied", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAnchors({}); },
+    row(
+        "set emptied", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAnchors({}); },
         "    Anchors = []\n" + defaultExtra);
-    row("set", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAnchors(TTestControl::akLeft | TTestControl::akBottom); },
+    row(
+        "set",
+        [](TTestForm&, TTestControl& c, TTestForm&) {
+            c.SetAnchors(TTestControl::akLeft | TTestControl::akBottom);
+        },
         "    Anchors = [akLeft, akBottom]\n" + defaultExtra);
-    row("boolean", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetEnabled(false); },
+    row(
+        "boolean", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetEnabled(false); },
         "    Enabled = False\n" + defaultExtra);
-    row("float", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRatio(0.1); },
+    row(
+        "float", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRatio(0.1); },
         "    Ratio = 0.10000000000000001\n" + defaultExtra);
-    row("whole float", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRatio(3); },
+    row(
+        "whole float", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRatio(3); },
         "    Ratio = 3.0\n" + defaultExtra);
-    row("Chinese text", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("細明體")); },
+    row(
+        "Chinese text",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("細明體")); },
         "    Caption = '細明體'\n" + defaultExtra);
-    row("quote in text", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("it's")); },
+    row(
+        "quote in text",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("it's")); },
         "    Caption = 'it''s'\n" + defaultExtra);
-    row("CR LF split over lines", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("a\r\nb")); },
+    row(
+        "CR LF split over lines",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("a\r\nb")); },
         "    Caption =\n      'a'#13#10 +\n      'b'\n" + defaultExtra);
-    row("tab as character code", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("a\tb")); },
+    row(
+        "tab as character code",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetCaption(QStringLiteral("a\tb")); },
         "    Caption = 'a'#9'b'\n" + defaultExtra);
-    row("string list", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetItems({QStringLiteral("x"), QStringLiteral("y z")}); },
+    row(
+        "string list",
+        [](TTestForm&, TTestControl& c, TTestForm&) {
+            c.SetItems({QStringLiteral("x"), QStringLiteral("y z")});
+        },
         "    Items = (\n      'x'\n      'y z')\n" + defaultExtra);
-    row("date held as text", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetSince(QDate(2024, 2, 29)); },
+    row(
+        "date held as text",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetSince(QDate(2024, 2, 29)); },
         "    Since = '2024-02-29'\n" + defaultExtra);
-    row("sub-object property", [](TTestForm&, TTestControl& c, TTestForm&) { c.Font()->SetName(QStringLiteral("Arial")); },
+    row(
+        "sub-object property",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.Font()->SetName(QStringLiteral("Arial")); },
         "    Font.Name = 'Arial'\n" + defaultExtra);
-    row("sub-object property not stored", [](TTestForm&, TTestControl& c, TTestForm&) { c.Font()->SetPixelSize(20); },
+    row(
+        "sub-object property not stored",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.Font()->SetPixelSize(20); },
         "    Font.Height = -20\n" + defaultExtra);
-    row("event bound by name",
+    row(
+        "event bound by name",
         [](TTestForm& f, TTestControl& c, TTestForm&) { BindByName(c.OnClick, &f, "ButtonClick"); },
         "    OnClick = ButtonClick\n" + defaultExtra);
-    row("event bound in code is not stored",
+    row(
+        "event bound in code is not stored",
         [](TTestForm&, TTestControl& c, TTestForm&) { c.OnClick = [](QObject*) {}; }, defaultExtra);
-    row("extra stored property", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRuntimeEnabled(false); },
+    row(
+        "extra stored property",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRuntimeEnabled(false); },
         QStringLiteral("    RuntimeEnabled = False\n"));
-    row("reference by name",
-        [](TTestForm& f, TTestControl& c, TTestForm&) { c.SetDataSource(Find<TTestDataSource>(&f, "DS1")); },
+    row(
+        "reference by name",
+        [](TTestForm& f, TTestControl& c, TTestForm&) {
+            c.SetDataSource(Find<TTestDataSource>(&f, "DS1"));
+        },
         "    DataSource = DS1\n" + defaultExtra);
-    row("reference into another form is not stored",
-        [](TTestForm&, TTestControl& c, TTestForm& other) { c.SetDataSource(Make<TTestDataSource>(&other, "DS9")); },
+    row(
+        "reference into another form is not stored",
+        [](TTestForm&, TTestControl& c, TTestForm& other) {
+            c.SetDataSource(Make<TTestDataSource>(&other, "DS9"));
+        },
         defaultExtra);
-    row("storing rule drops the default glyph",
+    row(
+        "storing rule drops the default glyph",
         [](TTestForm&, TTestControl& c, TTestForm&) {
             c.SetKind(TTestControl::bkFirst);
             c.LoadDefaultGlyph(QByteArray("\x01\x02", 2));
         },
         "    Kind = bkFirst\n" + defaultExtra);
-    row("storing rule keeps a customized glyph",
+    row(
+        "storing rule keeps a customized glyph",
         [](TTestForm&, TTestControl& c, TTestForm&) {
             c.SetKind(TTestControl::bkFirst);
             c.Glyph()->SetData(QByteArray("\x01\x02\xff", 3));
         },
         "    Kind = bkFirst\n    Glyph.Data = {\n      0102FF}\n" + defaultExtra);
-    row("glyph of a custom button", [](TTestForm&, TTestControl& c, TTestForm&) { c.Glyph()->SetData(QByteArray("\x10", 1)); },
+    row(
+        "glyph of a custom button",
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.Glyph()->SetData(QByteArray("\x10", 1)); },
         "    Glyph.Data = {\n      10}\n" + defaultExtra);
 }
 
@@ -382,43 +443,75 @@ void TstFormStream::readerSetsEachKindOfValue_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("decimal") << "Left = 42" << "Left" << QVariant(42);
-    QTest::newRow("negative") << "Left = -42" << "Left" << QVariant(-42);
-    QTest::newRow("hexadecimal") << "Left = $2A" << "Left" << QVariant(42);
-    QTest::newRow("short at its limit") << "Small = -32768" << "Small" << QVariant::fromValue(short(-32768));
-    QTest::newRow("property name in other case") << "left = 7" << "Left" << QVariant(7);
-    QTest::newRow("enumeration") << "Align = alTop" << "Align" << QVariant::fromValue(TTestControl::alTop);
-    QTest::newRow("enumeration in other case") << "Align = ALCLIENT" << "Align" << QVariant::fromValue(TTestControl::alClient);
-    QTest::newRow("enumeration by number") << "Align = 2" << "Align" << QVariant::fromValue(TTestControl::alBottom);
-    QTest::newRow("enumeration number without a name") << "Align = 17" << "Align"
-                                                       << QVariant::fromValue(TTestControl::TAlign(17));
-    QTest::newRow("set") << "Anchors = [akRight, akBottom]" << "Anchors"
-                         << QVariant::fromValue(TTestControl::TAnchors(TTestControl::akRight | TTestControl::akBottom));
-    QTest::newRow("empty set") << "Anchors = []" << "Anchors" << QVariant::fromValue(TTestControl::TAnchors());
-    QTest::newRow("boolean in lower case") << "Enabled = false" << "Enabled" << QVariant(false);
-    QTest::newRow("float with exponent") << "Ratio = 2.5e-1" << "Ratio" << QVariant(0.25);
-    QTest::newRow("integer into float") << "Ratio = 3" << "Ratio" << QVariant(3.0);
-    QTest::newRow("concatenated string") << "Caption = 'ab' + 'cd'" << "Caption" << QVariant(QStringLiteral("abcd"));
-    QTest::newRow("string over lines") << "Caption =\n      'a'#13#10 +\n      'b'" << "Caption"
-                                       << QVariant(QStringLiteral("a\r\nb"));
-    QTest::newRow("character codes") << "Caption = #$41'B'#67" << "Caption" << QVariant(QStringLiteral("ABC"));
-    QTest::newRow("character beyond 16 bits") << "Caption = #128512" << "Caption" << QVariant(QStringLiteral("😀"));
-    QTest::newRow("doubled quote") << "Caption = 'it''s'" << "Caption" << QVariant(QStringLiteral("it's"));
-    QTest::newRow("empty string") << "Caption = ''" << "Caption" << QVariant(QString(""));
-    QTest::newRow("UTF-8 text") << "Caption = '稅籍 ok'" << "Caption" << QVariant(QStringLiteral("稅籍 ok"));
-    QTest::newRow("string list") << "Items = ('a' 'b'\n  'c')" << "Items"
-                                 << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    QTest::newRow("empty list") << "Items = ()" << "Items" << QVariant(QStringList());
-    QTest::newRow("date from text") << "Since = '2020-01-31'" << "Since" << QVariant(QDate(2020, 1, 31));
-    QTest::newRow("sub-object property") << "Font.Name = 'Arial'" << "Font.Name" << QVariant(QStringLiteral("Arial"));
-    QTest::newRow("sub-object set") << "Font.Style = [fsUnderline]" << "Font.Style"
-                                    << QVariant::fromValue(TTestFont::TFontStyles(TTestFont::fsUnderline));
-    QTest::newRow("binary over lines") << "Glyph.Data = {\n  0102\n  ff}" << "Glyph.Data"
-                                       << QVariant(QByteArray("\x01\x02\xff", 3));
-    QTest::newRow("binary from a string") << "Glyph.Data = 'AB'" << "Glyph.Data" << QVariant(QByteArray("AB"));
-    QTest::newRow("extra stored property") << "RuntimeEnabled = False" << "RuntimeEnabled" << QVariant(false);
-    QTest::newRow("nil reference") << "DataSource = nil" << "DataSource"
-                                   << QVariant::fromValue(static_cast<TTestDataSource*>(nullptr));
+    QTest::newRow("decimal") << "Left = 42"
+                             << "Left" << QVariant(42);
+    QTest::newRow("negative") << "Left = -42"
+                              << "Left" << QVariant(-42);
+    QTest::newRow("hexadecimal") << "Left = $2A"
+                                 << "Left" << QVariant(42);
+    QTest::newRow("short at its limit") << "Small = -32768"
+                                        << "Small" << QVariant::fromValue(short(-32768));
+    QTest::newRow("property name in other case") << "left = 7"
+                                                 << "Left" << QVariant(7);
+    QTest::newRow("enumeration") << "Align = alTop"
+                                 << "Align" << QVariant::fromValue(TTestControl::alTop);
+    QTest::newRow("enumeration in other case")
+        << "Align = ALCLIENT"
+        << "Align" << QVariant::fromValue(TTestControl::alClient);
+    QTest::newRow("enumeration by number")
+        << "Align = 2"
+        << "Align" << QVariant::fromValue(TTestControl::alBottom);
+    QTest::newRow("enumeration number without a name")
+        << "Align = 17"
+        << "Align" << QVariant::fromValue(TTestControl::TAlign(17));
+    QTest::newRow("set") << "Anchors = [akRight, akBottom]"
+                         << "Anchors"
+                         << QVariant::fromValue(TTestControl::TAnchors(TTestControl::akRight |
+                                                                       TTestControl::akBottom));
+    QTest::newRow("empty set") << "Anchors = []"
+                               << "Anchors" << QVariant::fromValue(TTestControl::TAnchors());
+    QTest::newRow("boolean in lower case") << "Enabled = false"
+                                           << "Enabled" << QVariant(false);
+    QTest::newRow("float with exponent") << "Ratio = 2.5e-1"
+                                         << "Ratio" << QVariant(0.25);
+    QTest::newRow("integer into float") << "Ratio = 3"
+                                        << "Ratio" << QVariant(3.0);
+    QTest::newRow("concatenated string") << "Caption = 'ab' + 'cd'"
+                                         << "Caption" << QVariant(QStringLiteral("abcd"));
+    QTest::newRow("string over lines") << "Caption =\n      'a'#13#10 +\n      'b'"
+                                       << "Caption" << QVariant(QStringLiteral("a\r\nb"));
+    QTest::newRow("character codes") << "Caption = #$41'B'#67"
+                                     << "Caption" << QVariant(QStringLiteral("ABC"));
+    QTest::newRow("character beyond 16 bits") << "Caption = #128512"
+                                              << "Caption" << QVariant(QStringLiteral("😀"));
+    QTest::newRow("doubled quote") << "Caption = 'it''s'"
+                                   << "Caption" << QVariant(QStringLiteral("it's"));
+    QTest::newRow("empty string") << "Caption = ''"
+                                  << "Caption" << QVariant(QString(""));
+    QTest::newRow("UTF-8 text") << "Caption = '稅籍 ok'"
+                                << "Caption" << QVariant(QStringLiteral("稅籍 ok"));
+    QTest::newRow("string list") << "Items = ('a' 'b'\n  'c')"
+                                 << "Items"
+                                 << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                         QStringLiteral("c")});
+    QTest::newRow("empty list") << "Items = ()"
+                                << "Items" << QVariant(QStringList());
+    QTest::newRow("date from text") << "Since = '2020-01-31'"
+                                    << "Since" << QVariant(QDate(2020, 1, 31));
+    QTest::newRow("sub-object property") << "Font.Name = 'Arial'"
+                                         << "Font.Name" << QVariant(QStringLiteral("Arial"));
+    QTest::newRow("sub-object set")
+        << "Font.Style = [fsUnderline]"
+        << "Font.Style" << QVariant::fromValue(TTestFont::TFontStyles(TTestFont::fsUnderline));
+    QTest::newRow("binary over lines") << "Glyph.Data = {\n  0102\n  ff}"
+                                       << "Glyph.Data" << QVariant(QByteArray("\x01\x02\xff", 3));
+    QTest::newRow("binary from a string") << "Glyph.Data = 'AB'"
+                                          << "Glyph.Data" << QVariant(QByteArray("AB"));
+    QTest::newRow("extra stored property") << "RuntimeEnabled = False"
+                                           << "RuntimeEnabled" << QVariant(false);
+    QTest::newRow("nil reference")
+        << "DataSource = nil"
+        << "DataSource" << QVariant::fromValue(static_cast<TTestDataSource*>(nullptr));
 }
 
 void TstFormStream::readerSetsEachKindOfValue() {
@@ -426,8 +519,9 @@ void TstFormStream::readerSetsEachKindOfValue() {
     QFETCH(QString, property);
     QFETCH(QVariant, expected);
     TTestForm form;
-    ReadComponent(&form, QStringLiteral("object F: TTestForm\n  object C: TTestControl\n    ") + line +
-                             QStringLiteral("\n  end\nend\n"),
+    ReadComponent(&form,
+                  QStringLiteral("object F: TTestForm\n  object C: TTestControl\n    ") + line +
+                      QStringLiteral("\n  end\nend\n"),
                   Source);
     auto* c = Find<TTestControl>(&form, "C");
     QVERIFY(c);
@@ -437,10 +531,10 @@ void TstFormStream::readerSetsEachKindOfValue() {
 void TstFormStream::readerReplacesCollectionItems() {
     TTestForm form;
     ReadComponent(&form,
-                  Lines({"object F: TTestForm", "  object G: TTestGrid", "    Columns = <", "      item",
-                         "        FieldName = 'A'", "      end", "      item", "        FieldName = 'B'",
-                         "      end>", "    Columns = <", "      item", "        FieldName = 'C'", "      end>",
-                         "  end", "end"}),
+                  Lines({"object F: TTestForm", "  object G: TTestGrid", "    Columns = <",
+                         "      item", "        FieldName = 'A'", "      end", "      item",
+                         "        FieldName = 'B'", "      end>", "    Columns = <", "      item",
+                         "        FieldName = 'C'", "      end>", "  end", "end"}),
                   Source);
     auto* grid = Find<TTestGrid>(&form, "G");
     QVERIFY(grid);
@@ -455,8 +549,9 @@ void TstFormStream::loadingOrder() {
     ReadComponentFile(&form, QStringLiteral(":/forms/sample.form"));
 
     QCOMPARE(TTestLog::Entries(),
-             QStringList({"Loaded FrmSample", "Loaded Panel1", "Loaded Button1", "Loaded Grid1", "Loaded Conn1",
-                          "Open Conn1", "Loaded CDS1", "Open CDS1", "AfterOpen CDS1", "Loaded DS1"}));
+             QStringList({"Loaded FrmSample", "Loaded Panel1", "Loaded Button1", "Loaded Grid1",
+                          "Loaded Conn1", "Open Conn1", "Loaded CDS1", "Open CDS1",
+                          "AfterOpen CDS1", "Loaded DS1"}));
 
     auto* panel = Find<TTestPanel>(&form, "Panel1");
     auto* button = Find<TTestControl>(&form, "Button1");
@@ -466,7 +561,8 @@ void TstFormStream::loadingOrder() {
     QVERIFY(panel && button && field && cds && ds);
     QVERIFY2(button->StateAtCaption.testFlags(TComponent::csReading | TComponent::csLoading),
              "properties are set while reading and loading");
-    QVERIFY2(button->StateAtParent.testFlag(TComponent::csLoading) && !button->StateAtParent.testFlag(TComponent::csReading),
+    QVERIFY2(button->StateAtParent.testFlag(TComponent::csLoading) &&
+                 !button->StateAtParent.testFlag(TComponent::csReading),
              "the parent is set once loading, before reading");
     QVERIFY2(field->ParentBeforeProperties, "the field's dataset comes before its properties");
     QCOMPARE(field->DataSet(), cds);
@@ -491,86 +587,109 @@ void TstFormStream::failuresNameTheLine_data() {
     QTest::addColumn<QString>("message");
 
     auto control = [](const char* propertyLine) {
-        return Lines({"object F: TTestForm", "  object P: TTestPanel", "  end", "  object B: TTestControl",
-                      "    Left = 1", propertyLine, "  end", "end"});
+        return Lines({"object F: TTestForm", "  object P: TTestPanel", "  end",
+                      "  object B: TTestControl", "    Left = 1", propertyLine, "  end", "end"});
     };
     // Syntax
     QTest::newRow("empty description") << QString() << 1 << "'object' expected";
     QTest::newRow("truncated: end missing")
         << Lines({"object F: TTestForm", "  object B: TTestControl", "    Left = 1", "  end"}) << 4
         << "unexpected end of text: 'end' missing for object F of line 1";
-    QTest::newRow("truncated inside a list") << Lines({"object F: TTestForm", "  object B: TTestControl", "    Items = ('a'"})
-                                             << 3 << "')' missing for the list of line 3";
+    QTest::newRow("truncated inside a list")
+        << Lines({"object F: TTestForm", "  object B: TTestControl", "    Items = ('a'"}) << 3
+        << "')' missing for the list of line 3";
     QTest::newRow("truncated inside binary data")
         << Lines({"object F: TTestForm", "  object B: TTestControl", "    Glyph.Data = {0102"}) << 3
         << "unterminated binary data: '}' missing";
-    QTest::newRow("binary data running into the next lines") << control("    Glyph.Data = {0102") << 7
-                                                             << "bad character 'n' in binary data";
-    QTest::newRow("unterminated string") << control("    Caption = 'abc") << 6 << "unterminated string";
-    QTest::newRow("'=' missing") << control("    Caption 'abc'") << 6 << "'=' after 'Caption' expected, found a string";
-    QTest::newRow("odd number of hex digits") << control("    Glyph.Data = {012}") << 6 << "odd number of hex digits";
+    QTest::newRow("binary data running into the next lines")
+        << control("    Glyph.Data = {0102") << 7 << "bad character 'n' in binary data";
+    QTest::newRow("unterminated string")
+        << control("    Caption = 'abc") << 6 << "unterminated string";
+    QTest::newRow("'=' missing") << control("    Caption 'abc'") << 6
+                                 << "'=' after 'Caption' expected, found a string";
+    QTest::newRow("odd number of hex digits")
+        << control("    Glyph.Data = {012}") << 6 << "odd number of hex digits";
     QTest::newRow("stray character") << control("    Left = 1;") << 6 << "unexpected character ';'";
-    QTest::newRow("number too large") << control("    Left = 99999999999999999999") << 6 << "number out of range";
-    QTest::newRow("character code too large") << control("    Caption = #1114112") << 6 << "character code out of range";
-    QTest::newRow("text after the final end") << Lines({"object F: TTestForm", "end", "end"}) << 3
-                                              << "'end' after the final 'end'";
+    QTest::newRow("number too large")
+        << control("    Left = 99999999999999999999") << 6 << "number out of range";
+    QTest::newRow("character code too large")
+        << control("    Caption = #1114112") << 6 << "character code out of range";
+    QTest::newRow("text after the final end")
+        << Lines({"object F: TTestForm", "end", "end"}) << 3 << "'end' after the final 'end'";
     QTest::newRow("property after a nested object")
-        << Lines({"object F: TTestForm", "  object B: TTestControl", "  end", "  Caption = 'x'", "end"}) << 4
-        << "property 'Caption' after nested objects";
+        << Lines({"object F: TTestForm", "  object B: TTestControl", "  end", "  Caption = 'x'",
+                  "end"})
+        << 4 << "property 'Caption' after nested objects";
     {
         QStringList deep;
-        for (int i = 0; i < 70; ++i) deep << QString(i * 2, u' ') + QStringLiteral("object P%1: TTestPanel").arg(i);
-        QTest::newRow("nesting too deep") << deep.join(u'\n') << 65 << "nesting deeper than 64 levels";
+        for (int i = 0; i < 70; ++i)
+            deep << QString(i * 2, u' ') + QStringLiteral("object P%1: TTestPanel").arg(i);
+        QTest::newRow("nesting too deep")
+            << deep.join(u'\n') << 65 << "nesting deeper than 64 levels";
     }
     // Meaning
-    QTest::newRow("description of another class") << Lines({"object F: TTestControl", "end"}) << 1
-                                                  << "the description is of a TTestControl, not of a TTestForm";
-    QTest::newRow("unknown class") << Lines({"object F: TTestForm", "  object P: TTestPanel", "  end",
-                                             "  object B: TTestButtonX", "  end", "end"})
+    QTest::newRow("description of another class")
+        << Lines({"object F: TTestControl", "end"}) << 1
+        << "the description is of a TTestControl, not of a TTestForm";
+    QTest::newRow("unknown class") << Lines({"object F: TTestForm", "  object P: TTestPanel",
+                                             "  end", "  object B: TTestButtonX", "  end", "end"})
                                    << 4 << "unknown class 'TTestButtonX'";
-    QTest::newRow("unknown property") << control("    Captoin = 'x'") << 6 << "unknown property 'Captoin' of TTestControl";
-    QTest::newRow("unknown sub-property") << control("    Font.Nme = 'x'") << 6
-                                          << "unknown property 'Font.Nme' of TTestControl";
-    QTest::newRow("dotted into a plain value") << control("    Left.X = 1") << 6
-                                               << "'Left' of TTestControl has no properties of its own";
-    QTest::newRow("bad enumeration value") << control("    Align = alMiddle") << 6
-                                           << "bad value 'alMiddle' for property 'Align' of TTestControl: a value of TAlign expected";
-    QTest::newRow("enumeration number beyond 32 bits") << control("    Align = 4294967296") << 6
-                                                       << "bad value 4294967296 for property 'Align'";
-    QTest::newRow("bad set element") << control("    Anchors = [akLeft, akCenter]") << 6
-                                     << "bad set element 'akCenter' for property 'Anchors' of TTestControl";
-    QTest::newRow("set for an enumeration") << control("    Align = [alTop]") << 6 << "bad value a set for property 'Align'";
-    QTest::newRow("string for an integer") << control("    Left = '10'") << 6
-                                           << "bad value a string for property 'Left' of TTestControl: an integer";
-    QTest::newRow("integer out of range") << control("    Small = 40000") << 6 << "bad value 40000 for property 'Small'";
+    QTest::newRow("unknown property")
+        << control("    Captoin = 'x'") << 6 << "unknown property 'Captoin' of TTestControl";
+    QTest::newRow("unknown sub-property")
+        << control("    Font.Nme = 'x'") << 6 << "unknown property 'Font.Nme' of TTestControl";
+    QTest::newRow("dotted into a plain value")
+        << control("    Left.X = 1") << 6 << "'Left' of TTestControl has no properties of its own";
+    QTest::newRow("bad enumeration value")
+        << control("    Align = alMiddle") << 6
+        << "bad value 'alMiddle' for property 'Align' of TTestControl: a value of TAlign expected";
+    QTest::newRow("enumeration number beyond 32 bits")
+        << control("    Align = 4294967296") << 6 << "bad value 4294967296 for property 'Align'";
+    QTest::newRow("bad set element")
+        << control("    Anchors = [akLeft, akCenter]") << 6
+        << "bad set element 'akCenter' for property 'Anchors' of TTestControl";
+    QTest::newRow("set for an enumeration")
+        << control("    Align = [alTop]") << 6 << "bad value a set for property 'Align'";
+    QTest::newRow("string for an integer")
+        << control("    Left = '10'") << 6
+        << "bad value a string for property 'Left' of TTestControl: an integer";
+    QTest::newRow("integer out of range")
+        << control("    Small = 40000") << 6 << "bad value 40000 for property 'Small'";
     QTest::newRow("not a boolean") << control("    Enabled = Yes") << 6 << "True or False expected";
     QTest::newRow("text that is no date") << control("    Since = '2024-02-30'") << 6
-                                          << "bad value a string for property 'Since' of TTestControl: a QDate as a quoted string expected";
-    QTest::newRow("list of numbers for a string list") << control("    Items = (1 2)") << 6
-                                                       << "a quoted string in the list expected";
-    QTest::newRow("read-only property") << control("    Computed = 'x'") << 6
-                                        << "property 'Computed' of TTestControl is read-only";
-    QTest::newRow("collection for a sub-object") << control("    Font = <>") << 6
-                                                 << "property 'Font' of TTestControl is not a collection";
-    QTest::newRow("collection for an extra stored property") << control("    RuntimeEnabled = <>") << 6
-                                                             << "a collection cannot be stored here";
-    QTest::newRow("setter refuses the value") << control("    Width = -1") << 6
-                                              << "cannot set Width of TTestControl: Width must not be negative";
-    QTest::newRow("unknown component reference") << control("    DataSource = DS_Missing") << 6
-                                                 << "unknown component 'DS_Missing'";
-    QTest::newRow("reference to a component of another class") << control("    DataSource = P") << 6
-                                                                << "'P' is a TTestPanel, but property 'DataSource' of TTestControl takes a TTestDataSource";
-    QTest::newRow("unknown handler") << control("    OnClick = SaveClick") << 6
-                                     << "the form TTestForm has no method 'SaveClick' for event 'OnClick' of B";
-    QTest::newRow("handler with another parameter count") << control("    OnClick = NeedsTwo") << 6
-                                                          << "method 'NeedsTwo' of TTestForm does not take the 1 parameter(s) of event 'OnClick'";
-    QTest::newRow("handler with another parameter type") << control("    OnClick = TakesNumber") << 6
-                                                         << "cannot bind event 'OnClick' of B: Method TakesNumber takes int";
-    QTest::newRow("handler given as a string") << control("    OnClick = 'ButtonClick'") << 6
-                                               << "event 'OnClick' of TTestControl takes the name of a method of the form";
+                                          << "bad value a string for property 'Since' of "
+                                             "TTestControl: a QDate as a quoted string expected";
+    QTest::newRow("list of numbers for a string list")
+        << control("    Items = (1 2)") << 6 << "a quoted string in the list expected";
+    QTest::newRow("read-only property")
+        << control("    Computed = 'x'") << 6 << "property 'Computed' of TTestControl is read-only";
+    QTest::newRow("collection for a sub-object")
+        << control("    Font = <>") << 6 << "property 'Font' of TTestControl is not a collection";
+    QTest::newRow("collection for an extra stored property")
+        << control("    RuntimeEnabled = <>") << 6 << "a collection cannot be stored here";
+    QTest::newRow("setter refuses the value")
+        << control("    Width = -1") << 6
+        << "cannot set Width of TTestControl: Width must not be negative";
+    QTest::newRow("unknown component reference")
+        << control("    DataSource = DS_Missing") << 6 << "unknown component 'DS_Missing'";
+    QTest::newRow("reference to a component of another class")
+        << control("    DataSource = P") << 6
+        << "'P' is a TTestPanel, but property 'DataSource' of TTestControl takes a TTestDataSource";
+    QTest::newRow("unknown handler")
+        << control("    OnClick = SaveClick") << 6
+        << "the form TTestForm has no method 'SaveClick' for event 'OnClick' of B";
+    QTest::newRow("handler with another parameter count")
+        << control("    OnClick = NeedsTwo") << 6
+        << "method 'NeedsTwo' of TTestForm does not take the 1 parameter(s) of event 'OnClick'";
+    QTest::newRow("handler with another parameter type")
+        << control("    OnClick = TakesNumber") << 6
+        << "cannot bind event 'OnClick' of B: Method TakesNumber takes int";
+    QTest::newRow("handler given as a string")
+        << control("    OnClick = 'ButtonClick'") << 6
+        << "event 'OnClick' of TTestControl takes the name of a method of the form";
     QTest::newRow("duplicate name in other case")
-        << Lines({"object F: TTestForm", "  object Button1: TTestControl", "  end", "  object BUTTON1: TTestControl",
-                  "  end", "end"})
+        << Lines({"object F: TTestForm", "  object Button1: TTestControl", "  end",
+                  "  object BUTTON1: TTestControl", "  end", "end"})
         << 4 << "A component named BUTTON1 already exists";
     QTest::newRow("nested field refuses its size")
         << Lines({"object F: TTestForm", "  object CDS: TTestDataSet", "    object Fld: TTestField",
@@ -588,7 +707,8 @@ void TstFormStream::failuresNameTheLine() {
         QFAIL("the description was accepted");
     } catch (const EReadError& e) {
         const QString what = QString::fromUtf8(e.what());
-        QVERIFY2(what.startsWith(QStringLiteral("test.form line %1: ").arg(line)), qPrintable(what));
+        QVERIFY2(what.startsWith(QStringLiteral("test.form line %1: ").arg(line)),
+                 qPrintable(what));
         QVERIFY2(what.contains(message), qPrintable(what));
         QCOMPARE(e.Line(), line);
     }
@@ -619,10 +739,12 @@ void TstFormStream::fileMessagesNameTheFile_data() {
     QTest::newRow("unknown property")
         << QByteArray("object F: TTestForm\n  Caption = 'ok'\n  Captoin = 'x'\nend\n")
         << "broken.form line 3: unknown property 'Captoin' of TTestForm";
-    QTest::newRow("invalid UTF-8") << QByteArray("object F: TTestForm\n  Caption = 'ok'\n  Caption = '\xff'\nend\n")
-                                   << "broken.form line 3: the description is not valid UTF-8";
-    QTest::newRow("truncated UTF-8 sequence") << QByteArray("object F: TTestForm\n  Caption = '\xe7\xa8")
-                                              << "broken.form line 2: the description is not valid UTF-8";
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("object F: TTestForm\n  Caption = 'ok'\n  Caption = '\xff'\nend\n")
+        << "broken.form line 3: the description is not valid UTF-8";
+    QTest::newRow("truncated UTF-8 sequence")
+        << QByteArray("object F: TTestForm\n  Caption = '\xe7\xa8")
+        << "broken.form line 2: the description is not valid UTF-8";
 }
 
 void TstFormStream::fileMessagesNameTheFile() {
@@ -642,7 +764,8 @@ void TstFormStream::fileMessagesNameTheFile() {
         QCOMPARE(QString::fromUtf8(e.what()), message);
     }
     QCOMPARE(TLiveCount::Count, 1);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReadComponentFile(&form, dir.filePath(QStringLiteral("missing.form"))));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error, ReadComponentFile(&form, dir.filePath(QStringLiteral("missing.form"))));
 }
 
 void TstFormStream::fileRoundTrip() {
@@ -659,11 +782,13 @@ void TstFormStream::fileRoundTrip() {
 void TstFormStream::readRootComponentCreatesRegisteredRoot_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("failure"); // empty: the read succeeds
-    QTest::newRow("registered root") << Lines({"object FrmX: TTestForm", "  object B: TTestControl", "  end", "end"})
-                                     << "";
-    QTest::newRow("unknown root class") << Lines({"object FrmX: TTestFormX", "end"}) << "test.form line 1: unknown class 'TTestFormX'";
+    QTest::newRow("registered root")
+        << Lines({"object FrmX: TTestForm", "  object B: TTestControl", "  end", "end"}) << "";
+    QTest::newRow("unknown root class") << Lines({"object FrmX: TTestFormX", "end"})
+                                        << "test.form line 1: unknown class 'TTestFormX'";
     QTest::newRow("fault inside the root")
-        << Lines({"object FrmX: TTestForm", "  object B: TTestControl", "    Align = alNowhere", "  end", "end"})
+        << Lines({"object FrmX: TTestForm", "  object B: TTestControl", "    Align = alNowhere",
+                  "  end", "end"})
         << "test.form line 3: bad value 'alNowhere'";
 }
 
