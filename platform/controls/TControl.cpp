@@ -412,6 +412,14 @@ void TControl::ApplyBiDi() {
         FWidget->setLayoutDirection(FBiDiMode == bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
 }
 
+bool TControl::IsPropertyStored(const QString& Property) const {
+    if (Property == QLatin1String("Font")) return !FParentFont;
+    if (Property == QLatin1String("Color")) return !FParentColor;
+    if (Property == QLatin1String("ShowHint")) return !FParentShowHint;
+    if (Property == QLatin1String("BiDiMode")) return !FParentBiDiMode;
+    return TComponent::IsPropertyStored(Property);
+}
+
 void TControl::Loaded() {
     TComponent::Loaded();
     if (FParent) FParent->RequestAlign();

@@ -148,6 +148,9 @@ public:
     // Renames; with csSetCaption, outside loading, a caption equal to the old name follows.
     void SetName(const QString& NewName) override;
     void Loaded() override;
+    // Inherited settings are not stored: Font, Color, ShowHint and BiDiMode only when
+    // the control does not take them from its parent. Overrides ask the base first.
+    bool IsPropertyStored(const QString& Property) const override;
 
     // --- focus and drawing
     bool Focused() const;
