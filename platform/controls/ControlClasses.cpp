@@ -12,6 +12,6 @@
 #include "platform/controls/TTimer.h"
 
 void RegisterControlClasses() {
-    RegisterClasses<TControl, TForm, TPanel, TLabel, TSplitter, TSpeedButton, TDBGrid, TDBEdit, TTimer,
-                    TMenuItem>();
+    RegisterClasses<TControl, TForm, TPanel, TLabel, TSplitter, TSpeedButton, TDBGrid, TDBEdit,
+                    TTimer, TMenuItem>();
 }

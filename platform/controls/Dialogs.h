@@ -47,8 +47,8 @@ enum TModalResult {
 };
 Q_ENUM_NS(TModalResult)
 
-using TMessageDlgHandler = std::function<TModalResult(
-    const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)>;
+using TMessageDlgHandler = std::function<TModalResult(const QString& Msg, TMsgDlgType DlgType,
+                                                      TMsgDlgButtons Buttons, int HelpCtx)>;
 
 // Shows Msg with the icon of DlgType and the given buttons; returns the answer.
 TModalResult MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,

@@ -27,8 +27,7 @@ void TBitmap::SetData(const QByteArray& Value) {
         return;
     }
     QImage img;
-    if (!img.loadFromData(Value))
-        throw std::runtime_error("Bitmap data is not a valid image");
+    if (!img.loadFromData(Value)) throw std::runtime_error("Bitmap data is not a valid image");
     SetImage(img);
 }
 
@@ -37,7 +36,9 @@ void TBitmap::Assign(const TBitmap* Source) {
     SetImage(Source ? Source->FImage : QImage());
 }
 
-void TBitmap::Clear() { SetImage(QImage()); }
+void TBitmap::Clear() {
+    SetImage(QImage());
+}
 
 void TBitmap::LoadFromFile(const QString& FileName) {
     QImage img;
@@ -63,4 +64,6 @@ void TBitmap::LoadFromResourceName(const QString& ResName) {
     throw std::runtime_error(QStringLiteral("Resource %1 not found").arg(ResName).toStdString());
 }
 
-void TBitmap::Changed() { OnChange(this); }
+void TBitmap::Changed() {
+    OnChange(this);
+}

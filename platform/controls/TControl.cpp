@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FWidget(new QWidget) { Init(); }
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FWidget(new QWidget) {
+    Init();
+}
 
 TControl::TControl(TComponent* AOwner, QWidget* AWidget) : TComponent(AOwner), FWidget(AWidget) {
     Init();
@@ -23,7 +25,8 @@ void TControl::Init() {
         if (!FFontFromParent) FParentFont = false;
         ApplyFont();
         FontChanged();
-        for (TControl* C : FControls) C->ParentFontChanged();
+        for (TControl* C : FControls)
+            C->ParentFontChanged();
     };
     FWidget->installEventFilter(this);
     FWidget->setFocusPolicy(Qt::NoFocus);
@@ -87,9 +90,13 @@ void TControl::SetParentComponent(TComponent* Value) {
     if (auto* C = qobject_cast<TControl*>(Value)) SetParent(C);
 }
 
-void TControl::InsertControl(TControl* C) { FControls.push_back(C); }
+void TControl::InsertControl(TControl* C) {
+    FControls.push_back(C);
+}
 
-void TControl::RemoveControl(TControl* C) { std::erase(FControls, C); }
+void TControl::RemoveControl(TControl* C) {
+    std::erase(FControls, C);
+}
 
 // --- geometry and alignment ------------------------------------------------------
 
@@ -114,7 +121,9 @@ void TControl::ApplyGeometry() {
     FSettingGeometry = false;
 }
 
-QRect TControl::BoundsFromWidget() const { return FWidget ? FWidget->geometry() : BoundsRect(); }
+QRect TControl::BoundsFromWidget() const {
+    return FWidget ? FWidget->geometry() : BoundsRect();
+}
 
 void TControl::WidgetResized() {
     const QRect b = BoundsFromWidget();
@@ -152,11 +161,16 @@ void TControl::Realign() {
         // The stored positions give the order in which controls stack against an edge.
         std::stable_sort(list.begin(), list.end(), [A](const TControl* a, const TControl* b) {
             switch (A) {
-            case alTop: return a->FTop < b->FTop;
-            case alBottom: return a->FTop + a->FHeight > b->FTop + b->FHeight;
-            case alLeft: return a->FLeft < b->FLeft;
-            case alRight: return a->FLeft + a->FWidth > b->FLeft + b->FWidth;
-            default: return false;
+            case alTop:
+                return a->FTop < b->FTop;
+            case alBottom:
+                return a->FTop + a->FHeight > b->FTop + b->FHeight;
+            case alLeft:
+                return a->FLeft < b->FLeft;
+            case alRight:
+                return a->FLeft + a->FWidth > b->FLeft + b->FWidth;
+            default:
+                return false;
             }
         });
         return list;
@@ -211,7 +225,9 @@ void TControl::SetEnabled(bool Value) {
     EnabledChanged();
 }
 
-void TControl::EnabledChanged() { Invalidate(); }
+void TControl::EnabledChanged() {
+    Invalidate();
+}
 
 void TControl::SetVisible(bool Value) {
     if (Value == FVisible) return;
@@ -243,7 +259,8 @@ void TControl::SetShowHint(bool Value) {
     }
     FShowHint = Value;
     ApplyToolTip();
-    for (TControl* C : FControls) C->ParentShowHintChanged();
+    for (TControl* C : FControls)
+        C->ParentShowHintChanged();
 }
 
 void TControl::SetParentShowHint(bool Value) {
@@ -284,7 +301,8 @@ void TControl::SetTabOrder(int Value) {
     FTabOrder = Value;
     if (AlignLocked()) return;
     TControl* top = this;
-    while (top->FParent) top = top->FParent;
+    while (top->FParent)
+        top = top->FParent;
     top->UpdateTabOrder();
 }
 
@@ -315,7 +333,8 @@ void TControl::UpdateTabOrder() {
         }
     };
     visit(visit, this);
-    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TControl::SetColor(TColor Value) {
@@ -343,7 +362,9 @@ void TControl::ParentColorChanged() {
         if (C->FParentColor) C->ParentColorChanged();
 }
 
-void TControl::ColorChanged() { Invalidate(); }
+void TControl::ColorChanged() {
+    Invalidate();
+}
 
 void TControl::SetFillsBackground(bool Value) {
     FFillsBackground = Value;
@@ -382,7 +403,9 @@ void TControl::ApplyFont() {
     FWidget->setPalette(p);
 }
 
-void TControl::FontChanged() { Invalidate(); }
+void TControl::FontChanged() {
+    Invalidate();
+}
 
 void TControl::SetBiDiMode(TBiDiMode Value) {
     FParentBiDiMode = false;
@@ -428,7 +451,9 @@ void TControl::Loaded() {
 
 // --- focus, drawing, events ------------------------------------------------------
 
-bool TControl::Focused() const { return FWidget && FWidget->hasFocus(); }
+bool TControl::Focused() const {
+    return FWidget && FWidget->hasFocus();
+}
 
 bool TControl::CanFocus() const {
     if (!FWidget || FWidget->focusPolicy() == Qt::NoFocus) return false;
@@ -449,7 +474,9 @@ void TControl::Repaint() {
     if (FWidget) FWidget->repaint();
 }
 
-void TControl::Click() { OnClick(this); }
+void TControl::Click() {
+    OnClick(this);
+}
 
 void TControl::MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
 void TControl::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}

@@ -64,8 +64,8 @@ public:
     enum TControlStyleFlag {
         csAcceptsControls = 0x01, // other controls may sit in it
         csCaptureMouse = 0x02,
-        csClickEvents = 0x04,     // a press and release over it is a click
-        csSetCaption = 0x08,      // renaming copies the name into a caption equal to the old name
+        csClickEvents = 0x04, // a press and release over it is a click
+        csSetCaption = 0x08,  // renaming copies the name into a caption equal to the old name
         csOpaque = 0x10,
     };
     Q_DECLARE_FLAGS(TControlStyle, TControlStyleFlag)

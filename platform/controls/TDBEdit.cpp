@@ -35,7 +35,9 @@ TDBEdit::~TDBEdit() {
     ReleaseWidget();
 }
 
-QLineEdit* TDBEdit::EditWidget() const { return static_cast<QLineEdit*>(Widget()); }
+QLineEdit* TDBEdit::EditWidget() const {
+    return static_cast<QLineEdit*>(Widget());
+}
 
 void TDBEdit::SetDataSource(TDataSource* Value) {
     if (Value == FDataLink.DataSource()) return;
@@ -56,9 +58,13 @@ void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
         FDataLink.SetDataSource(nullptr);
 }
 
-void TDBEdit::SetMaxLength(int Value) { FMaxLength = std::max(0, Value); }
+void TDBEdit::SetMaxLength(int Value) {
+    FMaxLength = std::max(0, Value);
+}
 
-void TDBEdit::SetReadOnly(bool Value) { FDataLink.SetReadOnly(Value); }
+void TDBEdit::SetReadOnly(bool Value) {
+    FDataLink.SetReadOnly(Value);
+}
 
 void TDBEdit::SetCharCase(TEditCharCase Value) {
     FCharCase = Value;
@@ -67,9 +73,12 @@ void TDBEdit::SetCharCase(TEditCharCase Value) {
 
 QString TDBEdit::Cased(const QString& Value) const {
     switch (FCharCase) {
-    case ecUpperCase: return Value.toUpper();
-    case ecLowerCase: return Value.toLower();
-    case ecNormal: break;
+    case ecUpperCase:
+        return Value.toUpper();
+    case ecLowerCase:
+        return Value.toLower();
+    case ecNormal:
+        break;
     }
     return Value;
 }
@@ -88,7 +97,9 @@ void TDBEdit::ShowText(const QString& Value, int Cursor) {
     FAccepted = Value;
 }
 
-QString TDBEdit::Text() const { return EditWidget() ? EditWidget()->text() : QString(); }
+QString TDBEdit::Text() const {
+    return EditWidget() ? EditWidget()->text() : QString();
+}
 
 void TDBEdit::SetText(const QString& Value) {
     if (!EditWidget()) return;
@@ -115,7 +126,8 @@ void TDBEdit::UserEdited(const QString& Typed) {
         // Blanks after the cursor (the padding of a fixed-length value) make room for
         // what was typed; anything longer is refused as a too long text would be.
         qsizetype end = text.size();
-        while (end > limit && end > cursor && text.at(end - 1) == QLatin1Char(' ')) --end;
+        while (end > limit && end > cursor && text.at(end - 1) == QLatin1Char(' '))
+            --end;
         if (end > limit) {
             ShowText(FAccepted, cursor - int(Typed.size() - FAccepted.size()));
             return;

@@ -93,9 +93,12 @@ public:
         TDataSet* ds = Active();
         if (!ds || Section != ds->CurrentRow()) return QString();
         switch (ds->State()) {
-        case dsEdit: return QStringLiteral("I");
-        case dsInsert: return QStringLiteral("*");
-        default: return QStringLiteral("▶");
+        case dsEdit:
+            return QStringLiteral("I");
+        case dsInsert:
+            return QStringLiteral("*");
+        default:
+            return QStringLiteral("▶");
         }
     }
     Qt::ItemFlags flags(const QModelIndex& Index) const override {
@@ -215,9 +218,13 @@ TDBGrid::~TDBGrid() {
     ReleaseWidget();
 }
 
-QTableView* TDBGrid::View() const { return static_cast<QTableView*>(Widget()); }
+QTableView* TDBGrid::View() const {
+    return static_cast<QTableView*>(Widget());
+}
 
-TDataSource* TDBGrid::DataSource() const { return FDataLink->DataSource(); }
+TDataSource* TDBGrid::DataSource() const {
+    return FDataLink->DataSource();
+}
 
 void TDBGrid::SetDataSource(TDataSource* Value) {
     if (Value == FDataLink->DataSource()) return;
@@ -306,7 +313,8 @@ QStringList TDBGrid::ColumnTitles() const {
     QStringList out;
     const std::vector<TField*> fields = ShownFields();
     if (FColumns->Count() == 0) {
-        for (TField* f : fields) out << f->DisplayLabel();
+        for (TField* f : fields)
+            out << f->DisplayLabel();
         return out;
     }
     size_t n = 0;
@@ -356,7 +364,9 @@ void TDBGrid::Loaded() {
     LayoutChanged();
 }
 
-void TDBGrid::LinkActiveChanged() { LayoutChanged(); }
+void TDBGrid::LinkActiveChanged() {
+    LayoutChanged();
+}
 
 void TDBGrid::LinkDataSetChanged() {
     FModel->RowsChanged();
@@ -373,7 +383,9 @@ void TDBGrid::LinkRecordChanged() {
     if (ds) FModel->RowChanged(ds->CurrentRow());
 }
 
-void TDBGrid::LinkEditingChanged() { FModel->IndicatorChanged(); }
+void TDBGrid::LinkEditingChanged() {
+    FModel->IndicatorChanged();
+}
 
 int TDBGrid::CurrentGridRow() const {
     const QModelIndex i = View()->currentIndex();
@@ -391,8 +403,8 @@ void TDBGrid::SyncCurrentRow() {
     } else {
         const int col = std::max(0, v->currentIndex().column());
         const QModelIndex idx = FModel->index(row, std::min(col, FModel->columnCount() - 1));
-        v->selectionModel()->setCurrentIndex(
-            idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        v->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
         v->scrollTo(idx, QAbstractItemView::EnsureVisible);
     }
     FSyncing = false;
@@ -451,20 +463,30 @@ bool TDBGrid::eventFilter(QObject* Watched, QEvent* Event) {
         const bool ctrl = ke->modifiers().testFlag(Qt::ControlModifier);
         std::function<void()> move;
         switch (ke->key()) {
-        case Qt::Key_Up: move = [ds] { ds->Prior(); }; break;
-        case Qt::Key_Down: move = [ds] { ds->Next(); }; break;
-        case Qt::Key_PageUp: move = [ds, page] { ds->MoveBy(-page); }; break;
-        case Qt::Key_PageDown: move = [ds, page] { ds->MoveBy(page); }; break;
+        case Qt::Key_Up:
+            move = [ds] { ds->Prior(); };
+            break;
+        case Qt::Key_Down:
+            move = [ds] { ds->Next(); };
+            break;
+        case Qt::Key_PageUp:
+            move = [ds, page] { ds->MoveBy(-page); };
+            break;
+        case Qt::Key_PageDown:
+            move = [ds, page] { ds->MoveBy(page); };
+            break;
         case Qt::Key_Home:
             if (ctrl) move = [ds] { ds->First(); };
             break;
         case Qt::Key_End:
             if (ctrl) move = [ds] { ds->Last(); };
             break;
-        default: break;
+        default:
+            break;
         }
         if (move) {
-            if (ds) CallGuarded([&] {
+            if (ds)
+                CallGuarded([&] {
                     try {
                         move();
                     } catch (...) {

@@ -19,9 +19,13 @@ void TFont::SetHeight(int Value) {
     Changed();
 }
 
-int TFont::Size() const { return int(std::lround(-FHeight * 72.0 / 96.0)); }
+int TFont::Size() const {
+    return int(std::lround(-FHeight * 72.0 / 96.0));
+}
 
-void TFont::SetSize(int Value) { SetHeight(-int(std::lround(Value * 96.0 / 72.0))); }
+void TFont::SetSize(int Value) {
+    SetHeight(-int(std::lround(Value * 96.0 / 72.0)));
+}
 
 void TFont::SetCharset(TFontCharset Value) {
     if (Value == FCharset) return;
@@ -56,7 +60,9 @@ void TFont::Assign(const TFont* Source) {
     Changed();
 }
 
-void TFont::Changed() { OnChange(this); }
+void TFont::Changed() {
+    OnChange(this);
+}
 
 void TFont::InstallSubstitutes() {
     static bool done = false;
@@ -65,7 +71,8 @@ void TFont::InstallSubstitutes() {
     // The Ming faces of Traditional Chinese Windows do not exist here; the AR PL Ming
     // face has the same design and covers Big5.
     const QStringList ming = {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing HK"),
-                              QStringLiteral("AR PL New Sung"), QStringLiteral("Noto Serif CJK TC")};
+                              QStringLiteral("AR PL New Sung"),
+                              QStringLiteral("Noto Serif CJK TC")};
     for (const QString& face : {QStringLiteral("細明體"), QStringLiteral("新細明體"),
                                 QStringLiteral("MingLiU"), QStringLiteral("PMingLiU")})
         QFont::insertSubstitutions(face, ming);

@@ -11,7 +11,8 @@ namespace {
 
 void RealignTree(TControl* C) {
     C->Realign();
-    for (int i = 0; i < C->ControlCount(); ++i) RealignTree(C->Controls(i));
+    for (int i = 0; i < C->ControlCount(); ++i)
+        RealignTree(C->Controls(i));
 }
 
 } // namespace
@@ -33,9 +34,13 @@ QRect TForm::ClientRect() const {
     return QRect(0, 0, std::max(0, Width() - FrameWidth), std::max(0, Height() - FrameHeight));
 }
 
-void TForm::SetClientWidth(int Value) { SetWidth(Value + FrameWidth); }
+void TForm::SetClientWidth(int Value) {
+    SetWidth(Value + FrameWidth);
+}
 
-void TForm::SetClientHeight(int Value) { SetHeight(Value + FrameHeight); }
+void TForm::SetClientHeight(int Value) {
+    SetHeight(Value + FrameHeight);
+}
 
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -92,7 +97,9 @@ void TForm::Close() {
     if (Widget()) Widget()->close();
 }
 
-bool TForm::IsShowing() const { return Widget() && Widget()->isVisible(); }
+bool TForm::IsShowing() const {
+    return Widget() && Widget()->isVisible();
+}
 
 void TForm::WindowClosed() {
     if (Application && Application->MainForm() == this) Application->Terminate();
@@ -104,4 +111,6 @@ bool TForm::eventFilter(QObject* Watched, QEvent* Event) {
     return TControl::eventFilter(Watched, Event);
 }
 
-void TForm::ReadDescription(const QString& ResourcePath) { ReadComponentFile(this, ResourcePath); }
+void TForm::ReadDescription(const QString& ResourcePath) {
+    ReadComponentFile(this, ResourcePath);
+}

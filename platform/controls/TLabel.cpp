@@ -14,7 +14,9 @@ TLabel::~TLabel() {
     SetFocusControl(nullptr);
 }
 
-QLabel* TLabel::LabelWidget() const { return static_cast<QLabel*>(Widget()); }
+QLabel* TLabel::LabelWidget() const {
+    return static_cast<QLabel*>(Widget());
+}
 
 void TLabel::SetFocusControl(TControl* Value) {
     if (Value == FFocusControl) return;

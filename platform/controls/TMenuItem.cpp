@@ -10,7 +10,9 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FAction(new QActi
                      [this] { CallGuarded([this] { Click(); }); });
 }
 
-TMenuItem::~TMenuItem() { Destroying(); }
+TMenuItem::~TMenuItem() {
+    Destroying();
+}
 
 void TMenuItem::SetCaption(const QString& Value) {
     FCaption = Value;

@@ -13,7 +13,9 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     Widget()->setAttribute(Qt::WA_Hover);
 }
 
-TSpeedButton::~TSpeedButton() { Destroying(); }
+TSpeedButton::~TSpeedButton() {
+    Destroying();
+}
 
 void TSpeedButton::SetFlat(bool Value) {
     if (Value == FFlat) return;
@@ -46,9 +48,13 @@ void TSpeedButton::SetSpacing(int Value) {
     Invalidate();
 }
 
-void TSpeedButton::GlyphChanged() { Invalidate(); }
+void TSpeedButton::GlyphChanged() {
+    Invalidate();
+}
 
-void TSpeedButton::TextChanged() { Invalidate(); }
+void TSpeedButton::TextChanged() {
+    Invalidate();
+}
 
 void TSpeedButton::EnabledChanged() {
     if (!Enabled()) FPressed = false;
@@ -174,14 +180,13 @@ void TSpeedButton::Paint() {
     p.setFont(Font()->ToQFont());
     const QFontMetrics fm(p.font());
     const QString text = Caption();
-    const QSize ts = text.isEmpty() ? QSize(0, 0)
-                                    : QSize(fm.horizontalAdvance(text), fm.height());
+    const QSize ts = text.isEmpty() ? QSize(0, 0) : QSize(fm.horizontalAdvance(text), fm.height());
     const bool horizontal = FLayout == blGlyphLeft || FLayout == blGlyphRight;
     int spacing = FSpacing;
     if (gs.isEmpty() || ts.isEmpty()) spacing = 0;
     const int client = horizontal ? r.width() : r.height();
-    const int total = horizontal ? gs.width() + spacing + ts.width()
-                                 : gs.height() + spacing + ts.height();
+    const int total =
+        horizontal ? gs.width() + spacing + ts.width() : gs.height() + spacing + ts.height();
     const int margin = FMargin == -1 ? (client - total + 1) / 2 : FMargin;
 
     QPoint gp, tp;

@@ -68,7 +68,9 @@ void TSplitter::SetSplitSize(int Value) {
         C->SetHeight(Value);
 }
 
-int TSplitter::Along(int X, int Y) const { return Horizontal() ? X + Left() : Y + Top(); }
+int TSplitter::Along(int X, int Y) const {
+    return Horizontal() ? X + Left() : Y + Top();
+}
 
 void TSplitter::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
     TControl::MouseDown(Button, Shift, X, Y);

@@ -33,7 +33,9 @@ void TTimer::Loaded() {
     Update();
 }
 
-bool TTimer::Running() const { return FTimer->isActive(); }
+bool TTimer::Running() const {
+    return FTimer->isActive();
+}
 
 void TTimer::Update() {
     FTimer->stop();

@@ -46,7 +46,8 @@ public:
         std::vector<ntax::Category> categories;
         for (const Row& r : Rows) {
             ntax::Category c;
-            for (int i = 0; i < 8; ++i) c[size_t(i)] = r.value(i).isEmpty() ? QString() : r.value(i);
+            for (int i = 0; i < 8; ++i)
+                c[size_t(i)] = r.value(i).isEmpty() ? QString() : r.value(i);
             categories.push_back(c);
         }
         ntax::Insert(*att, categories);
@@ -63,7 +64,9 @@ public:
     QString Path() const { return FPath; }
 
     // Points the program at a database file that does not exist.
-    void PointAtMissingDatabase() { WriteConnections(FDir->filePath(QStringLiteral("missing.fdb"))); }
+    void PointAtMissingDatabase() {
+        WriteConnections(FDir->filePath(QStringLiteral("missing.fdb")));
+    }
 
     // The table as a second connection sees it, ordered by code, values trimmed.
     std::vector<Row> Rows() const {
@@ -87,7 +90,8 @@ private:
     void WriteConnections(const QString& Database) {
         const QString ini = FDir->filePath(QStringLiteral("connections.ini"));
         QFile f(ini);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(ini));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(ini));
         f.write(QStringLiteral("[Quenza]\n"
                                "DriverName=Interbase\n"
                                "Database=%1\n"
@@ -116,15 +120,17 @@ struct Shown {
 class TDialogRecorder {
 public:
     TDialogRecorder() {
-        FPrevious = SetMessageDlgHandler([this](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
-            shown.push_back({M, T});
-            return mrOk;
-        });
+        FPrevious =
+            SetMessageDlgHandler([this](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
+                shown.push_back({M, T});
+                return mrOk;
+            });
     }
     ~TDialogRecorder() { SetMessageDlgHandler(FPrevious); }
     QStringList Messages() const {
         QStringList m;
-        for (const Shown& s : shown) m << s.msg;
+        for (const Shown& s : shown)
+            m << s.msg;
         return m;
     }
     std::vector<Shown> shown;
@@ -135,7 +141,8 @@ private:
 
 // Types text as the keyboard (or an input method) delivers it.
 inline void Type(QWidget* W, const QString& Text) {
-    for (QChar c : Text) QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    for (QChar c : Text)
+        QTest::sendKeyEvent(QTest::Click, W, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace apptest

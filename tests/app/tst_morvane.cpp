@@ -42,10 +42,12 @@ const std::vector<Row> kRows = {
             QFAIL(e.what());                                                                       \
         }                                                                                          \
         FormMorvane->ShowForm();                                                                   \
-        QVERIFY(QTest::qWaitForWindowActive(FormMorvane->Widget()));                              \
+        QVERIFY(QTest::qWaitForWindowActive(FormMorvane->Widget()));                               \
     } while (0)
 
-QLineEdit* Line(TDBEdit* E) { return E->EditWidget(); }
+QLineEdit* Line(TDBEdit* E) {
+    return E->EditWidget();
+}
 
 } // namespace
 
@@ -102,7 +104,8 @@ void TstMorvane::opensWithEveryCategoryInCodeOrder() {
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("稅類別名稱"));
     const QStringList codes = {m->index(0, 0).data().toString(), m->index(1, 0).data().toString(),
                                m->index(2, 0).data().toString()};
-    QCOMPARE(codes, (QStringList{apptest::Padded("01", 0), apptest::Padded("02", 0), apptest::Padded("03", 0)}));
+    QCOMPARE(codes, (QStringList{apptest::Padded("01", 0), apptest::Padded("02", 0),
+                                 apptest::Padded("03", 0)}));
     QCOMPARE(m->index(2, 1).data().toString().trimmed(), QStringLiteral("零稅率"));
     QCOMPARE(f->DBGrid1->CurrentGridRow(), 0);
     const Row& first = kRows[1];
@@ -133,12 +136,14 @@ void TstMorvane::layoutAsStored() {
     QCOMPARE(f->Label1->FocusControl(), static_cast<TControl*>(f->DBEdit1));
     // The stored face does not exist here: a Ming face with Traditional Chinese stands in.
     const QFontInfo info(f->DBEdit8->Widget()->font());
-    QVERIFY2(info.family().contains(QStringLiteral("Ming"), Qt::CaseInsensitive), qPrintable(info.family()));
+    QVERIFY2(info.family().contains(QStringLiteral("Ming"), Qt::CaseInsensitive),
+             qPrintable(info.family()));
     QCOMPARE(info.pixelSize(), 15);
     QVERIFY(QFontMetrics(f->DBEdit8->Widget()->font()).inFontUcs4(U'稅'));
     // Tab order: the edits in their stored order; the grid never takes the focus by Tab.
     QVERIFY(Line(f->DBEdit7)->hasFocus());
-    for (TDBEdit* next : {f->DBEdit8, f->DBEdit1, f->DBEdit2, f->DBEdit3, f->DBEdit4, f->DBEdit5, f->DBEdit6}) {
+    for (TDBEdit* next :
+         {f->DBEdit8, f->DBEdit1, f->DBEdit2, f->DBEdit3, f->DBEdit4, f->DBEdit5, f->DBEdit6}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next->Widget());
     }
@@ -190,10 +195,12 @@ void TstMorvane::missingRequiredCodeIsReportedAndFocused_data() {
     QTest::addColumn<QStringList>("typed"); // code, name, wholesale code, retail code
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("edit");
-    QTest::newRow("no code, others filled") << QStringList{"", "新類別", "A09", "B09"}
-                                            << QStringLiteral("稅類別代號") << QStringLiteral("DBEdit7");
-    QTest::newRow("code and wholesale, no retail code") << QStringList{"09", "新類別", "A09", ""}
-                                                        << QStringLiteral("國稅局零售代號") << QStringLiteral("DBEdit4");
+    QTest::newRow("no code, others filled")
+        << QStringList{"", "新類別", "A09", "B09"} << QStringLiteral("稅類別代號")
+        << QStringLiteral("DBEdit7");
+    QTest::newRow("code and wholesale, no retail code")
+        << QStringList{"09", "新類別", "A09", ""} << QStringLiteral("國稅局零售代號")
+        << QStringLiteral("DBEdit4");
     QTest::newRow("code only") << QStringList{"09", "", "", ""} << QStringLiteral("國稅局批發代號")
                                << QStringLiteral("DBEdit1");
 }
@@ -214,7 +221,8 @@ void TstMorvane::missingRequiredCodeIsReportedAndFocused() {
         Type(Line(edits[i]), typed[int(i)]);
     }
     ClickRow(3);
-    QCOMPARE(dialogs.Messages(), QStringList{QStringLiteral("Field '%1' must have a value").arg(label)});
+    QCOMPARE(dialogs.Messages(),
+             QStringList{QStringLiteral("Field '%1' must have a value").arg(label)});
     QCOMPARE(dialogs.shown[0].type, mtError);
     QCOMPARE(f->CDS_TaxItem->State(), dsInsert);
     auto* expected = qobject_cast<TDBEdit*>(f->FindComponent(edit));
@@ -230,8 +238,8 @@ void TstMorvane::emptyTableOpensWithBlankEdits() {
     TFormMorvane* f = FormMorvane;
     QVERIFY(f->IsShowing());
     QCOMPARE(f->DBGrid1->View()->model()->rowCount(), 0);
-    for (TDBEdit* e : {f->DBEdit7, f->DBEdit8, f->DBEdit1, f->DBEdit2, f->DBEdit3, f->DBEdit4, f->DBEdit5,
-                       f->DBEdit6})
+    for (TDBEdit* e : {f->DBEdit7, f->DBEdit8, f->DBEdit1, f->DBEdit2, f->DBEdit3, f->DBEdit4,
+                       f->DBEdit5, f->DBEdit6})
         QCOMPARE(Line(e)->text(), QString());
     QVERIFY(f->CDS_TaxItem->Bof() && f->CDS_TaxItem->Eof());
     QVERIFY(dialogs.shown.empty());
@@ -245,7 +253,8 @@ void TstMorvane::missingDatabaseEndsStartUp() {
     // Anything shown would be seen once the event loop runs; there must be none.
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) windowShown |= w->isVisible();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windowShown |= w->isVisible();
     });
     probe.start(0);
     const int status = RunMorvane(*Application);
@@ -254,10 +263,12 @@ void TstMorvane::missingDatabaseEndsStartUp() {
     QVERIFY(status != 0);
     QCOMPARE(dialogs.shown.size(), size_t(1));
     QCOMPARE(dialogs.shown[0].type, mtError);
-    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("missing.fdb")), qPrintable(dialogs.shown[0].msg));
+    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("missing.fdb")),
+             qPrintable(dialogs.shown[0].msg));
     QVERIFY(!FormMorvane);
     QVERIFY(!windowShown);
-    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!w->isVisible());
 }
 
 void TstMorvane::closingWhileEditingWritesNothing_data() {
@@ -280,7 +291,8 @@ void TstMorvane::closingWhileEditingWritesNothing() {
     };
     if (inserting) {
         f->CDS_TaxItem->Insert();
-        for (auto [e, t] : {std::pair{f->DBEdit7, "09"}, std::pair{f->DBEdit1, "A09"}, std::pair{f->DBEdit4, "B09"}}) {
+        for (auto [e, t] : {std::pair{f->DBEdit7, "09"}, std::pair{f->DBEdit1, "A09"},
+                            std::pair{f->DBEdit4, "B09"}}) {
             Line(e)->setFocus();
             Type(Line(e), QString::fromUtf8(t));
         }

@@ -85,19 +85,19 @@ void TstAlign::resizeKeepsEdgeSizes() {
 
 void TstAlign::stackingOrderFollowsPositions_data() {
     QTest::addColumn<int>("align");
-    QTest::addColumn<QRect>("first");  // stored bounds of the control created first
+    QTest::addColumn<QRect>("first"); // stored bounds of the control created first
     QTest::addColumn<QRect>("second");
     QTest::addColumn<QRect>("firstAfter");
     QTest::addColumn<QRect>("secondAfter");
-    QTest::newRow("top: lower stored Top sits higher") << int(TControl::alTop) << QRect(0, 50, 10, 20)
-                                                       << QRect(0, 0, 10, 30) << QRect(0, 30, 100, 20)
-                                                       << QRect(0, 0, 100, 30);
+    QTest::newRow("top: lower stored Top sits higher")
+        << int(TControl::alTop) << QRect(0, 50, 10, 20) << QRect(0, 0, 10, 30)
+        << QRect(0, 30, 100, 20) << QRect(0, 0, 100, 30);
     QTest::newRow("bottom: lower stored bottom sits lower")
         << int(TControl::alBottom) << QRect(0, 0, 10, 20) << QRect(0, 90, 10, 10)
         << QRect(0, 70, 100, 20) << QRect(0, 90, 100, 10);
-    QTest::newRow("left: smaller Left is leftmost") << int(TControl::alLeft) << QRect(60, 0, 20, 5)
-                                                    << QRect(0, 0, 30, 5) << QRect(30, 0, 20, 100)
-                                                    << QRect(0, 0, 30, 100);
+    QTest::newRow("left: smaller Left is leftmost")
+        << int(TControl::alLeft) << QRect(60, 0, 20, 5) << QRect(0, 0, 30, 5)
+        << QRect(30, 0, 20, 100) << QRect(0, 0, 30, 100);
     QTest::newRow("right: larger right edge is rightmost")
         << int(TControl::alRight) << QRect(0, 0, 20, 5) << QRect(90, 0, 10, 5)
         << QRect(70, 0, 20, 100) << QRect(90, 0, 10, 100);
@@ -120,7 +120,8 @@ void TstAlign::stackingOrderFollowsPositions() {
     auto* b = Child(&owner, root, TControl::TAlign(align), second);
     QCOMPARE(a->BoundsRect(), first);
     owner.Loaded();
-    for (TControl* c : {static_cast<TControl*>(root), static_cast<TControl*>(a), static_cast<TControl*>(b)})
+    for (TControl* c :
+         {static_cast<TControl*>(root), static_cast<TControl*>(a), static_cast<TControl*>(b)})
         c->Loaded();
     QCOMPARE(a->BoundsRect(), firstAfter);
     QCOMPARE(b->BoundsRect(), secondAfter);

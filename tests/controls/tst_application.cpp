@@ -3,12 +3,12 @@
 // the program goes on; a failure while the main form is created leaves nothing behind;
 // closing the main form ends the event loop.
 
+#include "platform/controls/ControlClasses.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/TApplication.h"
 #include "platform/controls/TForm.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPanel.h"
-#include "platform/controls/ControlClasses.h"
 #include "platform/controls/TSpeedButton.h"
 #include "platform/controls/TTimer.h"
 
@@ -118,10 +118,10 @@ void TstApplication::handlerReceivesTheCall_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("helpCtx");
-    QTest::newRow("confirmation OK/Cancel") << QStringLiteral("Delete record?") << int(mtConfirmation)
-                                            << int(mbOK | mbCancel) << 0;
-    QTest::newRow("error OK with help context") << QStringLiteral("稅類別代號") << int(mtError)
-                                                << int(mbOK) << 42;
+    QTest::newRow("confirmation OK/Cancel")
+        << QStringLiteral("Delete record?") << int(mtConfirmation) << int(mbOK | mbCancel) << 0;
+    QTest::newRow("error OK with help context")
+        << QStringLiteral("稅類別代號") << int(mtError) << int(mbOK) << 42;
 }
 
 void TstApplication::handlerReceivesTheCall() {
@@ -230,7 +230,8 @@ void TstApplication::failedFormCreationLeavesNothing() {
     QCOMPARE(form, static_cast<TBrokenForm*>(nullptr));
     QCOMPARE(Application->MainForm(), static_cast<TForm*>(nullptr));
     QCOMPARE(Application->ComponentCount(), before);
-    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!w->isVisible());
 }
 
 void TstApplication::closingMainFormEndsTheLoop() {

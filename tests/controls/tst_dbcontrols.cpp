@@ -83,10 +83,11 @@ private:
 void TstDBControls::init() {
     shown.clear();
     posts = 0;
-    previousHandler = SetMessageDlgHandler([this](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
-        shown.push_back({M, T});
-        return mrOk;
-    });
+    previousHandler =
+        SetMessageDlgHandler([this](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
+            shown.push_back({M, T});
+            return mrOk;
+        });
     form = new TForm;
     form->SetClientWidth(600);
     form->SetClientHeight(300);
@@ -109,7 +110,8 @@ void TstDBControls::init() {
     grid->SetAlign(TControl::alLeft);
     grid->SetTabStop(false);
     grid->SetReadOnly(true);
-    for (const char* f : {"TAX_ITEM_NO", "TAX_ITEM_NAME"}) grid->Columns()->Add()->SetFieldName(QString::fromLatin1(f));
+    for (const char* f : {"TAX_ITEM_NO", "TAX_ITEM_NAME"})
+        grid->Columns()->Add()->SetFieldName(QString::fromLatin1(f));
     grid->SetDataSource(source);
 
     codeEdit = new TDBEdit(form);
@@ -145,7 +147,8 @@ void TstDBControls::gridShowsRowsAndTitles() {
     QAbstractItemModel* m = View()->model();
     QCOMPARE(m->rowCount(), 3);
     QCOMPARE(m->columnCount(), 2);
-    QCOMPARE(grid->ColumnTitles(), (QStringList{QStringLiteral("稅類別代號"), QStringLiteral("稅類別名稱")}));
+    QCOMPARE(grid->ColumnTitles(),
+             (QStringList{QStringLiteral("稅類別代號"), QStringLiteral("稅類別名稱")}));
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("稅類別代號"));
     QCOMPARE(m->index(2, 0).data().toString(), QStringLiteral("C03"));
     QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("免稅"));

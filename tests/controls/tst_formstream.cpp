@@ -186,7 +186,7 @@ void TstFormStream::readsEverySetting() {
     QCOMPARE(button->NumGlyphs(), 2);
     QCOMPARE(button->Layout(), TSpeedButton::blGlyphTop);
     QVERIFY(button->EffectiveShowHint());
-    QCOMPARE(button->Caption(), QStringLiteral("關閉F3")); // not the name
+    QCOMPARE(button->Caption(), QStringLiteral("關閉F3"));      // not the name
     QCOMPARE(button->Font()->Name(), QStringLiteral("細明體")); // from its parents
     QVERIFY(button->OnClick.Assigned());
 
@@ -216,7 +216,8 @@ void TstFormStream::writtenFormReadsBackTheSame() {
     QVERIFY(written.contains(QStringLiteral("ReadOnly = True")));
     QVERIFY(!written.contains(QStringLiteral("Caption = 'SpeedButtonN'")));
     // A font taken from the parent is not stored again with every control.
-    QCOMPARE(written.count(QStringLiteral("Font.Name = '細明體'")), 2); // the form's and the grid's titles
+    QCOMPARE(written.count(QStringLiteral("Font.Name = '細明體'")),
+             2); // the form's and the grid's titles
     TStreamForm second;
     ReadComponent(&second, written, QStringLiteral("written.form"));
     QCOMPARE(WriteComponent(&second), written);

@@ -96,15 +96,15 @@ void TstSpeedButton::pressDragAndRelease_data() {
     QTest::addColumn<QList<QPoint>>("moves"); // positions while held
     QTest::addColumn<QPoint>("release");
     QTest::addColumn<int>("clicks");
-    QTest::newRow("press and release inside clicks") << int(Qt::LeftButton) << QList<QPoint>{}
-                                                     << QPoint(20, 20) << 1;
+    QTest::newRow("press and release inside clicks")
+        << int(Qt::LeftButton) << QList<QPoint>{} << QPoint(20, 20) << 1;
     QTest::newRow("released outside does not click")
         << int(Qt::LeftButton) << QList<QPoint>{QPoint(80, 20)} << QPoint(80, 20) << 0;
     QTest::newRow("off and back again clicks")
         << int(Qt::LeftButton) << QList<QPoint>{QPoint(80, 20), QPoint(10, 10)} << QPoint(10, 10)
         << 1;
-    QTest::newRow("right button does nothing") << int(Qt::RightButton) << QList<QPoint>{}
-                                               << QPoint(20, 20) << 0;
+    QTest::newRow("right button does nothing")
+        << int(Qt::RightButton) << QList<QPoint>{} << QPoint(20, 20) << 0;
 }
 
 void TstSpeedButton::pressDragAndRelease() {
@@ -206,7 +206,8 @@ void TstSpeedButton::glyphImagesPerState() {
     QImage img(32, 16, QImage::Format_RGB32);
     img.fill(Qt::red);
     for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 32; ++x) img.setPixelColor(x, y, x < 16 ? Qt::blue : Qt::green);
+        for (int x = 0; x < 32; ++x)
+            img.setPixelColor(x, y, x < 16 ? Qt::blue : Qt::green);
     if (numGlyphs == 1) img = img.copy(0, 0, 16, 16);
     button->Glyph()->SetImage(img);
     button->SetNumGlyphs(numGlyphs);
@@ -262,8 +263,8 @@ void TstSpeedButton::glyphLoadFailureKeepsImage() {
         ++changes;
         saved(S);
     };
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             button->Glyph()->LoadFromResourceName(QStringLiteral("no_such_glyph")));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error, button->Glyph()->LoadFromResourceName(QStringLiteral("no_such_glyph")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, button->Glyph()->SetData("not an image"));
     QCOMPARE(changes, 0);
     QCOMPARE(button->Glyph()->Width(), 4);

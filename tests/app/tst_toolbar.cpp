@@ -1,0 +1,576 @@
+// The record toolbar of the real window against a real embedded database: the buttons
+// as the stored description sets them up, which of them are enabled in each situation,
+// what clicking them writes to the database (seen through a second connection), how a
+// refused change is reported and thrown away, holding previous and next, and the close
+// button.
+
+#include "AppTestKit.h"
+
+#include "app/FrmMorvane.h"
+#include "dbbuttons/DBSBtn.h"
+#include "platform/classes/FormWriter.h"
+#include "platform/controls/TApplication.h"
+#include "platform/controls/TDBEdit.h"
+#include "platform/controls/TDBGrid.h"
+#include "platform/controls/TPanel.h"
+#include "platform/controls/TSpeedButton.h"
+#include "platform/controls/TTimer.h"
+#include "platform/data/TClientDataSet.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TField.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+using apptest::Row;
+using apptest::TDialogRecorder;
+using apptest::TTestDatabase;
+using apptest::Type;
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"01", "應稅", "A01", "應稅批發", "05", "B01", "應稅零售", "05"},
+    {"02", "免稅", "A02", "免稅批發", "", "B02", "免稅零售", ""},
+    {"03", "零稅率", "A03", "零稅率批發", "00", "B03", "零稅率零售", "00"},
+};
+
+// Count categories "01".."nn".
+std::vector<Row> Categories(int Count) {
+    std::vector<Row> rows;
+    for (int i = 1; i <= Count; ++i) {
+        const QString n = QString::number(i).rightJustified(2, QLatin1Char('0'));
+        rows.push_back({n, QStringLiteral("類別") + n, QStringLiteral("A") + n, QString(),
+                        QString(), QStringLiteral("B") + n, QString(), QString()});
+    }
+    return rows;
+}
+
+// The nine data-aware buttons in toolbar order, by the names the tests use.
+const QStringList kButtonKeys = {"new",   "delete", "modify", "save", "restore",
+                                 "first", "prior",  "next",   "last"};
+const QStringList kButtonNames = {"dbSBtnNew1",  "dbSBtnDelete1", "dbSBtnEdit",
+                                  "dbSBtnSave",  "dbSBtnCancel",  "dbSBtnFirst",
+                                  "dbSBtnPrior", "dbSBtnNext",    "dbSBtnLast"};
+
+TDBSpeedButton* Button(const QString& Key) {
+    const int i = int(kButtonKeys.indexOf(Key));
+    if (i < 0) qFatal("no toolbar button called %s", qPrintable(Key));
+    return qobject_cast<TDBSpeedButton*>(FormMorvane->FindComponent(kButtonNames[i]));
+}
+
+// The keys of the data-aware buttons that are enabled now; fails the test when a
+// button's widget disagrees with its Enabled.
+QStringList EnabledButtons() {
+    QStringList on;
+    for (const QString& k : kButtonKeys) {
+        TDBSpeedButton* b = Button(k);
+        if (b->Enabled() != b->Widget()->isEnabled())
+            qWarning("%s: Enabled %d but its widget %d", qPrintable(k), b->Enabled(),
+                     b->Widget()->isEnabled());
+        if (b->Enabled() && b->Widget()->isEnabled()) on << k;
+    }
+    return on;
+}
+
+void Click(TControl* C) {
+    QTest::mouseClick(C->Widget(), Qt::LeftButton, {}, QPoint(C->Width() / 2, C->Height() / 2));
+}
+
+QLineEdit* Line(TDBEdit* E) {
+    return E->EditWidget();
+}
+
+// Runs one step of a user's script on the open window: a button key clicks that
+// button; "DBEditN=text" replaces that edit's text by typing; "closeDataSet" closes
+// the client dataset (no user can; it stands for the data source going inactive).
+void Perform(const QString& Step) {
+    if (Step == QLatin1String("closeDataSet")) {
+        FormMorvane->CDS_TaxItem->Close();
+        return;
+    }
+    const qsizetype eq = Step.indexOf(QLatin1Char('='));
+    if (eq < 0) {
+        TDBSpeedButton* b = Button(Step);
+        if (!b->Enabled())
+            QFAIL(qPrintable(QStringLiteral("%1 is disabled; enabled: %2")
+                                 .arg(Step, EnabledButtons().join(u' '))));
+        Click(b);
+        return;
+    }
+    auto* e = qobject_cast<TDBEdit*>(FormMorvane->FindComponent(Step.left(eq)));
+    QVERIFY2(e, qPrintable(Step));
+    QLineEdit* line = Line(e);
+    line->setFocus();
+    line->selectAll();
+    Type(line, Step.mid(eq + 1));
+}
+
+// "code|name" of each category, in code order.
+QStringList CodesAndNames(const std::vector<Row>& Rows) {
+    QStringList out;
+    for (const Row& r : Rows)
+        out << r[0].trimmed() + u'|' + r[1].trimmed();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the window's grid shows, as CodesAndNames gives it.
+QStringList WindowRows() {
+    const QAbstractItemModel* m = FormMorvane->DBGrid1->View()->model();
+    std::vector<Row> rows;
+    for (int r = 0; r < m->rowCount(); ++r)
+        rows.push_back({m->index(r, 0).data().toString(), m->index(r, 1).data().toString()});
+    return CodesAndNames(rows);
+}
+
+// A change made by another user, on a connection of its own.
+void ExecuteElsewhere(const TTestDatabase& Db, const QString& Sql, const QStringList& Values) {
+    std::vector<db::Param> params;
+    for (const QString& v : Values)
+        params.push_back(db::Param::Text(v));
+    auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(Db.Params());
+    auto tr = att->StartTransaction();
+    const int64_t rows = tr->Execute(Sql, params);
+    tr->Commit();
+    att->Detach();
+    if (rows != 1)
+        qFatal("the other user's change touched %lld rows", static_cast<long long>(rows));
+}
+
+} // namespace
+
+#define OPEN_WINDOW()                                                                              \
+    do {                                                                                           \
+        try {                                                                                      \
+            Application->CreateForm(FormMorvane);                                                  \
+        } catch (const std::exception& e) {                                                        \
+            QFAIL(e.what());                                                                       \
+        }                                                                                          \
+        FormMorvane->ShowForm();                                                                   \
+        QVERIFY(QTest::qWaitForWindowExposed(FormMorvane->Widget()));                              \
+    } while (0)
+
+class TstToolbar : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void buttonsAsStored_data();
+    void buttonsAsStored();
+    void storedFormKeepsGlyphsAndRuntimeEnabled();
+    void enablingFollowsTheData_data();
+    void enablingFollowsTheData();
+    void clicksWriteTheDatabaseAtOnce_data();
+    void clicksWriteTheDatabaseAtOnce();
+    void refusedChangeIsReportedAndRestoreThrowsItAway_data();
+    void refusedChangeIsReportedAndRestoreThrowsItAway();
+    void holdingMovesRepeatedly_data();
+    void holdingMovesRepeatedly();
+    void holdingNextToTheEndStops();
+    void functionKeysDoNothingWhileEditing();
+    void closeButtonEndsTheProgram();
+
+private:
+    std::unique_ptr<TTestDatabase> db;
+};
+
+void TstToolbar::initTestCase() {
+    RegisterFirebirdDriver();
+    RegisterMorvaneClasses();
+}
+
+void TstToolbar::cleanup() {
+    delete FormMorvane;
+    FormMorvane = nullptr;
+    db.reset();
+}
+
+void TstToolbar::buttonsAsStored_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("hintShown");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("reasons");
+    QTest::addColumn<QSize>("glyph");
+    QTest::addColumn<int>("numGlyphs");
+    using R = TDBBDisableReason;
+    auto set = [](std::initializer_list<R> Rs) { return int(DBBtnCmn::ToByte(ReasonSet(Rs))); };
+    const QSize small(16, 16), pair(32, 16), arrow(15, 15);
+    QTest::newRow("new") << "dbSBtnNew1" << QRect(3, 1, 45, 45) << "新增F5"
+                         << "Insert" << false << int(nbInsert) << set({drReadonly, drEditing})
+                         << small << 1;
+    QTest::newRow("delete") << "dbSBtnDelete1" << QRect(48, 1, 45, 45) << "刪除F6"
+                            << "Delete" << false << int(nbDelete)
+                            << set({drReadonly, drEditing, drEmpty}) << small << 1;
+    QTest::newRow("modify") << "dbSBtnEdit" << QRect(93, 1, 45, 45) << "修改F7"
+                            << "Edit" << false << int(nbEdit)
+                            << set({drReadonly, drEditing, drEmpty}) << small << 1;
+    QTest::newRow("save") << "dbSBtnSave" << QRect(138, 1, 45, 45) << "儲存F8"
+                          << "Post" << false << int(nbPost) << set({drNotEditing}) << small << 1;
+    QTest::newRow("restore") << "dbSBtnCancel" << QRect(183, 1, 45, 45) << "還原F9"
+                             << "Cancel" << false << int(nbCancel) << set({drNotEditing}) << small
+                             << 1;
+    QTest::newRow("first") << "dbSBtnFirst" << QRect(228, 1, 45, 45) << "首筆"
+                           << "首筆記錄" << true << int(nbFirst) << set({drBOF, drEditing, drEmpty})
+                           << pair << 2;
+    QTest::newRow("prior") << "dbSBtnPrior" << QRect(273, 1, 45, 45) << "前筆"
+                           << "前筆記錄" << true << int(nbPrior) << set({drBOF, drEditing, drEmpty})
+                           << arrow << 1;
+    QTest::newRow("next") << "dbSBtnNext" << QRect(318, 1, 47, 45) << "次筆"
+                          << "次筆記錄" << true << int(nbNext) << set({drEOF, drEditing, drEmpty})
+                          << arrow << 1;
+    QTest::newRow("last") << "dbSBtnLast" << QRect(365, 1, 45, 45) << "末筆"
+                          << "末筆記錄" << true << int(nbLast) << set({drEOF, drEditing, drEmpty})
+                          << pair << 2;
+}
+
+void TstToolbar::buttonsAsStored() {
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(bool, hintShown);
+    QFETCH(int, type);
+    QFETCH(int, reasons);
+    QFETCH(QSize, glyph);
+    QFETCH(int, numGlyphs);
+    db = std::make_unique<TTestDatabase>(kRows);
+    OPEN_WINDOW();
+    auto* b = qobject_cast<TDBSpeedButton*>(FormMorvane->FindComponent(name));
+    QVERIFY(b);
+    QCOMPARE(b->Parent(), static_cast<TControl*>(FormMorvane->Panel6));
+    QCOMPARE(b->BoundsRect(), bounds);
+    QCOMPARE(b->Widget()->geometry(), bounds);
+    QCOMPARE(b->Caption(), caption);
+    QCOMPARE(b->Hint(), hint);
+    QCOMPARE(b->EffectiveShowHint(), hintShown);
+    QCOMPARE(b->Widget()->toolTip(), hintShown ? hint : QString());
+    QCOMPARE(int(b->DataButtonType()), type);
+    QCOMPARE(int(DBBtnCmn::ToByte(b->DisableReasons())), reasons);
+    QCOMPARE(b->ConfirmDelete(), type != int(nbDelete));
+    QCOMPARE(b->Language(), blUSEnglish);
+    QVERIFY(b->RuntimeEnabled());
+    QCOMPARE(b->DataSource(), FormMorvane->DS_TaxItem);
+    QVERIFY(b->Flat());
+    QCOMPARE(b->Cursor(), Graphics::crHandPoint);
+    QCOMPARE(b->Widget()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(b->Layout(), TSpeedButton::blGlyphTop);
+    // The stored artwork, not a default glyph (those are 28 x 13 or 20 x 13).
+    QCOMPARE(QSize(b->Glyph()->Width(), b->Glyph()->Height()), glyph);
+    QCOMPARE(b->NumGlyphs(), numGlyphs);
+    QVERIFY(b->GlyphCustomized());
+    QVERIFY(!b->MenuItem());
+    // Only the new button fixes its reading order; the others follow the panel.
+    QCOMPARE(b->ParentBiDiMode(), name != QLatin1String("dbSBtnNew1"));
+    QCOMPARE(b->BiDiMode(), TControl::bdLeftToRight);
+}
+
+void TstToolbar::storedFormKeepsGlyphsAndRuntimeEnabled() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    OPEN_WINDOW();
+    TSpeedButton* close = FormMorvane->SpeedButtonN;
+    QCOMPARE(close->BoundsRect(), QRect(413, 1, 45, 45));
+    QCOMPARE(close->Caption(), QStringLiteral("關閉F3"));
+    QCOMPARE(close->Hint(), QString());
+    QVERIFY(close->Flat());
+    QCOMPARE(close->Cursor(), Graphics::crHandPoint);
+    QCOMPARE(close->Layout(), TSpeedButton::blGlyphTop);
+    QCOMPARE(QSize(close->Glyph()->Width(), close->Glyph()->Height()), QSize(20, 16));
+    QCOMPARE(FormMorvane->Panel6->ControlCount(), 10);
+    QVERIFY(!FormMorvane->EffectiveShowHint());
+    QVERIFY(!FormMorvane->Panel6->EffectiveShowHint());
+
+    // Written back, every data-aware button keeps its glyph and its RuntimeEnabled.
+    const QString written = WriteComponent(FormMorvane);
+    for (const QString& name : kButtonNames) {
+        const qsizetype at = written.indexOf(QStringLiteral("object %1: TDBSpeedButton").arg(name));
+        QVERIFY2(at >= 0, qPrintable(name));
+        const QString block =
+            written.mid(at, written.indexOf(QStringLiteral("\n      end"), at) - at);
+        QVERIFY2(block.contains(QStringLiteral("Glyph.Data = {")), qPrintable(block));
+        QVERIFY2(block.contains(QStringLiteral("RuntimeEnabled = True")), qPrintable(block));
+    }
+    QVERIFY(written.contains(QStringLiteral("OnClick = SpeedButtonNClick")));
+}
+
+void TstToolbar::enablingFollowsTheData_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("enabled");
+    const QStringList atFirst = {"new", "delete", "modify", "next", "last"};
+    const QStringList atLast = {"new", "delete", "modify", "first", "prior"};
+    const QStringList between = {"new", "delete", "modify", "first", "prior", "next", "last"};
+    const QStringList editing = {"save", "restore"};
+    QTest::newRow("start-up: first row, begin-of-data") << 3 << QStringList{} << atFirst;
+    QTest::newRow("a middle row") << 3 << QStringList{"next"} << between;
+    QTest::newRow("next onto the last row: no flag yet")
+        << 3 << QStringList{"next", "next"} << between;
+    QTest::newRow("next past the last row") << 3 << QStringList{"next", "next", "next"} << atLast;
+    QTest::newRow("last") << 3 << QStringList{"last"} << atLast;
+    QTest::newRow("prior onto the first row: no flag yet")
+        << 3 << QStringList{"last", "prior", "prior"} << between;
+    QTest::newRow("prior past the first row")
+        << 3 << QStringList{"next", "prior", "prior"} << atFirst;
+    QTest::newRow("first after moving") << 3 << QStringList{"last", "first"} << atFirst;
+    QTest::newRow("one row: start-up") << 1 << QStringList{} << atFirst;
+    QTest::newRow("one row: next sets end-of-data") << 1 << QStringList{"next"} << atLast;
+    QTest::newRow("empty table") << 0 << QStringList{} << QStringList{"new"};
+    QTest::newRow("editing") << 3 << QStringList{"modify"} << editing;
+    QTest::newRow("typing into an edit starts editing")
+        << 3 << QStringList{"DBEdit8=改"} << editing;
+    QTest::newRow("inserting") << 3 << QStringList{"new"} << editing;
+    QTest::newRow("inserting into an empty table") << 0 << QStringList{"new"} << editing;
+    QTest::newRow("restore after editing at the last row")
+        << 3 << QStringList{"last", "modify", "restore"} << atLast;
+    QTest::newRow("save after editing a middle row")
+        << 3 << QStringList{"next", "modify", "DBEdit8=改", "save"} << between;
+    QTest::newRow("empty table, a category saved")
+        << 0 << QStringList{"new", "DBEdit7=01", "DBEdit1=A01", "DBEdit4=B01", "save"} << between;
+    QTest::newRow("the only category deleted") << 1 << QStringList{"delete"} << QStringList{"new"};
+    QTest::newRow("data source inactive") << 3 << QStringList{"closeDataSet"} << QStringList{};
+}
+
+void TstToolbar::enablingFollowsTheData() {
+    QFETCH(int, rows);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, enabled);
+    db = std::make_unique<TTestDatabase>(Categories(rows));
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    for (const QString& step : steps) {
+        Perform(step);
+        if (QTest::currentTestFailed()) return;
+    }
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(EnabledButtons(), enabled);
+    QVERIFY(FormMorvane->SpeedButtonN->Enabled());
+}
+
+void TstToolbar::clicksWriteTheDatabaseAtOnce_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected"); // code|name of every category afterwards
+    QTest::addColumn<QString>("current");      // the code the edits show afterwards
+    const QStringList before = {"01|應稅", "02|免稅", "03|零稅率"};
+    QTest::newRow("add and save") << QStringList{"next",        "new",
+                                                 "DBEdit7=04",  "DBEdit8=新類別",
+                                                 "DBEdit1=A04", "DBEdit4=B04",
+                                                 "save"}
+                                  << QStringList{"01|應稅", "02|免稅", "03|零稅率", "04|新類別"}
+                                  << "04";
+    QTest::newRow("modify and save") << QStringList{"modify", "DBEdit8=一般應稅", "save"}
+                                     << QStringList{"01|一般應稅", "02|免稅", "03|零稅率"} << "01";
+    QTest::newRow("modify the code and save")
+        << QStringList{"last", "modify", "DBEdit7=30", "save"}
+        << QStringList{"01|應稅", "02|免稅", "30|零稅率"} << "30";
+    QTest::newRow("delete") << QStringList{"next", "delete"} << QStringList{"01|應稅", "03|零稅率"}
+                            << "03";
+    QTest::newRow("delete the last row")
+        << QStringList{"last", "delete"} << QStringList{"01|應稅", "02|免稅"} << "02";
+    QTest::newRow("modify and restore")
+        << QStringList{"modify", "DBEdit8=不要", "restore"} << before << "01";
+    QTest::newRow("typing, then restore")
+        << QStringList{"next", "DBEdit8=不要", "restore"} << before << "02";
+    QTest::newRow("add and restore")
+        << QStringList{"last", "new", "DBEdit7=04", "DBEdit1=A04", "DBEdit4=B04", "restore"}
+        << before << "03";
+    QTest::newRow("add, save, delete it")
+        << QStringList{"new", "DBEdit7=00", "DBEdit1=A00", "DBEdit4=B00", "save", "delete"}
+        << before << "01";
+}
+
+void TstToolbar::clicksWriteTheDatabaseAtOnce() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, current);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs; // delete must not ask: nothing may be shown at all
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    for (const QString& step : steps) {
+        Perform(step);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY2(dialogs.shown.empty(),
+                 qPrintable(step + QStringLiteral(": ") + dialogs.Messages().join('\n')));
+        // Nothing waits to be written after a save, a delete or a restore.
+        if (f->CDS_TaxItem->State() == dsBrowse) QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+    }
+    QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
+    QCOMPARE(CodesAndNames(db->Rows()), expected);
+    QCOMPARE(WindowRows(), expected);
+    QCOMPARE(Line(f->DBEdit7)->text().trimmed(), current);
+    QCOMPARE(f->DBGrid1->CurrentGridRow(), f->CDS_TaxItem->RecNo() - 1);
+    // The other columns travel too: the database holds exactly what the window shows.
+    for (const Row& r : db->Rows())
+        if (r[0] == current) {
+            QCOMPARE(r[2], Line(f->DBEdit1)->text().trimmed());
+            QCOMPARE(r[5], Line(f->DBEdit4)->text().trimmed());
+        }
+}
+
+void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("otherUser"); // SQL run on a second connection first
+    QTest::addColumn<QStringList>("otherValues");
+    QTest::addColumn<QString>("message"); // words the error box must show
+    QTest::addColumn<QStringList>("database");
+    const QStringList before = {"01|應稅", "02|免稅", "03|零稅率"};
+    QTest::newRow("new category with a code in use")
+        << QStringList{"new", "DBEdit7=02", "DBEdit8=重複", "DBEdit1=A09", "DBEdit4=B09", "save"}
+        << QString() << QStringList{}
+        << "violation of PRIMARY or UNIQUE KEY constraint \"PK_NTAX_ITEM\"" << before;
+    QTest::newRow("code changed to one in use")
+        << QStringList{"modify", "DBEdit7=03", "save"} << QString() << QStringList{}
+        << "violation of PRIMARY or UNIQUE KEY constraint" << before;
+    QTest::newRow("category changed by another user")
+        << QStringList{"modify", "DBEdit8=我的名稱", "save"}
+        << "UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?"
+        << QStringList{"他的名稱", "01"} << "changed or deleted by another user"
+        << QStringList{"01|他的名稱", "02|免稅", "03|零稅率"};
+    QTest::newRow("category deleted by another user")
+        << QStringList{"next", "delete"} << "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?"
+        << QStringList{"02"} << "changed or deleted by another user"
+        << QStringList{"01|應稅", "03|零稅率"};
+}
+
+void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, otherUser);
+    QFETCH(QStringList, otherValues);
+    QFETCH(QString, message);
+    QFETCH(QStringList, database);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    const QStringList readAtStart = WindowRows();
+    if (!otherUser.isEmpty()) ExecuteElsewhere(*db, otherUser, otherValues);
+    for (const QString& step : steps) {
+        Perform(step);
+        if (QTest::currentTestFailed()) return;
+    }
+    // The refusal reaches the error box in the database's (or the data layer's) words.
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.shown[0].type, mtError);
+    QVERIFY2(dialogs.shown[0].msg.contains(message), qPrintable(dialogs.shown[0].msg));
+    QCOMPARE(CodesAndNames(db->Rows()), database);
+    // The refused change stays pending; the window is browsing, so restore waits for an edit.
+    QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
+    QVERIFY(!Button("restore")->Enabled());
+
+    Perform(f->CDS_TaxItem->RecordCount() > 0 ? QStringLiteral("modify") : QStringLiteral("new"));
+    Perform(QStringLiteral("restore"));
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+    QCOMPARE(WindowRows(), readAtStart);
+    QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(readAtStart.size()));
+    QCOMPARE(CodesAndNames(db->Rows()), database);
+    QVERIFY(!Button(QStringLiteral("save"))->Enabled());
+}
+
+void TstToolbar::holdingMovesRepeatedly_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("fromTheEnd");
+    QTest::newRow("next from the first row") << "next" << false;
+    QTest::newRow("prior from the last row") << "prior" << true;
+}
+
+void TstToolbar::holdingMovesRepeatedly() {
+    QFETCH(QString, button);
+    QFETCH(bool, fromTheEnd);
+    const int rows = 40;
+    db = std::make_unique<TTestDatabase>(Categories(rows));
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    if (fromTheEnd) Perform(QStringLiteral("last"));
+    const int start = f->CDS_TaxItem->RecNo();
+    auto moved = [&] { return std::abs(f->CDS_TaxItem->RecNo() - start); };
+    TDBSpeedButton* b = Button(button);
+    const QPoint centre(b->Width() / 2, b->Height() / 2);
+    QTest::mousePress(b->Widget(), Qt::LeftButton, {}, centre);
+    QCOMPARE(moved(), 0); // the press alone does not move
+    // While held, the timer moves row after row.
+    QTRY_VERIFY_WITH_TIMEOUT(moved() >= 3, 20000);
+    QTest::mouseRelease(b->Widget(), Qt::LeftButton, {}, centre);
+    const int released = f->CDS_TaxItem->RecNo();
+    QVERIFY(moved() >= 4); // and the release clicks once more
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // nothing moves any more
+    QCOMPARE(f->CDS_TaxItem->RecNo(), released);
+    for (int i = 0; i < b->ComponentCount(); ++i)
+        QVERIFY(!qobject_cast<TTimer*>(b->Components(i)));
+    // The grid and the edits followed.
+    QCOMPARE(f->DBGrid1->CurrentGridRow(), released - 1);
+    QCOMPARE(Line(f->DBEdit7)->text().trimmed(),
+             QString::number(released).rightJustified(2, QLatin1Char('0')));
+    QVERIFY(dialogs.shown.empty());
+    QCOMPARE(db->Rows().size(), size_t(rows));
+}
+
+void TstToolbar::holdingNextToTheEndStops() {
+    db = std::make_unique<TTestDatabase>(Categories(4));
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    TDBSpeedButton* next = Button(QStringLiteral("next"));
+    QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    // Past the last row the end-of-data flag disables next, which ends the hold.
+    QTRY_VERIFY_WITH_TIMEOUT(!next->Enabled(), 20000);
+    QTest::mouseRelease(next->Widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(f->CDS_TaxItem->RecNo(), 4);
+    QCOMPARE(EnabledButtons(), (QStringList{"new", "delete", "modify", "first", "prior"}));
+    QVERIFY(dialogs.shown.empty());
+}
+
+void TstToolbar::functionKeysDoNothingWhileEditing() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    Perform(QStringLiteral("modify"));
+    Perform(QStringLiteral("DBEdit8=未存"));
+    for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QVERIFY(f->IsShowing());
+    QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
+    QCOMPARE(f->CDS_TaxItem->RecordCount(), 3);
+    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|應稅", "02|免稅", "03|零稅率"}));
+    QVERIFY(dialogs.shown.empty());
+}
+
+void TstToolbar::closeButtonEndsTheProgram() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        if (!FormMorvane || !FormMorvane->IsShowing()) return;
+        QVERIFY(QTest::qWaitForWindowExposed(FormMorvane->Widget()));
+        Click(FormMorvane->SpeedButtonN);
+        clicked = true;
+    });
+    QTimer failsafe; // a close button that does nothing must not hang the test
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [] {
+        if (FormMorvane) FormMorvane->Close();
+    });
+    failsafe.start(30000);
+    QCOMPARE(RunMorvane(*Application), 0);
+    QVERIFY(clicked);
+    QVERIFY(failsafe.isActive());
+    QVERIFY(dialogs.shown.empty());
+}
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TstToolbar tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_toolbar.moc"
