@@ -169,7 +169,8 @@ private:
 };
 
 TDataSet* TDBGridModel::Active() const {
-    return G->FDataLink->Active() ? G->FDataLink->DataSet() : nullptr;
+    // Nothing while the grid is being freed (its link goes before its view).
+    return G->FDataLink && G->FDataLink->Active() ? G->FDataLink->DataSet() : nullptr;
 }
 
 // --- the grid -------------------------------------------------------------------
