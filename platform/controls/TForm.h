@@ -4,8 +4,9 @@
 // widget is a top-level window whose size is the client area (ClientWidth ×
 // ClientHeight); Width and Height are the outer size with a standard frame.
 //
-// Show() lays out the controls, links the tab chain and places the window (centred on
-// the screen for poScreenCenter). Close() hides it; closing the application's main form
+// ShowForm() lays out the controls, links the tab chain, places the window (centred on
+// the screen for poScreenCenter) and focuses the first control in tab order. Close()
+// hides it, as does the window's close box; closing the application's main form
 // ends the event loop. Freeing the form frees its components newest first, then the
 // window.
 
