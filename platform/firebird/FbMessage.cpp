@@ -1,5 +1,6 @@
 #include "platform/firebird/FbMessage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fbi {
@@ -103,9 +104,67 @@ db::ValueView OutputLayout::Value(const unsigned char* message, int column, bool
     return v;
 }
 
-InputMessage::InputMessage(Status& st, IStatement* statement, const std::vector<db::Param>& params) {
+namespace {
+
+// Writes one parameter into its slots of a message.
+void Put(unsigned char* message, unsigned offset, unsigned nullOffset, const db::Param& p) {
+    const ISC_SHORT nullFlag = p.null ? -1 : 0;
+    std::memcpy(message + nullOffset, &nullFlag, sizeof nullFlag);
+    if (p.null)
+        return;
+    const ISC_USHORT length = ISC_USHORT(p.text.size());
+    std::memcpy(message + offset, &length, sizeof length);
+    std::memcpy(message + offset + sizeof length, p.text.constData(), length);
+}
+
+} // namespace
+
+InputLayout::InputLayout(Status& st, IStatement* statement) {
     Released<IMessageMetadata> described{statement->getInputMetadata(&st)};
-    const unsigned expected = described.p->getCount(&st);
+    const unsigned count = described.p->getCount(&st);
+    FSlots.resize(count);
+    if (count == 0)
+        return;
+    Released<IMetadataBuilder> builder{Master()->getMetadataBuilder(&st, count)};
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned type = described.p->getType(&st, i) & ~1u;
+        unsigned capacity = kOtherTextLength;
+        if (type == SQL_TEXT || type == SQL_VARYING)
+            capacity = described.p->getLength(&st, i) /
+                       MaxBytesPerChar(described.p->getCharSet(&st, i)) * MaxBytesPerChar(CS_UTF8);
+        capacity = std::clamp<unsigned>(capacity, 1u, unsigned(kMaxVarchar));
+        FSlots[i].capacity = capacity;
+        builder.p->setType(&st, i, SQL_VARYING);
+        builder.p->setCharSet(&st, i, CS_UTF8);
+        builder.p->setLength(&st, i, capacity);
+    }
+    FMetadata = builder.p->getMetadata(&st);
+    FMessageLength = FMetadata->getMessageLength(&st);
+    for (unsigned i = 0; i < count; ++i) {
+        FSlots[i].offset = FMetadata->getOffset(&st, i);
+        FSlots[i].nullOffset = FMetadata->getNullOffset(&st, i);
+    }
+}
+
+InputLayout::~InputLayout() {
+    if (FMetadata)
+        FMetadata->release();
+}
+
+bool InputLayout::Fits(const std::vector<db::Param>& params) const {
+    for (size_t i = 0; i < params.size(); ++i)
+        if (!params[i].null && unsigned(params[i].text.size()) > FSlots[i].capacity)
+            return false;
+    return true;
+}
+
+void InputLayout::Fill(unsigned char* message, const std::vector<db::Param>& params) const {
+    for (size_t i = 0; i < params.size(); ++i)
+        Put(message, FSlots[i].offset, FSlots[i].nullOffset, params[i]);
+}
+
+InputMessage::InputMessage(Status& st, const InputLayout& layout, const std::vector<db::Param>& params) {
+    const unsigned expected = layout.Count();
     if (expected != params.size())
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The statement takes %1 parameter(s) but %2 were given")
@@ -113,6 +172,12 @@ InputMessage::InputMessage(Status& st, IStatement* statement, const std::vector<
                               .arg(params.size()));
     if (params.empty())
         return;
+    if (layout.Fits(params)) {
+        FMetadata = layout.Metadata();
+        FBuffer.assign(layout.MessageLength(), 0);
+        layout.Fill(FBuffer.data(), params);
+        return;
+    }
     Released<IMetadataBuilder> builder{Master()->getMetadataBuilder(&st, expected)};
     for (unsigned i = 0; i < expected; ++i) {
         const db::Param& p = params[i];
@@ -127,24 +192,16 @@ InputMessage::InputMessage(Status& st, IStatement* statement, const std::vector<
         builder.p->setCharSet(&st, i, CS_UTF8);
         builder.p->setLength(&st, i, std::max<unsigned>(1u, unsigned(p.text.size())));
     }
-    FMetadata = builder.p->getMetadata(&st);
-    FBuffer.assign(FMetadata->getMessageLength(&st), 0);
-    for (unsigned i = 0; i < expected; ++i) {
-        const db::Param& p = params[i];
-        const ISC_SHORT nullFlag = p.null ? -1 : 0;
-        std::memcpy(FBuffer.data() + FMetadata->getNullOffset(&st, i), &nullFlag, sizeof nullFlag);
-        if (p.null)
-            continue;
-        const ISC_USHORT length = ISC_USHORT(p.text.size());
-        unsigned char* slot = FBuffer.data() + FMetadata->getOffset(&st, i);
-        std::memcpy(slot, &length, sizeof length);
-        std::memcpy(slot + sizeof length, p.text.constData(), length);
-    }
+    FOwned = builder.p->getMetadata(&st);
+    FMetadata = FOwned;
+    FBuffer.assign(FOwned->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < expected; ++i)
+        Put(FBuffer.data(), FOwned->getOffset(&st, i), FOwned->getNullOffset(&st, i), params[i]);
 }
 
 InputMessage::~InputMessage() {
-    if (FMetadata)
-        FMetadata->release();
+    if (FOwned)
+        FOwned->release();
 }
 
 } // namespace fbi

@@ -41,12 +41,41 @@ private:
     std::vector<db::ColumnInfo> FColumns;
 };
 
+// How a prepared statement takes its parameters: each as a UTF-8 VARCHAR with room
+// for the longest value its column can hold, so one layout serves every run.
+class InputLayout {
+public:
+    InputLayout(Status& status, Firebird::IStatement* statement);
+    ~InputLayout();
+    InputLayout(const InputLayout&) = delete;
+    InputLayout& operator=(const InputLayout&) = delete;
+
+    unsigned Count() const { return unsigned(FSlots.size()); }
+    // Every value fits its slot.
+    bool Fits(const std::vector<db::Param>& params) const;
+    Firebird::IMessageMetadata* Metadata() const { return FMetadata; }
+    unsigned MessageLength() const { return FMessageLength; }
+    void Fill(unsigned char* message, const std::vector<db::Param>& params) const;
+
+private:
+    struct Slot {
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        unsigned capacity = 0;
+    };
+    Firebird::IMessageMetadata* FMetadata = nullptr;
+    unsigned FMessageLength = 0;
+    std::vector<Slot> FSlots;
+};
+
+// The parameters of one run.
 class InputMessage {
 public:
-    // Lays out `params` for the statement; fails with DbError when the count differs
-    // from the statement's parameters or a value is longer than a VARCHAR can carry.
-    InputMessage(Status& status, Firebird::IStatement* statement,
-                 const std::vector<db::Param>& params);
+    // Uses `layout` when the values fit it; otherwise lays them out exactly as they
+    // are, so that the engine itself reports a value too long for its column. Fails
+    // with DbError when the count differs from the statement's parameters or a value
+    // is longer than a VARCHAR can carry.
+    InputMessage(Status& status, const InputLayout& layout, const std::vector<db::Param>& params);
     ~InputMessage();
     InputMessage(const InputMessage&) = delete;
     InputMessage& operator=(const InputMessage&) = delete;
@@ -55,7 +84,8 @@ public:
     void* Buffer() { return FBuffer.empty() ? nullptr : FBuffer.data(); }
 
 private:
-    Firebird::IMessageMetadata* FMetadata = nullptr;
+    Firebird::IMessageMetadata* FMetadata = nullptr; // borrowed from the layout, or FOwned
+    Firebird::IMessageMetadata* FOwned = nullptr;
     std::vector<unsigned char> FBuffer;
 };
 

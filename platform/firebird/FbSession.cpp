@@ -118,18 +118,27 @@ IStatement* FbSession::Prepare(Status& st, ITransaction* tra, const QString& sql
                                  unsigned(FParams.dialect), IStatement::PREPARE_PREFETCH_METADATA);
 }
 
-IStatement* FbSession::CachedStatement(Status& st, ITransaction* tra, const QString& sql) {
-    if (IStatement* cached = FStatements.value(sql))
-        return cached;
+const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tra, const QString& sql) {
+    if (auto it = FStatements.constFind(sql); it != FStatements.constEnd())
+        return **it;
     if (FStatements.size() >= kMaxCachedStatements)
         ForgetStatements();
-    IStatement* statement = Prepare(st, tra, sql);
-    FStatements.insert(sql, statement);
-    return statement;
+    auto prepared = std::make_shared<PreparedStatement>();
+    prepared->statement = Prepare(st, tra, sql);
+    try {
+        prepared->type = prepared->statement->getType(&st);
+        prepared->input = std::make_unique<InputLayout>(st, prepared->statement);
+    } catch (...) {
+        prepared->statement->release();
+        throw;
+    }
+    FStatements.insert(sql, prepared);
+    return *prepared;
 }
 
 void FbSession::ForgetStatements() {
-    for (IStatement* s : std::as_const(FStatements)) {
+    for (const auto& prepared : std::as_const(FStatements)) {
+        IStatement* s = prepared->statement;
         if (FLost) {
             s->release();
             continue;

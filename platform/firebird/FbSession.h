@@ -9,6 +9,7 @@
 // DbError(Lost) and the interfaces are only released, never used again.
 
 #include "platform/firebird/FbApi.h"
+#include "platform/firebird/FbMessage.h"
 
 #include <QHash>
 
@@ -23,6 +24,13 @@ struct CursorState {
     Firebird::IStatement* statement = nullptr;
     void Close(); // releases both, ignoring errors
     ~CursorState() { Close(); }
+};
+
+// A statement prepared for reuse, with what every run needs of it.
+struct PreparedStatement {
+    Firebird::IStatement* statement = nullptr;
+    unsigned type = 0; // isc_info_sql_stmt_...
+    std::unique_ptr<InputLayout> input;
 };
 
 // One running transaction.
@@ -49,8 +57,8 @@ public:
     std::shared_ptr<TransactionState> StartTransaction(Status& status);
     // A prepared statement kept for reuse by its text (statements that change rows are
     // run again and again by the same few texts).
-    Firebird::IStatement* CachedStatement(Status& status, Firebird::ITransaction* tra,
-                                          const QString& sql);
+    const PreparedStatement& CachedStatement(Status& status, Firebird::ITransaction* tra,
+                                             const QString& sql);
     // Frees the cached statements, e.g. after the schema changed.
     void ForgetStatements();
     Firebird::IStatement* Prepare(Status& status, Firebird::ITransaction* tra, const QString& sql);
@@ -68,7 +76,7 @@ private:
     Firebird::IAttachment* FAttachment = nullptr;
     db::ConnectParams FParams; // without the password
     bool FLost = false;
-    QHash<QString, Firebird::IStatement*> FStatements;
+    QHash<QString, std::shared_ptr<PreparedStatement>> FStatements;
     std::vector<std::weak_ptr<TransactionState>> FTransactions;
 };
 

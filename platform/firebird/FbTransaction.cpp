@@ -24,12 +24,13 @@ int64_t FbTransaction::Execute(const QString& sql, const std::vector<db::Param>&
     ITransaction* tra = Current();
     try {
         Status st;
-        IStatement* statement = FSession->CachedStatement(st, tra, sql);
-        const unsigned type = statement->getType(&st);
+        const PreparedStatement& prepared = FSession->CachedStatement(st, tra, sql);
+        IStatement* statement = prepared.statement;
+        const unsigned type = prepared.type;
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd)
             throw db::DbError(db::DbError::Kind::Other,
                               QStringLiteral("A query returns rows: open it as a cursor"));
-        InputMessage input(st, statement, params);
+        InputMessage input(st, *prepared.input, params);
         statement->execute(&st, tra, input.Metadata(), input.Buffer(), nullptr, nullptr);
         const int64_t affected = int64_t(statement->getAffectedRecords(&st));
         if (type == isc_info_sql_stmt_ddl)
@@ -49,7 +50,8 @@ std::unique_ptr<db::Cursor> FbTransaction::Open(const QString& sql,
         cursor->statement = FSession->Prepare(st, tra, sql);
         Released<IMessageMetadata> described{cursor->statement->getOutputMetadata(&st)};
         auto layout = std::make_unique<OutputLayout>(st, described.p);
-        InputMessage input(st, cursor->statement, params);
+        InputLayout inputLayout(st, cursor->statement);
+        InputMessage input(st, inputLayout, params);
         cursor->resultSet = cursor->statement->openCursor(&st, tra, input.Metadata(), input.Buffer(),
                                                           layout->Metadata(), 0);
         std::erase_if(FState->cursors, [](const auto& w) { return w.expired(); });
