@@ -264,7 +264,7 @@ private:
                     BadValue(Target, Prop, V, Line,
                              QStringLiteral("a value of %1").arg(QString::fromLatin1(e.name())));
             } else if (V.kind == Value::Kind::Integer && V.integer >= INT_MIN &&
-                       V.integer <= INT_MAX) {
+                       V.integer <= INT_MAX && formprops::EnumHolds(e, V.integer)) {
                 // Values without a name are valid too (a colour given as RGB).
                 bits = int(V.integer);
             } else {

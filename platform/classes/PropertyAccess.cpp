@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -129,6 +130,18 @@ bool KeyValue(const QMetaEnum& Enum, const QString& Name, int& Value) {
             return true;
         }
     return false;
+}
+
+bool EnumHolds(const QMetaEnum& Enum, qint64 Value) {
+    qint64 low = 0, high = 0;
+    for (int i = 0; i < Enum.keyCount(); ++i) {
+        low = std::min<qint64>(low, Enum.value(i));
+        high = std::max<qint64>(high, Enum.value(i));
+    }
+    qint64 limit = 1; // 2^M: the smallest power of two above every key
+    while (limit <= high || -limit > low)
+        limit *= 2;
+    return low < 0 ? Value >= -limit && Value < limit : Value >= 0 && Value < limit;
 }
 
 bool FlagNames(const QMetaEnum& Enum, int Bits, QStringList& Names) {

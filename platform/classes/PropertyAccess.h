@@ -41,6 +41,11 @@ QVariant EnumVariant(QMetaType Type, int Bits);
 
 // The value of key Name in Enum, exact spelling first, then case ignored.
 bool KeyValue(const QMetaEnum& Enum, const QString& Name, int& Value);
+// Whether an enumeration can hold Value although no key names it: C++ gives an
+// enumeration the values of the smallest bit-field that holds all its keys, and
+// anything beyond is undefined. A colour enumeration that names the largest and the
+// smallest int holds every int.
+bool EnumHolds(const QMetaEnum& Enum, qint64 Value);
 // The names of a set's members; false when some bits have no name.
 bool FlagNames(const QMetaEnum& Enum, int Bits, QStringList& Names);
 

@@ -320,8 +320,8 @@ void TstFormStream::writerStoresOnlyDifferences_data() {
         "    Align = alClient\n" + defaultExtra);
     row(
         "enumeration value without a name",
-        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::TAlign(17)); },
-        "    Align = 17\n" + defaultExtra);
+        [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAlign(TTestControl::TAlign(7)); },
+        "    Align = 7\n" + defaultExtra);
     row(
         "set emptied", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetAnchors({}); },
         "    Anchors = []\n" + defaultExtra);
@@ -462,8 +462,8 @@ void TstFormStream::readerSetsEachKindOfValue_data() {
         << "Align = 2"
         << "Align" << QVariant::fromValue(TTestControl::alBottom);
     QTest::newRow("enumeration number without a name")
-        << "Align = 17"
-        << "Align" << QVariant::fromValue(TTestControl::TAlign(17));
+        << "Align = 7"
+        << "Align" << QVariant::fromValue(TTestControl::TAlign(7));
     QTest::newRow("set") << "Anchors = [akRight, akBottom]"
                          << "Anchors"
                          << QVariant::fromValue(TTestControl::TAnchors(TTestControl::akRight |
@@ -645,6 +645,9 @@ void TstFormStream::failuresNameTheLine_data() {
         << "bad value 'alMiddle' for property 'Align' of TTestControl: a value of TAlign expected";
     QTest::newRow("enumeration number beyond 32 bits")
         << control("    Align = 4294967296") << 6 << "bad value 4294967296 for property 'Align'";
+    QTest::newRow("enumeration number beyond the type's values")
+        << control("    Kind = 4") << 6
+        << "bad value 4 for property 'Kind' of TTestControl: a value of TButtonKind expected";
     QTest::newRow("bad set element")
         << control("    Anchors = [akLeft, akCenter]") << 6
         << "bad set element 'akCenter' for property 'Anchors' of TTestControl";
