@@ -1,5 +1,6 @@
 #include "app/FrmMorvane.h"
 
+#include "dbbuttons/DBSBtn.h"
 #include "platform/classes/TClassRegistry.h"
 #include "platform/controls/ControlClasses.h"
 #include "platform/controls/TApplication.h"
@@ -7,6 +8,7 @@
 #include "platform/controls/TDBGrid.h"
 #include "platform/controls/TLabel.h"
 #include "platform/controls/TPanel.h"
+#include "platform/controls/TSpeedButton.h"
 #include "platform/controls/TSplitter.h"
 #include "platform/data/DataClasses.h"
 #include "platform/data/TClientDataSet.h"
@@ -28,6 +30,16 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     ReadDescription(QStringLiteral(":/forms/FrmMorvane.form"));
     Bind(Panel1, "Panel1");
     Bind(Panel6, "Panel6");
+    Bind(dbSBtnNew1, "dbSBtnNew1");
+    Bind(dbSBtnDelete1, "dbSBtnDelete1");
+    Bind(dbSBtnEdit, "dbSBtnEdit");
+    Bind(dbSBtnSave, "dbSBtnSave");
+    Bind(dbSBtnCancel, "dbSBtnCancel");
+    Bind(dbSBtnFirst, "dbSBtnFirst");
+    Bind(dbSBtnPrior, "dbSBtnPrior");
+    Bind(dbSBtnNext, "dbSBtnNext");
+    Bind(dbSBtnLast, "dbSBtnLast");
+    Bind(SpeedButtonN, "SpeedButtonN");
     Bind(DBGrid1, "DBGrid1");
     Bind(Splitter1, "Splitter1");
     Bind(Panel3, "Panel3");
@@ -85,6 +97,7 @@ void TFormMorvane::CDS_TaxItemAfterCancel(TDataSet*) { CDS_TaxItem->CancelUpdate
 void RegisterMorvaneClasses() {
     RegisterControlClasses();
     RegisterDataClasses();
+    RegisterDBButtonClasses();
 }
 
 int RunMorvane(TApplication& App) {

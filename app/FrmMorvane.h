@@ -14,6 +14,8 @@
 #include "platform/data/TDataSet.h"
 
 class TPanel;
+class TSpeedButton;
+class TDBSpeedButton;
 class TDBGrid;
 class TSplitter;
 class TLabel;
@@ -34,6 +36,18 @@ public:
     // The components of the stored description, bound by name once it is read.
     TPanel* Panel1 = nullptr;
     TPanel* Panel6 = nullptr;
+    // The record toolbar on Panel6: nine data-aware buttons on DS_TaxItem, then the
+    // close button. Their settings are all in the stored description.
+    TDBSpeedButton* dbSBtnNew1 = nullptr;
+    TDBSpeedButton* dbSBtnDelete1 = nullptr;
+    TDBSpeedButton* dbSBtnEdit = nullptr;
+    TDBSpeedButton* dbSBtnSave = nullptr;
+    TDBSpeedButton* dbSBtnCancel = nullptr;
+    TDBSpeedButton* dbSBtnFirst = nullptr;
+    TDBSpeedButton* dbSBtnPrior = nullptr;
+    TDBSpeedButton* dbSBtnNext = nullptr;
+    TDBSpeedButton* dbSBtnLast = nullptr;
+    TSpeedButton* SpeedButtonN = nullptr;
     TDBGrid* DBGrid1 = nullptr;
     TSplitter* Splitter1 = nullptr;
     TPanel* Panel3 = nullptr;
