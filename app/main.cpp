@@ -4,8 +4,12 @@
 #include "platform/controls/TApplication.h"
 #include "platform/firebird/FirebirdDriver.h"
 
+#include <QGuiApplication>
+
 int main(int argc, char** argv) {
     TApplication App(argc, argv);
+    // Desktops match the window to the installed morvane.desktop (its name and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
     RegisterFirebirdDriver();
     return RunMorvane(App);
 }
