@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 
@@ -32,6 +33,14 @@ inline const QString kSelect = QStringLiteral("select * from NTAX_ITEM\r\norder 
 inline double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor seconds this thread has used: unlike the wall clock, not counting the
+// time other processes on a busy machine take from it.
+inline double ThreadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // Kilobytes from /proc/self/status: "VmHWM" (peak) or "VmRSS" (now).

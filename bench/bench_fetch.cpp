@@ -17,11 +17,19 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// Child: opens `path` one way and prints "seconds peakKb startKb rows".
+// Processor seconds of the whole process (the engine's threads included).
+double ProcessCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Child: opens `path` one way and prints "seconds peakKb startKb rows cpuSeconds".
 int Child(const QString& mode, const QString& path) {
     bench::PrepareProcess();
     const long startKb = bench::StatusKb("VmRSS");
     const double t0 = bench::Now();
+    const double c0 = ProcessCpu();
     int64_t rows = 0;
     std::unique_ptr<bench::Pipeline> pipe;
     if (mode == QLatin1String("raw")) {
@@ -32,7 +40,8 @@ int Child(const QString& mode, const QString& path) {
         rows = pipe->cds->RecordCount();
     }
     const double seconds = bench::Now() - t0;
-    std::printf("%.6f %ld %ld %lld\n", seconds, bench::StatusKb("VmHWM"), startKb, (long long)rows);
+    const double cpu = ProcessCpu() - c0;
+    std::printf("%.6f %ld %ld %lld %.6f\n", seconds, bench::StatusKb("VmHWM"), startKb, (long long)rows, cpu);
     return 0;
 }
 
@@ -56,7 +65,7 @@ int main(int argc, char** argv) {
                 "time", "raw MB", "pipe MB", "peak", "raw +MB", "pipe +MB", "growth");
     for (int n : sizes) {
         const QString path = bench::Database(n);
-        QList<double> rawT, pipeT, rawPeak, pipePeak, rawGrow, pipeGrow;
+        QList<double> rawT, pipeT, rawPeak, pipePeak, rawGrow, pipeGrow, rawCpu, pipeCpu;
         bench::RunChild({"--child", "raw", path}); // warm the file cache
         for (int r = 0; r < kRuns; ++r) {
             for (const char* mode : {"raw", "pipeline"}) {
@@ -67,6 +76,7 @@ int main(int argc, char** argv) {
                 }
                 const bool raw = mode[0] == 'r';
                 (raw ? rawT : pipeT) << v[0];
+                (raw ? rawCpu : pipeCpu) << v[4];
                 (raw ? rawPeak : pipePeak) << v[1] / 1024.0;
                 (raw ? rawGrow : pipeGrow) << (v[1] - v[2]) / 1024.0;
             }
@@ -77,8 +87,10 @@ int main(int argc, char** argv) {
         const double rg = bench::Median(rawGrow), pg = bench::Median(pipeGrow);
         std::printf("%9d | %9.3f %9.3f %5.2fx | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx\n", n, rt, pt,
                     pt / rt, rp, pp, pp / rp, rg, pg, pg / rg);
-        std::printf("%9s   time %s (<= 1.25x), peak memory %s (<= 1.5x)\n", "", bench::Verdict(pt / rt, 1.25),
-                    bench::Verdict(pp / rp, 1.5));
+        const double rc = *std::min_element(rawCpu.begin(), rawCpu.end());
+        const double pc = *std::min_element(pipeCpu.begin(), pipeCpu.end());
+        std::printf("%9s   time %s (<= 1.25x), peak memory %s (<= 1.5x); processor time %.3f s vs %.3f s: %.2fx\n",
+                    "", bench::Verdict(pt / rt, 1.25), bench::Verdict(pp / rp, 1.5), rc, pc, pc / rc);
         std::fflush(stdout);
     }
     return 0;

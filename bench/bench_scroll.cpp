@@ -3,7 +3,7 @@
 // showing twenty rows and reading the current row, a toolbar button reading the
 // dataset's state. The cost per row must not grow with the number of rows: the figure
 // at 1,000,000 rows is set against the one at 10,000 (and both against a walk with no
-// links attached).
+// links attached). Times are the thread's processor time, best of many walks.
 //
 //   bench_scroll
 
@@ -49,18 +49,18 @@ private:
     void update() { enabled = DataSet() && !DataSet()->Eof() && DataSet()->State() == dsBrowse; }
 };
 
-// Seconds per row for one walk from First to the end.
+// Processor seconds per row for one walk from First to the end.
 double Walk(TClientDataSet* cds, int expected) {
     cds->First();
     int n = 1;
-    const double t0 = bench::Now();
+    const double t0 = bench::ThreadCpu();
     while (true) {
         cds->Next();
         if (cds->Eof())
             break;
         ++n;
     }
-    const double t = bench::Now() - t0;
+    const double t = bench::ThreadCpu() - t0;
     if (n != expected) {
         std::fprintf(stderr, "walked %d rows, not %d\n", n, expected);
         std::exit(1);
@@ -75,8 +75,10 @@ struct Figures {
 Figures Measure(int rows) {
     bench::Pipeline pipe(bench::Database(rows));
     pipe.Open();
+    // Enough walks that each figure covers a few million steps.
+    const int walks = std::max(3, 3000000 / rows);
     QList<double> bare, linked;
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < walks; ++r)
         bare << Walk(pipe.cds, rows);
     std::vector<std::unique_ptr<TDataLink>> links;
     for (int i = 0; i < 8; ++i)
@@ -85,7 +87,7 @@ Figures Measure(int rows) {
     links.push_back(std::make_unique<ButtonLink>());
     for (auto& l : links)
         l->SetDataSource(pipe.ds);
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < walks; ++r)
         linked << Walk(pipe.cds, rows);
     links.clear();
     return {*std::min_element(bare.begin(), bare.end()), *std::min_element(linked.begin(), linked.end())};
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
     bench::PrepareProcess();
     const Figures small = Measure(10000);
     const Figures large = Measure(1000000);
-    std::printf("Next through every row (best of 3 walks)\n");
+    std::printf("Next through every row (processor time per row, best walk of many)\n");
     std::printf("  %9s | %12s | %12s\n", "rows", "no links", "ten links");
     std::printf("  %9d | %9.0f ns | %9.0f ns\n", 10000, small.bare * 1e9, small.linked * 1e9);
     std::printf("  %9d | %9.0f ns | %9.0f ns\n", 1000000, large.bare * 1e9, large.linked * 1e9);
