@@ -11,6 +11,8 @@
 #include <QPointer>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -232,6 +234,10 @@ private:
                 d = double(V.integer);
             else
                 BadValue(Target, Prop, V, Line, QStringLiteral("a number"));
+            if (type.id() == QMetaType::Float &&
+                std::abs(d) > double(std::numeric_limits<float>::max()))
+                BadValue(Target, Prop, V, Line,
+                         QStringLiteral("a number within the range of float"));
             QVariant v(d);
             v.convert(type);
             return Write(Target, Prop, v, Line);

@@ -2,11 +2,11 @@
 
 #include "platform/classes/EReadError.h"
 
+#include <QLocale>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace formsyntax {
 
@@ -532,7 +532,8 @@ QString QuoteString(const QString& Value) {
 }
 
 QString FormatFloat(double Value) {
-    QString s = QString::number(Value, 'g', std::numeric_limits<double>::max_digits10);
+    // The shortest text that reads back as exactly this value.
+    QString s = QString::number(Value, 'g', QLocale::FloatingPointShortest);
     if (!s.contains(u'.') && !s.contains(u'e') && !s.contains(u'E')) s += QStringLiteral(".0");
     return s;
 }

@@ -56,7 +56,7 @@ QString DecodeUtf8(const QByteArray& Bytes, const QString& Source);
 
 // Spelling used by the writer, in the form Parse reads back.
 QString QuoteString(const QString& Value); // 'it''s'#13#10'ok'
-QString FormatFloat(double Value);         // always with '.' or exponent
+QString FormatFloat(double Value);         // shortest exact text, with a dot or exponent
 bool IsIdentifier(const QString& Text);
 
 } // namespace formsyntax

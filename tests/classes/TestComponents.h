@@ -123,6 +123,7 @@ class TTestControl : public TComponent {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(double Ratio READ Ratio WRITE SetRatio)
+    Q_PROPERTY(float Scale READ Scale WRITE SetScale)
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
     Q_PROPERTY(QDate Since READ Since WRITE SetSince)
     Q_PROPERTY(TTestFont* Font READ Font)
@@ -158,6 +159,8 @@ public:
     void SetEnabled(bool v) { FEnabled = v; }
     double Ratio() const { return FRatio; }
     void SetRatio(double v) { FRatio = v; }
+    float Scale() const { return FScale; }
+    void SetScale(float v) { FScale = v; }
     QStringList Items() const { return FItems; }
     void SetItems(const QStringList& v) { FItems = v; }
     QDate Since() const { return FSince; }
@@ -202,6 +205,7 @@ private:
     QString FCaption;
     bool FEnabled = true;
     double FRatio = 1.0;
+    float FScale = 1.0f;
     QStringList FItems;
     QDate FSince;
     TTestFont* FFont;

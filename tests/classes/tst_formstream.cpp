@@ -336,7 +336,10 @@ void TstFormStream::writerStoresOnlyDifferences_data() {
         "    Enabled = False\n" + defaultExtra);
     row(
         "float", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRatio(0.1); },
-        "    Ratio = 0.10000000000000001\n" + defaultExtra);
+        "    Ratio = 0.1\n" + defaultExtra);
+    row(
+        "single precision float", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetScale(0.1f); },
+        "    Scale = 0.10000000149011612\n" + defaultExtra);
     row(
         "whole float", [](TTestForm&, TTestControl& c, TTestForm&) { c.SetRatio(3); },
         "    Ratio = 3.0\n" + defaultExtra);
@@ -476,6 +479,8 @@ void TstFormStream::readerSetsEachKindOfValue_data() {
                                          << "Ratio" << QVariant(0.25);
     QTest::newRow("integer into float") << "Ratio = 3"
                                         << "Ratio" << QVariant(3.0);
+    QTest::newRow("single precision float") << "Scale = 0.1"
+                                            << "Scale" << QVariant(0.1f);
     QTest::newRow("concatenated string") << "Caption = 'ab' + 'cd'"
                                          << "Caption" << QVariant(QStringLiteral("abcd"));
     QTest::newRow("string over lines") << "Caption =\n      'a'#13#10 +\n      'b'"
@@ -659,6 +664,10 @@ void TstFormStream::failuresNameTheLine_data() {
     QTest::newRow("integer out of range")
         << control("    Small = 40000") << 6 << "bad value 40000 for property 'Small'";
     QTest::newRow("not a boolean") << control("    Enabled = Yes") << 6 << "True or False expected";
+    QTest::newRow("number beyond single precision")
+        << control("    Scale = 1e39") << 6
+        << "bad value 1e+39 for property 'Scale' of TTestControl: a number within "
+           "the range of float expected";
     QTest::newRow("text that is no date") << control("    Since = '2024-02-30'") << 6
                                           << "bad value a string for property 'Since' of "
                                              "TTestControl: a QDate as a quoted string expected";
