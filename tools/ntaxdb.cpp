@@ -127,6 +127,7 @@ int Run(QCoreApplication& app) {
         Out() << "Database " << params.database << " exists; left as it is.\n";
     } else {
         auto att = ntax::CreateDatabase(params, cli.value(charsetOpt));
+        Out() << "Created " << params.database << " with table NTAX_ITEM.\n";
         try {
             if (cli.isSet(samplesOpt)) {
                 const auto samples = ntax::SampleCategories();
@@ -140,9 +141,9 @@ int Run(QCoreApplication& app) {
         } catch (...) {
             // A half-filled database would pass --if-missing next time.
             ntax::DropQuietly(*att);
+            Out() << "Removed " << params.database << " again.\n";
             throw;
         }
-        Out() << "Created " << params.database << " with table NTAX_ITEM.\n";
     }
 
     if (!cli.isSet(noConfigOpt)) {
