@@ -25,6 +25,7 @@
 #include "dbbuttons/DBSBtn.h"
 #include "platform/controls/TApplication.h"
 #include "platform/controls/TDBEdit.h"
+#include "platform/controls/TDBGrid.h"
 #include "platform/controls/TPanel.h"
 
 #include <QLineEdit>
@@ -95,9 +96,10 @@ int Child(int argc, char** argv, const QString& mode, const QString& path) {
     std::_Exit(0);
 }
 
-// Processor seconds per step, median of `walks` walks of `steps` steps from the first
-// row; `step` moves one row.
+// Processor seconds per step, median of `walks` walks of `steps` steps (fewer on a
+// short table) from the first row; `step` moves one row.
 template <class Step> double PerStep(TDataSet* cds, int walks, int steps, Step step) {
+    steps = std::min(steps, cds->RecordCount() - 1);
     QList<double> perStep;
     for (int w = 0; w < walks; ++w) {
         cds->First();
@@ -164,11 +166,22 @@ int main(int argc, char** argv) {
         next->Click();
         QCoreApplication::processEvents();
     });
+    // Where the attached cost goes: take the grid off, then the edits; the buttons stay.
+    FormMorvane->DBGrid1->SetDataSource(nullptr);
+    const double noGrid = PerStep(cds, walks, 5000, [&] { cds->Next(); });
+    for (TDBEdit* e : {FormMorvane->DBEdit7, FormMorvane->DBEdit8, FormMorvane->DBEdit1, FormMorvane->DBEdit2,
+                       FormMorvane->DBEdit3, FormMorvane->DBEdit4, FormMorvane->DBEdit5, FormMorvane->DBEdit6})
+        e->SetDataSource(nullptr);
+    const double buttonsOnly = PerStep(cds, walks, 20000, [&] { cds->Next(); });
+
     std::printf("One Next step on %d categories (processor time per step, median of %d walks)\n", rows, walks);
     std::printf("  nothing attached                                   %9.2f us\n", bare * 1e6);
-    std::printf("  whole window attached: dataset Next                %9.2f us   %.1fx\n", attached * 1e6,
+    std::printf("  whole window attached: dataset Next                %9.2f us   %.0fx\n", attached * 1e6,
                 attached / bare);
-    std::printf("  whole window attached: next button click + repaint %9.2f us   %.1fx\n", clicked * 1e6,
+    std::printf("    of which the grid                                %9.2f us\n", (attached - noGrid) * 1e6);
+    std::printf("    of which the eight edits                         %9.2f us\n", (noGrid - buttonsOnly) * 1e6);
+    std::printf("    of which the nine buttons                        %9.2f us\n", (buttonsOnly - bare) * 1e6);
+    std::printf("  whole window attached: next button click + repaint %9.2f us   %.0fx\n", clicked * 1e6,
                 clicked / bare);
     std::fflush(stdout);
     std::_Exit(0);
