@@ -53,7 +53,9 @@ void WriteConnections(const QString& dir, const QString& path) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(ini));
         std::exit(1);
     }
-    f.write((QStringLiteral("[Quenza]\n") + ntax::QuenzaEntry(path, QStringLiteral("SYSDBA"), QString()).join(u'\n')).toUtf8());
+    f.write((QStringLiteral("[Quenza]\n") +
+             ntax::QuenzaEntry(path, QStringLiteral("SYSDBA"), QString()).join(u'\n'))
+                .toUtf8());
     f.write("\n");
     f.close();
     qputenv("MORVANE_CONNECTIONS", ini.toUtf8());
@@ -119,8 +121,7 @@ template <class Step> double PerStep(TDataSet* cds, int walks, int steps, Step s
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 4 && QByteArrayView(argv[1]) == "--child")
         return Child(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
@@ -169,20 +170,25 @@ int main(int argc, char** argv) {
     // Where the attached cost goes: take the grid off, then the edits; the buttons stay.
     FormMorvane->DBGrid1->SetDataSource(nullptr);
     const double noGrid = PerStep(cds, walks, 5000, [&] { cds->Next(); });
-    for (TDBEdit* e : {FormMorvane->DBEdit7, FormMorvane->DBEdit8, FormMorvane->DBEdit1, FormMorvane->DBEdit2,
-                       FormMorvane->DBEdit3, FormMorvane->DBEdit4, FormMorvane->DBEdit5, FormMorvane->DBEdit6})
+    for (TDBEdit* e :
+         {FormMorvane->DBEdit7, FormMorvane->DBEdit8, FormMorvane->DBEdit1, FormMorvane->DBEdit2,
+          FormMorvane->DBEdit3, FormMorvane->DBEdit4, FormMorvane->DBEdit5, FormMorvane->DBEdit6})
         e->SetDataSource(nullptr);
     const double buttonsOnly = PerStep(cds, walks, 20000, [&] { cds->Next(); });
 
-    std::printf("One Next step on %d categories (processor time per step, median of %d walks)\n", rows, walks);
+    std::printf("One Next step on %d categories (processor time per step, median of %d walks)\n",
+                rows, walks);
     std::printf("  nothing attached                                   %9.2f us\n", bare * 1e6);
-    std::printf("  whole window attached: dataset Next                %9.2f us   %.0fx\n", attached * 1e6,
-                attached / bare);
-    std::printf("    of which the grid                                %9.2f us\n", (attached - noGrid) * 1e6);
-    std::printf("    of which the eight edits                         %9.2f us\n", (noGrid - buttonsOnly) * 1e6);
-    std::printf("    of which the nine buttons                        %9.2f us\n", (buttonsOnly - bare) * 1e6);
-    std::printf("  whole window attached: next button click + repaint %9.2f us   %.0fx\n", clicked * 1e6,
-                clicked / bare);
+    std::printf("  whole window attached: dataset Next                %9.2f us   %.0fx\n",
+                attached * 1e6, attached / bare);
+    std::printf("    of which the grid                                %9.2f us\n",
+                (attached - noGrid) * 1e6);
+    std::printf("    of which the eight edits                         %9.2f us\n",
+                (noGrid - buttonsOnly) * 1e6);
+    std::printf("    of which the nine buttons                        %9.2f us\n",
+                (buttonsOnly - bare) * 1e6);
+    std::printf("  whole window attached: next button click + repaint %9.2f us   %.0fx\n",
+                clicked * 1e6, clicked / bare);
     std::fflush(stdout);
     std::_Exit(0);
 }
