@@ -397,8 +397,11 @@ void TstToolbar::clicksWriteTheDatabaseAtOnce() {
         if (QTest::currentTestFailed()) return;
         QVERIFY2(dialogs.shown.empty(),
                  qPrintable(step + QStringLiteral(": ") + dialogs.Messages().join('\n')));
-        // Nothing waits to be written after a save, a delete or a restore.
+        // Nothing waits to be written after a save, a delete or a restore: the database
+        // already holds what the window shows.
         if (f->CDS_TaxItem->State() == dsBrowse) QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+        if (step == QLatin1String("save") || step == QLatin1String("delete"))
+            QCOMPARE(CodesAndNames(db->Rows()), WindowRows());
     }
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
     QCOMPARE(CodesAndNames(db->Rows()), expected);
