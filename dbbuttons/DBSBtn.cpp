@@ -203,6 +203,13 @@ bool TCustomDBSpeedButton::IsPropertyStored(const QString& Property) const {
     return TSpeedButton::IsPropertyStored(Property);
 }
 
+QVariant TCustomDBSpeedButton::StoredDefault(const QString& Property) const {
+    // A fresh button starts in the process-wide language; what is stored is compared
+    // with blUSEnglish, which a reader assumes when the line is missing.
+    if (Property == u"Language") return QVariant::fromValue(blUSEnglish);
+    return TSpeedButton::StoredDefault(Property);
+}
+
 void TCustomDBSpeedButton::Loaded() {
     TSpeedButton::Loaded();
     if (Glyph()->Empty()) LoadDefaultGlyph();

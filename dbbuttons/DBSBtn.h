@@ -114,6 +114,7 @@ public:
     void Loaded() override;
     void DefineProperties(TFiler& Filer) override;
     bool IsPropertyStored(const QString& Property) const override;
+    QVariant StoredDefault(const QString& Property) const override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

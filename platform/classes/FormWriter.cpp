@@ -151,8 +151,11 @@ private:
             if (Storer && !Storer->IsPropertyStored(name)) continue;
             const Kind kind = formprops::KindOf(p);
             const QVariant v = p.read(Obj);
-            const bool compare = i < freshCount;
-            const QVariant fv = compare ? Fresh->metaObject()->property(i).read(Fresh) : QVariant();
+            const QVariant declared = Storer ? Storer->StoredDefault(name) : QVariant();
+            const bool compare = declared.isValid() || i < freshCount;
+            const QVariant fv = declared.isValid() ? declared
+                                : compare ? Fresh->metaObject()->property(i).read(Fresh)
+                                          : QVariant();
             const QString key = Prefix + name;
             if (kind == Kind::Object) {
                 WriteObjectProperty(Out, p, formprops::ObjectOf(v),

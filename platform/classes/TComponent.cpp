@@ -84,6 +84,8 @@ bool TComponent::IsPropertyStored(const QString&) const {
     return true;
 }
 
+QVariant TComponent::StoredDefault(const QString&) const { return {}; }
+
 TEventBase* TComponent::FindEvent(const QString& AName) const {
     for (const auto& [name, ev] : FEvents)
         if (name.compare(AName, Qt::CaseInsensitive) == 0) return ev;

@@ -106,6 +106,10 @@ public:
     // Extra stored properties and storing rules.
     virtual void DefineProperties(TFiler& Filer);
     virtual bool IsPropertyStored(const QString& Property) const;
+    // The value a property is stored against, when it is not a fresh instance's (a
+    // property whose fresh value follows process-wide state). Invalid: compare with a
+    // fresh instance.
+    virtual QVariant StoredDefault(const QString& Property) const;
 
     // Events that the stored description binds by the root's method name.
     const std::vector<std::pair<QString, TEventBase*>>& Events() const { return FEvents; }

@@ -367,8 +367,6 @@ void TstDBSBtnNaming::storedLanguageAfterStoredHint() {
     DefaultDBButtonLanguage = blUSEnglish;
     QVERIFY(WriteComponent(&form).contains(QStringLiteral("Language = blGerman")));
     DefaultDBButtonLanguage = blGerman;
-    QEXPECT_FAIL("", "the form writer leaves out values equal to a fresh button's, and a fresh button starts "
-                     "in the process-wide language, not in the stored default blUSEnglish", Continue);
     QVERIFY(WriteComponent(&form).contains(QStringLiteral("Language = blGerman")));
 }
 
