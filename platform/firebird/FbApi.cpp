@@ -151,6 +151,9 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     } else if (s.hasAny(isc_unique_key_violation, isc_no_dup, isc_foreign_key, isc_not_valid,
                         isc_not_valid_for, isc_not_valid_for_var, isc_check_constraint)) {
         kind = Kind::Constraint;
+    } else if (s.has(isc_already_opened)) {
+        // The embedded engine opens a database file for one process at a time.
+        lead = QStringLiteral("Another program has the database file open");
     } else if (s.has(isc_transliteration_failed)) {
         lead = QStringLiteral("A value holds a character that the database's character set "
                               "cannot store");

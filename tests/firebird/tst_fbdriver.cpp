@@ -5,6 +5,7 @@
 #include "FbTestSupport.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using db::DbError;
 using db::Param;
@@ -271,6 +272,48 @@ private Q_SLOTS:
             QCOMPARE(e.kind, DbError::Kind::Unreachable);
             QVERIFY2(!e.message().contains(p.password), e.what());
         }
+    }
+
+    // The embedded engine opens a file for one process at a time; another process
+    // holding it open gets a message that says so.
+    void databaseOpenInAnotherProcessIsRefusedClearly() {
+        const QString isqlPath = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        if (isqlPath.isEmpty())
+            QSKIP("isql-fb is not installed");
+        const QString path = NewPath();
+        FB_TRY(CreateFirebirdDatabase(fbtest::EmbeddedParams(path), QStringLiteral("BIG_5")));
+        // isql attaches, says so through a file, and holds the database open until told
+        // to let go through another (its shell commands inherit the open file, so isql
+        // must end on its own, not be killed).
+        const QString ready = FDir->filePath(QStringLiteral("isql-attached"));
+        const QString release = FDir->filePath(QStringLiteral("isql-release"));
+        QProcess isql;
+        isql.start(isqlPath, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+        QVERIFY(isql.waitForStarted());
+        const QString script = FDir->filePath(QStringLiteral("hold.sh"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("touch '%1'\ni=0\nwhile [ ! -e '%2' ] && [ $i -lt 600 ]; do sleep 0.1; "
+                                   "i=$((i+1)); done\n")
+                        .arg(ready, release)
+                        .toUtf8());
+        }
+        isql.write(QStringLiteral("SHELL sh '%1';\n").arg(script).toUtf8());
+        isql.closeWriteChannel();
+        for (int tries = 0; tries < 200 && !QFileInfo::exists(ready); ++tries)
+            QTest::qWait(50);
+        QVERIFY2(QFileInfo::exists(ready), isql.readAllStandardError().constData());
+        try {
+            db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(path));
+            QFAIL("attached to a file another process has open");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("Another program has the database file open")),
+                     e.what());
+        }
+        QFile(release).open(QIODevice::WriteOnly);
+        QVERIFY(isql.waitForFinished());
+        FB_TRY(db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(path)));
     }
 
     void creatingOverAnExistingFileFails() {
