@@ -20,8 +20,8 @@
 #include <QProcess>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include <unistd.h>
@@ -46,8 +46,7 @@ inline double ThreadCpu() {
 // Kilobytes from /proc/self/status: "VmHWM" (peak) or "VmRSS" (now).
 inline long StatusKb(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray prefix = QByteArray(key) + ':';
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith(prefix))
@@ -60,7 +59,8 @@ inline void PrepareProcess() {
     if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK")) {
         const QString dir = QStringLiteral("/tmp/morvane-firebird-%1").arg(getuid());
         QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
     }
     RegisterFirebirdDriver();
@@ -68,8 +68,7 @@ inline void PrepareProcess() {
 
 inline QString BenchDir() {
     QString dir = qEnvironmentVariable("MORVANE_BENCH_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral("/tmp/morvane-bench-%1").arg(getuid());
+    if (dir.isEmpty()) dir = QStringLiteral("/tmp/morvane-bench-%1").arg(getuid());
     QDir().mkpath(dir);
     return dir;
 }
@@ -85,8 +84,7 @@ inline db::ConnectParams Params(const QString& path) {
 inline QString Database(int rows, const QString& tag = QStringLiteral("ntax")) {
     const QString path = BenchDir() + QStringLiteral("/%1-%2.fdb").arg(tag).arg(rows);
     const QString done = path + QStringLiteral(".complete");
-    if (QFileInfo::exists(path) && QFileInfo::exists(done))
-        return path;
+    if (QFileInfo::exists(path) && QFileInfo::exists(done)) return path;
     QFile::remove(path);
     std::fprintf(stderr, "making %s (%d categories)...\n", qPrintable(path), rows);
     {
@@ -163,9 +161,13 @@ inline QList<double> RunChild(const QStringList& args) {
 
 inline double Median(QList<double> v) {
     std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return v.isEmpty()    ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-inline const char* Verdict(double ratio, double limit) { return ratio <= limit ? "ok" : "OVER"; }
+inline const char* Verdict(double ratio, double limit) {
+    return ratio <= limit ? "ok" : "OVER";
+}
 
 } // namespace bench

@@ -13,7 +13,9 @@ using namespace Firebird;
 
 namespace {
 
-IMaster* master() { return fb_get_master_interface(); }
+IMaster* master() {
+    return fb_get_master_interface();
+}
 
 [[noreturn]] void Rethrow(const FbException& e) {
     char buf[2048];
@@ -22,11 +24,11 @@ IMaster* master() { return fb_get_master_interface(); }
 }
 
 IAttachment* Attach(ThrowStatusWrapper& st, const QString& database, int forcedWrites = -1) {
-    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    IXpbBuilder* dpb =
+        master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-    if (forcedWrites >= 0)
-        dpb->insertInt(&st, isc_dpb_force_write, forcedWrites);
+    if (forcedWrites >= 0) dpb->insertInt(&st, isc_dpb_force_write, forcedWrites);
     IProvider* prov = master()->getDispatcher();
     IAttachment* att = prov->attachDatabase(&st, database.toUtf8().constData(),
                                             dpb->getBufferLength(&st), dpb->getBuffer(&st));
@@ -46,8 +48,7 @@ unsigned Prefix(const char* p, unsigned bytes, unsigned chars) {
     unsigned i = 0, n = 0;
     for (; i < bytes; ++i)
         if ((static_cast<unsigned char>(p[i]) & 0xC0u) != 0x80u) {
-            if (n == chars)
-                break;
+            if (n == chars) break;
             ++n;
         }
     return i;
@@ -62,8 +63,8 @@ FetchResult FetchAll(const QString& database, const QString& sql) {
         IAttachment* att = Attach(st, database);
         ITransaction* tra = Start(st, att);
         const QByteArray text = sql.toUtf8();
-        IStatement* stmt = att->prepare(&st, tra, 0, text.constData(), 3,
-                                        IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement* stmt =
+            att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* meta = stmt->getOutputMetadata(&st);
         const unsigned count = meta->getCount(&st);
         struct Col {
@@ -71,8 +72,9 @@ FetchResult FetchAll(const QString& database, const QString& sql) {
         };
         std::vector<Col> cols(count);
         for (unsigned i = 0; i < count; ++i) {
-            cols[i] = {meta->getOffset(&st, i), meta->getNullOffset(&st, i), meta->getLength(&st, i),
-                       meta->getType(&st, i) & ~1u, meta->getLength(&st, i) / 4};
+            cols[i] = {meta->getOffset(&st, i), meta->getNullOffset(&st, i),
+                       meta->getLength(&st, i), meta->getType(&st, i) & ~1u,
+                       meta->getLength(&st, i) / 4};
         }
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
@@ -95,8 +97,7 @@ FetchResult FetchAll(const QString& database, const QString& sql) {
                 }
                 const char* l = reinterpret_cast<const char*>(&len);
                 arena.insert(arena.end(), l, l + 2);
-                if (data)
-                    arena.insert(arena.end(), data, data + len);
+                if (data) arena.insert(arena.end(), data, data + len);
             }
         }
         result.rows = int64_t(rowOffsets.size());
@@ -137,7 +138,8 @@ Updater::Updater(const QString& database, const QString& sql) : d(std::make_uniq
         d->att = Attach(d->st, database);
         ITransaction* tra = Start(d->st, d->att);
         const QByteArray text = sql.toUtf8();
-        d->stmt = d->att->prepare(&d->st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        d->stmt = d->att->prepare(&d->st, tra, 0, text.constData(), 3,
+                                  IStatement::PREPARE_PREFETCH_METADATA);
         tra->commit(&d->st);
         IMetadataBuilder* b = master()->getMetadataBuilder(&d->st, 2);
         for (unsigned i = 0; i < 2; ++i) {
@@ -155,12 +157,9 @@ Updater::Updater(const QString& database, const QString& sql) : d(std::make_uniq
 
 Updater::~Updater() {
     try {
-        if (d->meta)
-            d->meta->release();
-        if (d->stmt)
-            d->stmt->free(&d->st);
-        if (d->att)
-            d->att->detach(&d->st);
+        if (d->meta) d->meta->release();
+        if (d->stmt) d->stmt->free(&d->st);
+        if (d->att) d->att->detach(&d->st);
     } catch (const FbException&) {
     }
     d->status->dispose();

@@ -26,7 +26,8 @@ struct Figures {
 Figures Measure(const QString& path, int ops) {
     bench::Pipeline pipe(path);
     pipe.Open();
-    rawfb::Updater raw(path, QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?"));
+    rawfb::Updater raw(
+        path, QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?"));
     TClientDataSet* cds = pipe.cds;
 
     // Each side changes rows no earlier round changed (a row's first update costs the
@@ -39,7 +40,8 @@ Figures Measure(const QString& path, int ops) {
         double t0 = bench::Now();
         for (int i = 0; i < ops; ++i) {
             const int row = kRows / 2 + (serial + i) % (kRows / 2) + 1;
-            const QByteArray code = QStringLiteral("G%1").arg(row, 9, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray code =
+                QStringLiteral("G%1").arg(row, 9, 10, QLatin1Char('0')).toUtf8();
             if (raw.Run(QStringLiteral("原始更新%1").arg(serial + i).toUtf8(), code) != 1) {
                 std::fprintf(stderr, "raw update missed %s\n", code.constData());
                 std::exit(1);

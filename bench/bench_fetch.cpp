@@ -41,7 +41,8 @@ int Child(const QString& mode, const QString& path) {
     }
     const double seconds = bench::Now() - t0;
     const double cpu = ProcessCpu() - c0;
-    std::printf("%.6f %ld %ld %lld %.6f\n", seconds, bench::StatusKb("VmHWM"), startKb, (long long)rows, cpu);
+    std::printf("%.6f %ld %ld %lld %.6f\n", seconds, bench::StatusKb("VmHWM"), startKb,
+                (long long)rows, cpu);
     return 0;
 }
 
@@ -50,17 +51,16 @@ int Child(const QString& mode, const QString& path) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--child"))
-        return Child(args.value(1), args.value(2));
+    if (args.value(0) == QLatin1String("--child")) return Child(args.value(1), args.value(2));
 
     bench::PrepareProcess();
     QList<int> sizes;
     for (const QString& a : args)
         sizes << a.toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 100000, 1000000};
+    if (sizes.isEmpty()) sizes = {10000, 100000, 1000000};
 
-    std::printf("open-and-fetch-all: pipeline vs raw fbclient loop (%d runs each, alternating)\n", kRuns);
+    std::printf("open-and-fetch-all: pipeline vs raw fbclient loop (%d runs each, alternating)\n",
+                kRuns);
     std::printf("%9s | %9s %9s %6s | %9s %9s %6s | %9s %9s %6s\n", "rows", "raw s", "pipe s",
                 "time", "raw MB", "pipe MB", "peak", "raw +MB", "pipe +MB", "growth");
     for (int n : sizes) {
@@ -85,12 +85,14 @@ int main(int argc, char** argv) {
         const double pt = *std::min_element(pipeT.begin(), pipeT.end());
         const double rp = bench::Median(rawPeak), pp = bench::Median(pipePeak);
         const double rg = bench::Median(rawGrow), pg = bench::Median(pipeGrow);
-        std::printf("%9d | %9.3f %9.3f %5.2fx | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx\n", n, rt, pt,
-                    pt / rt, rp, pp, pp / rp, rg, pg, pg / rg);
+        std::printf("%9d | %9.3f %9.3f %5.2fx | %9.1f %9.1f %5.2fx | %9.1f %9.1f %5.2fx\n", n, rt,
+                    pt, pt / rt, rp, pp, pp / rp, rg, pg, pg / rg);
         const double rc = *std::min_element(rawCpu.begin(), rawCpu.end());
         const double pc = *std::min_element(pipeCpu.begin(), pipeCpu.end());
-        std::printf("%9s   time %s (<= 1.25x), peak memory %s (<= 1.5x); processor time %.3f s vs %.3f s: %.2fx\n",
-                    "", bench::Verdict(pt / rt, 1.25), bench::Verdict(pp / rp, 1.5), rc, pc, pc / rc);
+        std::printf("%9s   time %s (<= 1.25x), peak memory %s (<= 1.5x); processor time %.3f s vs "
+                    "%.3f s: %.2fx\n",
+                    "", bench::Verdict(pt / rt, 1.25), bench::Verdict(pp / rp, 1.5), rc, pc,
+                    pc / rc);
         std::fflush(stdout);
     }
     return 0;

@@ -18,9 +18,11 @@ QString sink; // keeps the reads from being optimised away
 class EditLink : public TDataLink {
 public:
     explicit EditLink(TField* f) : field(f) {}
+
 protected:
     void RecordChanged(TField*) override { sink = field->AsString(); }
     void DataSetScrolled(int) override { RecordChanged(nullptr); }
+
 private:
     TField* field;
 };
@@ -29,11 +31,13 @@ class GridLink : public TDataLink {
 public:
     GridLink(TField* a, TField* b) : code(a), name(b) { SetBufferCount(20); }
     int moved = 0;
+
 protected:
     void DataSetScrolled(int distance) override {
         moved += distance;
         sink = code->AsString() + name->AsString();
     }
+
 private:
     TField *code, *name;
 };
@@ -41,10 +45,12 @@ private:
 class ButtonLink : public TDataLink {
 public:
     bool enabled = false;
+
 protected:
     void DataSetChanged() override { update(); }
     void DataSetScrolled(int) override { update(); }
     void EditingChanged() override { update(); }
+
 private:
     void update() { enabled = DataSet() && !DataSet()->Eof() && DataSet()->State() == dsBrowse; }
 };
@@ -56,8 +62,7 @@ double Walk(TClientDataSet* cds, int expected) {
     const double t0 = bench::ThreadCpu();
     while (true) {
         cds->Next();
-        if (cds->Eof())
-            break;
+        if (cds->Eof()) break;
         ++n;
     }
     const double t = bench::ThreadCpu() - t0;
@@ -90,7 +95,8 @@ Figures Measure(int rows) {
     for (int r = 0; r < walks; ++r)
         linked << Walk(pipe.cds, rows);
     links.clear();
-    return {*std::min_element(bare.begin(), bare.end()), *std::min_element(linked.begin(), linked.end())};
+    return {*std::min_element(bare.begin(), bare.end()),
+            *std::min_element(linked.begin(), linked.end())};
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 
 #include <stdexcept>
 
-static void InitNtaxResources() { Q_INIT_RESOURCE(ntax_setup_sql); }
+static void InitNtaxResources() {
+    Q_INIT_RESOURCE(ntax_setup_sql);
+}
 
 namespace ntax {
 
@@ -27,8 +29,7 @@ QString ReadResource(const QString& name) {
 
 QString EnvOrHome(const char* variable, const QString& underHome) {
     const QString value = qEnvironmentVariable(variable);
-    if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return value;
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) return value;
     return QDir::homePath() + QLatin1Char('/') + underHome;
 }
 
@@ -49,13 +50,12 @@ const QStringList& Columns() {
 
 QStringList SchemaStatements() {
     QString text;
-    for (const QString& line : ReadResource(QStringLiteral("ntax_item.sql")).split(QLatin1Char('\n')))
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            text += line + QLatin1Char('\n');
+    for (const QString& line :
+         ReadResource(QStringLiteral("ntax_item.sql")).split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("--"))) text += line + QLatin1Char('\n');
     QStringList statements;
     for (const QString& s : text.split(QLatin1Char(';')))
-        if (!s.trimmed().isEmpty())
-            statements << s.trimmed();
+        if (!s.trimmed().isEmpty()) statements << s.trimmed();
     return statements;
 }
 
@@ -90,9 +90,9 @@ std::unique_ptr<db::Attachment> CreateDatabase(db::ConnectParams params, const Q
 
 std::vector<Category> SampleCategories() {
     std::vector<Category> rows;
-    for (const QString& line : ReadResource(QStringLiteral("sample_categories.tsv")).split(QLatin1Char('\n'))) {
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
+    for (const QString& line :
+         ReadResource(QStringLiteral("sample_categories.tsv")).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() != 8)
             throw std::runtime_error("sample_categories.tsv: a line without 8 fields: " +
@@ -154,8 +154,7 @@ END)");
 
 QString DefaultConfigFile() {
     const QString named = qEnvironmentVariable("MORVANE_CONNECTIONS");
-    if (!named.isEmpty())
-        return named;
+    if (!named.isEmpty()) return named;
     return EnvOrHome("XDG_CONFIG_HOME", QStringLiteral(".config")) +
            QStringLiteral("/morvane/connections.ini");
 }
@@ -198,10 +197,8 @@ EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const
             throw std::runtime_error("cannot read " + file.toStdString() + ": " +
                                      in.errorString().toStdString());
         existing = in.readAll();
-        if (!existing.isEmpty() && !existing.endsWith('\n'))
-            existing += '\n';
-        if (!existing.isEmpty())
-            existing += '\n';
+        if (!existing.isEmpty() && !existing.endsWith('\n')) existing += '\n';
+        if (!existing.isEmpty()) existing += '\n';
     }
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))

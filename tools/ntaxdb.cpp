@@ -34,12 +34,11 @@ QTextStream& Err() {
 
 // The database the existing "Quenza" entry names, if there is one.
 QString ConfiguredDatabase(const QString& configFile) {
-    if (!QFileInfo::exists(configFile))
-        return {};
+    if (!QFileInfo::exists(configFile)) return {};
     const TConnectionsFile file = TConnectionsFile::Load(configFile);
-    if (!file.Contains(QStringLiteral("Quenza")))
-        return {};
-    return TSQLConnection::ParamValue(file.Entry(QStringLiteral("Quenza")), QStringLiteral("Database"));
+    if (!file.Contains(QStringLiteral("Quenza"))) return {};
+    return TSQLConnection::ParamValue(file.Entry(QStringLiteral("Quenza")),
+                                      QStringLiteral("Database"));
 }
 
 bool Exists(const db::ConnectParams& params) {
@@ -47,8 +46,7 @@ bool Exists(const db::ConnectParams& params) {
         db::Driver::Create(QStringLiteral("Interbase"))->Attach(params);
         return true;
     } catch (const db::DbError& e) {
-        if (e.kind == db::DbError::Kind::NotFound)
-            return false;
+        if (e.kind == db::DbError::Kind::NotFound) return false;
         throw;
     }
 }
@@ -86,7 +84,8 @@ int Run(QCoreApplication& app) {
                                           QStringLiteral("Do nothing to a database that exists."));
     const QCommandLineOption configOpt(
         QStringLiteral("config"),
-        QStringLiteral("connections.ini to add the entry to (default %1).").arg(ntax::DefaultConfigFile()),
+        QStringLiteral("connections.ini to add the entry to (default %1).")
+            .arg(ntax::DefaultConfigFile()),
         QStringLiteral("file"));
     const QCommandLineOption noConfigOpt(QStringLiteral("no-config"),
                                          QStringLiteral("Leave connections.ini alone."));
@@ -108,20 +107,20 @@ int Run(QCoreApplication& app) {
     }
 
     RegisterFirebirdDriver();
-    const QString configFile = cli.isSet(configOpt) ? cli.value(configOpt) : ntax::DefaultConfigFile();
+    const QString configFile =
+        cli.isSet(configOpt) ? cli.value(configOpt) : ntax::DefaultConfigFile();
     db::ConnectParams params;
     params.database = cli.value(databaseOpt);
     if (params.database.isEmpty() && !cli.isSet(noConfigOpt))
         params.database = ConfiguredDatabase(configFile);
-    if (params.database.isEmpty())
-        params.database = ntax::DefaultDatabaseFile();
+    if (params.database.isEmpty()) params.database = ntax::DefaultDatabaseFile();
     if (!params.database.contains(QLatin1Char(':'))) { // a local file, not host:path
         params.database = QFileInfo(params.database).absoluteFilePath();
         QDir().mkpath(QFileInfo(params.database).absolutePath());
     }
     params.user = cli.value(userOpt);
-    params.password = cli.isSet(passwordOpt) ? cli.value(passwordOpt)
-                                             : qEnvironmentVariable("ISC_PASSWORD");
+    params.password =
+        cli.isSet(passwordOpt) ? cli.value(passwordOpt) : qEnvironmentVariable("ISC_PASSWORD");
 
     if (cli.isSet(ifMissingOpt) && Exists(params)) {
         Out() << "Database " << params.database << " exists; left as it is.\n";

@@ -37,8 +37,7 @@ QString LockFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) {
         const QFileInfo info(runtime);
-        if (info.isDir() && info.isWritable())
-            return runtime + QStringLiteral("/morvane-firebird");
+        if (info.isDir() && info.isWritable()) return runtime + QStringLiteral("/morvane-firebird");
     }
     return QStringLiteral("/tmp/morvane-firebird-%1").arg(getuid());
 }
@@ -49,8 +48,7 @@ void PrepareEnvironment() {
     static std::once_flag once;
     static QString failure;
     std::call_once(once, [] {
-        if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-            return;
+        if (qEnvironmentVariableIsSet("FIREBIRD_LOCK")) return;
         const QString dir = LockFolder();
         const QByteArray path = QFile::encodeName(dir);
         if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
@@ -69,8 +67,7 @@ void PrepareEnvironment() {
         }
         qputenv("FIREBIRD_LOCK", path);
     });
-    if (!failure.isEmpty())
-        throw db::DbError(db::DbError::Kind::Other, failure);
+    if (!failure.isEmpty()) throw db::DbError(db::DbError::Kind::Other, failure);
 }
 
 namespace {
@@ -123,15 +120,14 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     using Kind = db::DbError::Kind;
     const ParsedStatus s = Parse(status);
     QString message = Format(status);
-    if (message.isEmpty())
-        message = QStringLiteral("Unknown database error");
+    if (message.isEmpty()) message = QStringLiteral("Unknown database error");
 
     Kind kind = Kind::Other;
     QString lead;
-    const bool network = s.hasAny(isc_network_error, isc_net_read_err, isc_net_write_err,
-                                  isc_net_connect_err, isc_net_lookup_err,
-                                  isc_net_connect_listen_err, isc_lost_db_connection,
-                                  isc_conn_lost, isc_net_server_shutdown);
+    const bool network =
+        s.hasAny(isc_network_error, isc_net_read_err, isc_net_write_err, isc_net_connect_err,
+                 isc_net_lookup_err, isc_net_connect_listen_err, isc_lost_db_connection,
+                 isc_conn_lost, isc_net_server_shutdown);
     const bool shutdown = s.hasAny(isc_att_shutdown, isc_shutdown);
     if (s.hasAny(isc_login, isc_login_error)) {
         kind = Kind::Login;
@@ -162,10 +158,8 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     }
 
     QStringList parts;
-    if (!context.isEmpty())
-        parts << context;
-    if (!lead.isEmpty())
-        parts << lead;
+    if (!context.isEmpty()) parts << context;
+    if (!lead.isEmpty()) parts << lead;
     parts << message;
     return db::DbError(kind, parts.join(QStringLiteral(": ")));
 }
@@ -193,17 +187,15 @@ unsigned MaxBytesPerChar(unsigned charsetId) {
 bool IsRemoteAddress(const QString& database) {
     static const QRegularExpression url(QStringLiteral("^(inet[46]?|xnet|wnet)://"),
                                         QRegularExpression::CaseInsensitiveOption);
-    if (url.match(database).hasMatch() || database.startsWith(QLatin1String("\\\\")))
-        return true;
+    if (url.match(database).hasMatch() || database.startsWith(QLatin1String("\\\\"))) return true;
     const int colon = int(database.indexOf(QLatin1Char(':')));
-    if (colon <= 0)
-        return false;
+    if (colon <= 0) return false;
     const QString prefix = database.left(colon);
     // A drive letter ("C:/data/x.fdb") is a local path.
-    if (prefix.size() == 1 && prefix.at(0).isLetter())
-        return false;
+    if (prefix.size() == 1 && prefix.at(0).isLetter()) return false;
     // host, host/port, host/service, [ipv6], [ipv6]/port
-    static const QRegularExpression host(QStringLiteral("^(\\[[^\\]]+\\]|[^/\\\\\\[\\]]+)(/[^/\\\\]+)?$"));
+    static const QRegularExpression host(
+        QStringLiteral("^(\\[[^\\]]+\\]|[^/\\\\\\[\\]]+)(/[^/\\\\]+)?$"));
     return host.match(prefix).hasMatch();
 }
 

@@ -30,8 +30,7 @@ public:
 template <typename T> struct Released {
     T* p = nullptr;
     ~Released() {
-        if (!p)
-            return;
+        if (!p) return;
         if constexpr (std::is_base_of_v<Firebird::IReferenceCounted, T>)
             p->release();
         else

@@ -4,7 +4,9 @@
 
 namespace fbi {
 
-FbAttachment::~FbAttachment() { FSession->Detach(); }
+FbAttachment::~FbAttachment() {
+    FSession->Detach();
+}
 
 std::unique_ptr<db::Transaction> FbAttachment::StartTransaction() {
     try {
@@ -15,7 +17,9 @@ std::unique_ptr<db::Transaction> FbAttachment::StartTransaction() {
     }
 }
 
-void FbAttachment::Detach() { FSession->Detach(); }
+void FbAttachment::Detach() {
+    FSession->Detach();
+}
 
 } // namespace fbi
 

@@ -9,7 +9,9 @@ FbCursor::FbCursor(std::shared_ptr<FbSession> session, std::shared_ptr<CursorSta
     : FSession(std::move(session)), FState(std::move(state)), FLayout(std::move(layout)),
       FRow(FLayout->MessageLength(), 0), FTrimChar(FSession->Params().trimChar) {}
 
-FbCursor::~FbCursor() { Close(); }
+FbCursor::~FbCursor() {
+    Close();
+}
 
 bool FbCursor::Fetch() {
     FOnRow = false;
@@ -26,8 +28,7 @@ bool FbCursor::Fetch() {
 }
 
 db::ValueView FbCursor::Value(int column) const {
-    if (!FOnRow)
-        return {};
+    if (!FOnRow) return {};
     return FLayout->Value(FRow.data(), column, FTrimChar);
 }
 

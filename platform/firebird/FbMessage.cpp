@@ -20,8 +20,7 @@ int Utf8Prefix(const char* p, int bytes, int chars) {
     int n = 0;
     for (; i < bytes; ++i) {
         if ((static_cast<unsigned char>(p[i]) & 0xC0u) != 0x80u) {
-            if (n == chars)
-                break;
+            if (n == chars) break;
             ++n;
         }
     }
@@ -78,15 +77,13 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described) {
 }
 
 OutputLayout::~OutputLayout() {
-    if (FMetadata)
-        FMetadata->release();
+    if (FMetadata) FMetadata->release();
 }
 
 db::ValueView OutputLayout::Value(const unsigned char* message, int column, bool trimChar) const {
     const Slot& slot = FSlots.at(size_t(column));
     db::ValueView v;
-    if (*reinterpret_cast<const ISC_SHORT*>(message + slot.nullOffset) != 0)
-        return v;
+    if (*reinterpret_cast<const ISC_SHORT*>(message + slot.nullOffset) != 0) return v;
     v.null = false;
     if (slot.fixed) {
         v.data = reinterpret_cast<const char*>(message + slot.offset);
@@ -110,8 +107,7 @@ namespace {
 void Put(unsigned char* message, unsigned offset, unsigned nullOffset, const db::Param& p) {
     const ISC_SHORT nullFlag = p.null ? -1 : 0;
     std::memcpy(message + nullOffset, &nullFlag, sizeof nullFlag);
-    if (p.null)
-        return;
+    if (p.null) return;
     const ISC_USHORT length = ISC_USHORT(p.text.size());
     std::memcpy(message + offset, &length, sizeof length);
     std::memcpy(message + offset + sizeof length, p.text.constData(), length);
@@ -123,8 +119,7 @@ InputLayout::InputLayout(Status& st, IStatement* statement) {
     Released<IMessageMetadata> described{statement->getInputMetadata(&st)};
     const unsigned count = described.p->getCount(&st);
     FSlots.resize(count);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     Released<IMetadataBuilder> builder{Master()->getMetadataBuilder(&st, count)};
     for (unsigned i = 0; i < count; ++i) {
         const unsigned type = described.p->getType(&st, i) & ~1u;
@@ -147,14 +142,12 @@ InputLayout::InputLayout(Status& st, IStatement* statement) {
 }
 
 InputLayout::~InputLayout() {
-    if (FMetadata)
-        FMetadata->release();
+    if (FMetadata) FMetadata->release();
 }
 
 bool InputLayout::Fits(const std::vector<db::Param>& params) const {
     for (size_t i = 0; i < params.size(); ++i)
-        if (!params[i].null && unsigned(params[i].text.size()) > FSlots[i].capacity)
-            return false;
+        if (!params[i].null && unsigned(params[i].text.size()) > FSlots[i].capacity) return false;
     return true;
 }
 
@@ -163,15 +156,15 @@ void InputLayout::Fill(unsigned char* message, const std::vector<db::Param>& par
         Put(message, FSlots[i].offset, FSlots[i].nullOffset, params[i]);
 }
 
-InputMessage::InputMessage(Status& st, const InputLayout& layout, const std::vector<db::Param>& params) {
+InputMessage::InputMessage(Status& st, const InputLayout& layout,
+                           const std::vector<db::Param>& params) {
     const unsigned expected = layout.Count();
     if (expected != params.size())
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The statement takes %1 parameter(s) but %2 were given")
                               .arg(expected)
                               .arg(params.size()));
-    if (params.empty())
-        return;
+    if (params.empty()) return;
     if (layout.Fits(params)) {
         FMetadata = layout.Metadata();
         FBuffer.assign(layout.MessageLength(), 0);
@@ -200,8 +193,7 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout, const std::vec
 }
 
 InputMessage::~InputMessage() {
-    if (FOwned)
-        FOwned->release();
+    if (FOwned) FOwned->release();
 }
 
 } // namespace fbi

@@ -14,10 +14,8 @@ namespace {
 constexpr int kMaxCachedStatements = 64;
 
 template <typename T> void FreeOrRelease(T*& p, bool (*tryFree)(T*)) {
-    if (!p)
-        return;
-    if (!tryFree(p))
-        p->release();
+    if (!p) return;
+    if (!tryFree(p)) p->release();
     p = nullptr;
 }
 
@@ -46,8 +44,7 @@ void CursorState::Close() {
 
 void TransactionState::CloseCursors() {
     for (auto& weak : cursors)
-        if (auto cursor = weak.lock())
-            cursor->Close();
+        if (auto cursor = weak.lock()) cursor->Close();
     cursors.clear();
 }
 
@@ -69,7 +66,9 @@ FbSession::FbSession(IAttachment* attachment, const db::ConnectParams& params)
     FParams.password.clear();
 }
 
-FbSession::~FbSession() { Detach(); }
+FbSession::~FbSession() {
+    Detach();
+}
 
 IAttachment* FbSession::Attachment() const {
     if (FLost)
@@ -118,11 +117,10 @@ IStatement* FbSession::Prepare(Status& st, ITransaction* tra, const QString& sql
                                  unsigned(FParams.dialect), IStatement::PREPARE_PREFETCH_METADATA);
 }
 
-const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tra, const QString& sql) {
-    if (auto it = FStatements.constFind(sql); it != FStatements.constEnd())
-        return **it;
-    if (FStatements.size() >= kMaxCachedStatements)
-        ForgetStatements();
+const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tra,
+                                                    const QString& sql) {
+    if (auto it = FStatements.constFind(sql); it != FStatements.constEnd()) return **it;
+    if (FStatements.size() >= kMaxCachedStatements) ForgetStatements();
     auto prepared = std::make_shared<PreparedStatement>();
     prepared->statement = Prepare(st, tra, sql);
     try {
@@ -155,23 +153,20 @@ void FbSession::ForgetStatements() {
 
 void FbSession::Fail(const FbException& e) {
     db::DbError error = Translate(e, Phase::Work);
-    if (error.kind == db::DbError::Kind::Lost)
-        FLost = true;
+    if (error.kind == db::DbError::Kind::Lost) FLost = true;
     throw error;
 }
 
 void FbSession::EndWork() {
     for (auto& weak : FTransactions)
-        if (auto tra = weak.lock())
-            tra->Abandon();
+        if (auto tra = weak.lock()) tra->Abandon();
     FTransactions.clear();
     ForgetStatements();
 }
 
 void FbSession::Detach() {
     EndWork();
-    if (!FAttachment)
-        return;
+    if (!FAttachment) return;
     if (!FLost) {
         try {
             Status st;

@@ -11,7 +11,9 @@ FbTransaction::FbTransaction(std::shared_ptr<FbSession> session,
                              std::shared_ptr<TransactionState> state)
     : FSession(std::move(session)), FState(std::move(state)) {}
 
-FbTransaction::~FbTransaction() { FState->Abandon(); }
+FbTransaction::~FbTransaction() {
+    FState->Abandon();
+}
 
 ITransaction* FbTransaction::Current() const {
     FSession->Attachment(); // fails when detached or lost
@@ -52,8 +54,8 @@ std::unique_ptr<db::Cursor> FbTransaction::Open(const QString& sql,
         auto layout = std::make_unique<OutputLayout>(st, described.p);
         InputLayout inputLayout(st, cursor->statement);
         InputMessage input(st, inputLayout, params);
-        cursor->resultSet = cursor->statement->openCursor(&st, tra, input.Metadata(), input.Buffer(),
-                                                          layout->Metadata(), 0);
+        cursor->resultSet = cursor->statement->openCursor(&st, tra, input.Metadata(),
+                                                          input.Buffer(), layout->Metadata(), 0);
         std::erase_if(FState->cursors, [](const auto& w) { return w.expired(); });
         FState->cursors.push_back(cursor);
         return std::make_unique<FbCursor>(FSession, cursor, std::move(layout));
@@ -79,8 +81,7 @@ void FbTransaction::Commit() {
 }
 
 void FbTransaction::Rollback() {
-    if (!FState->transaction)
-        return;
+    if (!FState->transaction) return;
     if (!FSession->Connected()) {
         // Nothing left to undo on the other side: the server dropped the transaction.
         FState->Abandon();

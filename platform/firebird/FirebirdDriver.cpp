@@ -19,8 +19,7 @@ QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
                               const QString& newDatabaseCharset) {
     fbi::Released<IXpbBuilder> dpb{fbi::Util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0)};
     dpb.p->insertTag(&st, isc_dpb_utf8_filename);
-    if (!p.user.isEmpty())
-        dpb.p->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.user.isEmpty()) dpb.p->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
     if (!p.password.isEmpty())
         dpb.p->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
     if (!p.role.isEmpty())
@@ -44,8 +43,7 @@ QString AttachContext(const db::ConnectParams& p, bool creating) {
     QString text = creating ? QStringLiteral("Cannot create database \"%1\"")
                             : QStringLiteral("Cannot open database \"%1\"");
     text = text.arg(p.database);
-    if (!p.user.isEmpty())
-        text += QStringLiteral(" as user \"%1\"").arg(p.user);
+    if (!p.user.isEmpty()) text += QStringLiteral(" as user \"%1\"").arg(p.user);
     return text;
 }
 
@@ -62,13 +60,15 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
         const QByteArray dpb = DatabaseParameters(st, params, newDatabaseCharset);
         const QByteArray path = params.database.toUtf8();
         const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
-        attachment = creating
-            ? fbi::Provider()->createDatabase(&st, path.constData(), unsigned(dpb.size()), buffer)
-            : fbi::Provider()->attachDatabase(&st, path.constData(), unsigned(dpb.size()), buffer);
+        attachment = creating ? fbi::Provider()->createDatabase(&st, path.constData(),
+                                                                unsigned(dpb.size()), buffer)
+                              : fbi::Provider()->attachDatabase(&st, path.constData(),
+                                                                unsigned(dpb.size()), buffer);
     } catch (const FbException& e) {
         throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating));
     }
-    return std::make_unique<fbi::FbAttachment>(std::make_shared<fbi::FbSession>(attachment, params));
+    return std::make_unique<fbi::FbAttachment>(
+        std::make_shared<fbi::FbSession>(attachment, params));
 }
 
 class FirebirdDriver : public db::Driver {

@@ -23,12 +23,10 @@ namespace fbtest {
 // A scratch folder removed when the test is done.
 inline std::unique_ptr<QTemporaryDir> ScratchDir() {
     QString base = qEnvironmentVariable("MORVANE_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath();
+    if (base.isEmpty()) base = QDir::tempPath();
     QDir().mkpath(base);
     auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fbtest-XXXXXX"));
-    if (!dir->isValid())
-        qFatal("cannot create a scratch folder under %s", qPrintable(base));
+    if (!dir->isValid()) qFatal("cannot create a scratch folder under %s", qPrintable(base));
     return dir;
 }
 
@@ -39,7 +37,9 @@ inline db::ConnectParams EmbeddedParams(const QString& path) {
     return p;
 }
 
-inline bool HaveServer() { return !qEnvironmentVariable("MORVANE_FB_SERVER").isEmpty(); }
+inline bool HaveServer() {
+    return !qEnvironmentVariable("MORVANE_FB_SERVER").isEmpty();
+}
 
 // Parameters for a new, uniquely named database file on the test server.
 inline db::ConnectParams ServerParams() {
@@ -55,26 +55,25 @@ inline db::ConnectParams ServerParams() {
 // Runs one of the server control commands; true when it succeeded.
 inline bool RunServerCommand(const char* variable) {
     const QString command = qEnvironmentVariable(variable);
-    if (command.isEmpty())
-        return false;
+    if (command.isEmpty()) return false;
     return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}) == 0;
 }
 
 // The database's message travels with every failure a test reports.
 inline QByteArray Describe(const db::DbError& e) {
-    static const char* names[] = {"Other", "NotFound", "Unreachable", "Login",
+    static const char* names[] = {"Other",    "NotFound",   "Unreachable", "Login",
                                   "Conflict", "Constraint", "Lost"};
     return QByteArray(names[int(e.kind)]) + ": " + e.what();
 }
 
 // Runs `body`, turning a DbError into a test failure that prints the database's words.
-#define FB_TRY(body)                                                                        \
-    do {                                                                                    \
-        try {                                                                               \
-            body;                                                                           \
-        } catch (const db::DbError& e_) {                                                   \
-            QFAIL(fbtest::Describe(e_).constData());                                        \
-        }                                                                                   \
+#define FB_TRY(body)                                                                               \
+    do {                                                                                           \
+        try {                                                                                      \
+            body;                                                                                  \
+        } catch (const db::DbError& e_) {                                                          \
+            QFAIL(fbtest::Describe(e_).constData());                                               \
+        }                                                                                          \
     } while (0)
 
 // Reads the first column of every row of a query as text ("<null>" for null).

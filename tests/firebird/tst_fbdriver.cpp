@@ -25,10 +25,8 @@ class TestFbDriver : public QObject {
     // A new BIG_5 database with one table T of a CHAR(10), a VARCHAR(10) and a wide
     // VARCHAR, attached with `params` (database filled in).
     std::unique_ptr<db::Attachment> FreshDb(db::ConnectParams params = {}) {
-        if (params.database.isEmpty())
-            params.database = NewPath();
-        if (params.user.isEmpty())
-            params.user = QStringLiteral("SYSDBA");
+        if (params.database.isEmpty()) params.database = NewPath();
+        if (params.user.isEmpty()) params.user = QStringLiteral("SYSDBA");
         {
             db::ConnectParams creator = params;
             creator.charset = QStringLiteral("UTF8");
@@ -54,7 +52,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString path = NewPath();
         FB_TRY(CreateFirebirdDatabase(fbtest::EmbeddedParams(path), QStringLiteral("BIG_5")));
-        FB_TRY(QVERIFY(db::Driver::Create(name)->Attach(fbtest::EmbeddedParams(path))->Connected()));
+        FB_TRY(
+            QVERIFY(db::Driver::Create(name)->Attach(fbtest::EmbeddedParams(path))->Connected()));
     }
 
     // A CHAR(10) comes back as exactly ten characters whatever the connection character
@@ -139,9 +138,9 @@ private Q_SLOTS:
             QCOMPARE(cursor->Value(1).size, 0);
             QVERIFY(!cursor->Fetch());
             // A null parameter matches nothing with "=": callers must write IS NULL.
-            QCOMPARE(tra->Execute(QStringLiteral("UPDATE T SET W = 'x' WHERE C10 = ?"),
-                                  {Param::Null()}),
-                     int64_t(0));
+            QCOMPARE(
+                tra->Execute(QStringLiteral("UPDATE T SET W = 'x' WHERE C10 = ?"), {Param::Null()}),
+                int64_t(0));
             QCOMPARE(tra->Execute(QStringLiteral("UPDATE T SET W = 'x' WHERE C10 IS NULL"), {}),
                      int64_t(1));
         });
@@ -167,9 +166,9 @@ private Q_SLOTS:
                        {Param::Text(value)});
             auto tra = att->StartTransaction();
             QCOMPARE(Column(*tra, QStringLiteral("SELECT W FROM T")), QStringList{value});
-            QCOMPARE(Column(*tra, QStringLiteral("SELECT K FROM T WHERE W = ?"),
-                            {Param::Text(value)}),
-                     QStringList{QStringLiteral("1")});
+            QCOMPARE(
+                Column(*tra, QStringLiteral("SELECT K FROM T WHERE W = ?"), {Param::Text(value)}),
+                QStringList{QStringLiteral("1")});
         });
     }
 
@@ -203,9 +202,12 @@ private Q_SLOTS:
     void valueLongerThanItsColumnIsRefused_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
-        QTest::newRow("ascii into CHAR(10)") << QStringLiteral("C10") << QStringLiteral("ABCDEFGHIJK");
-        QTest::newRow("chinese into CHAR(10)") << QStringLiteral("C10") << QStringLiteral("一二三四五六七八九十壹");
-        QTest::newRow("ascii into VARCHAR(10)") << QStringLiteral("V10") << QStringLiteral("12345678901");
+        QTest::newRow("ascii into CHAR(10)")
+            << QStringLiteral("C10") << QStringLiteral("ABCDEFGHIJK");
+        QTest::newRow("chinese into CHAR(10)")
+            << QStringLiteral("C10") << QStringLiteral("一二三四五六七八九十壹");
+        QTest::newRow("ascii into VARCHAR(10)")
+            << QStringLiteral("V10") << QStringLiteral("12345678901");
     }
     void valueLongerThanItsColumnIsRefused() {
         QFETCH(QString, column);
@@ -225,10 +227,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<qint64>("expected");
         QTest::newRow("insert") << QStringLiteral("INSERT INTO T (K) VALUES (9)") << qint64(1);
-        QTest::newRow("update matching none") << QStringLiteral("UPDATE T SET W = 'x' WHERE K = 7") << qint64(0);
-        QTest::newRow("update matching one") << QStringLiteral("UPDATE T SET W = 'x' WHERE K = 2") << qint64(1);
+        QTest::newRow("update matching none")
+            << QStringLiteral("UPDATE T SET W = 'x' WHERE K = 7") << qint64(0);
+        QTest::newRow("update matching one")
+            << QStringLiteral("UPDATE T SET W = 'x' WHERE K = 2") << qint64(1);
         QTest::newRow("update matching all") << QStringLiteral("UPDATE T SET W = 'x'") << qint64(3);
-        QTest::newRow("delete matching two") << QStringLiteral("DELETE FROM T WHERE K > 1") << qint64(2);
+        QTest::newRow("delete matching two")
+            << QStringLiteral("DELETE FROM T WHERE K > 1") << qint64(2);
         QTest::newRow("schema change") << QStringLiteral("CREATE TABLE U (A INTEGER)") << qint64(0);
     }
     void executeReturnsTheRowsItTouched() {
@@ -278,8 +283,7 @@ private Q_SLOTS:
     // holding it open gets a message that says so.
     void databaseOpenInAnotherProcessIsRefusedClearly() {
         const QString isqlPath = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-        if (isqlPath.isEmpty())
-            QSKIP("isql-fb is not installed");
+        if (isqlPath.isEmpty()) QSKIP("isql-fb is not installed");
         const QString path = NewPath();
         FB_TRY(CreateFirebirdDatabase(fbtest::EmbeddedParams(path), QStringLiteral("BIG_5")));
         // isql attaches, says so through a file, and holds the database open until told
@@ -288,14 +292,16 @@ private Q_SLOTS:
         const QString ready = FDir->filePath(QStringLiteral("isql-attached"));
         const QString release = FDir->filePath(QStringLiteral("isql-release"));
         QProcess isql;
-        isql.start(isqlPath, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+        isql.start(isqlPath,
+                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
         QVERIFY(isql.waitForStarted());
         const QString script = FDir->filePath(QStringLiteral("hold.sh"));
         {
             QFile f(script);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("touch '%1'\ni=0\nwhile [ ! -e '%2' ] && [ $i -lt 600 ]; do sleep 0.1; "
-                                   "i=$((i+1)); done\n")
+            f.write(QStringLiteral(
+                        "touch '%1'\ni=0\nwhile [ ! -e '%2' ] && [ $i -lt 600 ]; do sleep 0.1; "
+                        "i=$((i+1)); done\n")
                         .arg(ready, release)
                         .toUtf8());
         }
@@ -308,20 +314,22 @@ private Q_SLOTS:
             db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(path));
             QFAIL("attached to a file another process has open");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("Another program has the database file open")),
-                     e.what());
+            QVERIFY2(
+                e.message().contains(QLatin1String("Another program has the database file open")),
+                e.what());
         }
         QFile(release).open(QIODevice::WriteOnly);
         QVERIFY(isql.waitForFinished());
-        FB_TRY(db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(path)));
+        FB_TRY(
+            db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(path)));
     }
 
     void creatingOverAnExistingFileFails() {
         const QString path = NewPath();
         FB_TRY(CreateFirebirdDatabase(fbtest::EmbeddedParams(path), QStringLiteral("BIG_5")));
         const qint64 size = QFileInfo(path).size();
-        QVERIFY_THROWS_EXCEPTION(DbError, CreateFirebirdDatabase(fbtest::EmbeddedParams(path),
-                                                                 QStringLiteral("BIG_5")));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, CreateFirebirdDatabase(fbtest::EmbeddedParams(path), QStringLiteral("BIG_5")));
         QCOMPARE(QFileInfo(path).size(), size);
     }
 
@@ -419,7 +427,8 @@ private Q_SLOTS:
                 tra->Execute(QStringLiteral("INSERT INTO T (K) VALUES (2)"), {});
                 tra->Commit();
             } else {
-                QVERIFY_THROWS_EXCEPTION(DbError, tra->Execute(QStringLiteral("INSERT INTO T (K) VALUES (2)"), {}));
+                QVERIFY_THROWS_EXCEPTION(
+                    DbError, tra->Execute(QStringLiteral("INSERT INTO T (K) VALUES (2)"), {}));
             }
         });
     }
@@ -449,7 +458,8 @@ private Q_SLOTS:
             auto reader = FreshDb(p);
             auto writer = db::Driver::Create(QStringLiteral("Interbase"))->Attach(writerParams);
             auto tra = reader->StartTransaction();
-            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{QStringLiteral("0")});
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM T")),
+                     QStringList{QStringLiteral("0")});
             bool refused = false;
             try {
                 ExecCommit(*writer, QStringLiteral("INSERT INTO T (K) VALUES (1)"));
@@ -484,7 +494,9 @@ private Q_SLOTS:
         FB_TRY({
             auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
             auto tra = att->StartTransaction();
-            QCOMPARE(Column(*tra, QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE")).value(0).trimmed(),
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE"))
+                         .value(0)
+                         .trimmed(),
                      current);
         });
     }
@@ -513,9 +525,11 @@ private Q_SLOTS:
         FB_TRY({
             auto att = FreshDb();
             auto tra = att->StartTransaction();
-            auto cursor = tra->Open(QStringLiteral(
-                "SELECT COUNT(*), CAST(12.50 AS NUMERIC(10,2)), DATE '2024-02-29', -7, "
-                "CAST(NULL AS INTEGER) FROM RDB$DATABASE"), {});
+            auto cursor = tra->Open(
+                QStringLiteral(
+                    "SELECT COUNT(*), CAST(12.50 AS NUMERIC(10,2)), DATE '2024-02-29', -7, "
+                    "CAST(NULL AS INTEGER) FROM RDB$DATABASE"),
+                {});
             QVERIFY(cursor->Fetch());
             QStringList values;
             for (int i = 0; i < 4; ++i)
@@ -532,12 +546,15 @@ private Q_SLOTS:
         FB_TRY(att = FreshDb());
         auto tra = att->StartTransaction();
         QVERIFY_THROWS_EXCEPTION(DbError, tra->Execute(QStringLiteral("SELECT K FROM T"), {}));
-        QVERIFY_THROWS_EXCEPTION(DbError, tra->Execute(QStringLiteral("INSERT INTO T (K) VALUES (?)"), {}));
-        QVERIFY_THROWS_EXCEPTION(DbError, tra->Open(QStringLiteral("SELECT K FROM T WHERE K = ?"),
-                                                    {Param::Text(QStringLiteral("1")), Param::Null()}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 tra->Execute(QStringLiteral("INSERT INTO T (K) VALUES (?)"), {}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 tra->Open(QStringLiteral("SELECT K FROM T WHERE K = ?"),
+                                           {Param::Text(QStringLiteral("1")), Param::Null()}));
         QVERIFY_THROWS_EXCEPTION(DbError, tra->Open(QStringLiteral("SELEKT"), {}));
         // The transaction is still usable after refused calls.
-        FB_TRY(QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{QStringLiteral("0")}));
+        FB_TRY(QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM T")),
+                        QStringList{QStringLiteral("0")}));
     }
 
     // Whatever order the caller lets go of its objects in, nothing crashes: a cursor or
@@ -574,7 +591,9 @@ private Q_SLOTS:
         FB_TRY({
             CreateFirebirdDatabase(fbtest::EmbeddedParams(path), QStringLiteral("BIG_5"));
             QVERIFY(QFileInfo::exists(path));
-            QVERIFY(db::Driver::Create(QStringLiteral("Firebird"))->Attach(fbtest::EmbeddedParams(path))->Connected());
+            QVERIFY(db::Driver::Create(QStringLiteral("Firebird"))
+                        ->Attach(fbtest::EmbeddedParams(path))
+                        ->Connected());
         });
     }
 };

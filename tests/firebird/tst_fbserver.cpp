@@ -56,30 +56,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::newRow("wrong password") << QString() << QStringLiteral("Not-The-Pw-481");
-        QTest::newRow("unknown user") << QStringLiteral("NOBODY_HERE") << QStringLiteral("Pw-Secret-77");
+        QTest::newRow("unknown user")
+            << QStringLiteral("NOBODY_HERE") << QStringLiteral("Pw-Secret-77");
         QTest::newRow("no password") << QString() << QString();
     }
     void wrongCredentialsAreALoginError() {
         QFETCH(QString, user);
         QFETCH(QString, password);
         db::ConnectParams p = FParams;
-        if (!user.isEmpty())
-            p.user = user;
+        if (!user.isEmpty()) p.user = user;
         p.password = password;
         try {
             Attach(p);
             QFAIL("attached with wrong credentials");
         } catch (const DbError& e) {
             QVERIFY2(e.kind == DbError::Kind::Login, fbtest::Describe(e).constData());
-            if (!password.isEmpty())
-                QVERIFY2(!e.message().contains(password), e.what());
-            QVERIFY2(!e.message().contains(FParams.password) || FParams.password.isEmpty(), e.what());
+            if (!password.isEmpty()) QVERIFY2(!e.message().contains(password), e.what());
+            QVERIFY2(!e.message().contains(FParams.password) || FParams.password.isEmpty(),
+                     e.what());
         }
     }
 
     void missingFileOnTheServerIsNotFound() {
         db::ConnectParams p = FParams;
-        p.database = qEnvironmentVariable("MORVANE_FB_SERVER") + QStringLiteral(":/nonexistent/none.fdb");
+        p.database =
+            qEnvironmentVariable("MORVANE_FB_SERVER") + QStringLiteral(":/nonexistent/none.fdb");
         try {
             Attach(p);
             QFAIL("attached to a missing file");
@@ -110,7 +111,8 @@ private Q_SLOTS:
         FB_TRY(holder->Commit());
         FB_TRY({
             auto tra = second->StartTransaction();
-            QCOMPARE(Column(*tra, QStringLiteral("SELECT W FROM T")), QStringList{QStringLiteral("first")});
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT W FROM T")),
+                     QStringList{QStringLiteral("first")});
         });
     }
 
@@ -118,14 +120,16 @@ private Q_SLOTS:
     // DbError(Lost), nothing crashes when the objects are let go, and once the server is
     // back a new connection works.
     void serverGoneUnderAnOpenConnection() {
-        if (!qEnvironmentVariableIsSet("MORVANE_FB_STOP") || !qEnvironmentVariableIsSet("MORVANE_FB_START"))
+        if (!qEnvironmentVariableIsSet("MORVANE_FB_STOP") ||
+            !qEnvironmentVariableIsSet("MORVANE_FB_START"))
             QSKIP("MORVANE_FB_STOP/MORVANE_FB_START are not set");
         std::unique_ptr<db::Attachment> att;
         std::unique_ptr<db::Transaction> tra;
         FB_TRY({
             att = Attach(FParams);
             tra = att->StartTransaction();
-            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{QStringLiteral("1")});
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM T")),
+                     QStringList{QStringLiteral("1")});
         });
         QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP"));
 
@@ -150,7 +154,8 @@ private Q_SLOTS:
         FB_TRY({
             auto again = Attach(FParams);
             auto check = again->StartTransaction();
-            QCOMPARE(Column(*check, QStringLiteral("SELECT W FROM T")), QStringList{QStringLiteral("one")});
+            QCOMPARE(Column(*check, QStringLiteral("SELECT W FROM T")),
+                     QStringList{QStringLiteral("one")});
         });
     }
 };

@@ -25,14 +25,16 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun RunTool(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                const QString& program = QStringLiteral(NTAXDB_PATH), const QStringList& prefix = {}) {
+ToolRun RunTool(const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                const QString& program = QStringLiteral(NTAXDB_PATH),
+                const QStringList& prefix = {}) {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(prefix.isEmpty() ? program : prefix.first(), prefix.isEmpty() ? args : prefix.mid(1) + QStringList{program} + args);
+    p.start(prefix.isEmpty() ? program : prefix.first(),
+            prefix.isEmpty() ? args : prefix.mid(1) + QStringList{program} + args);
     ToolRun r;
-    if (!p.waitForFinished(120000))
-        return r;
+    if (!p.waitForFinished(120000)) return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
@@ -61,7 +63,8 @@ private Q_SLOTS:
         FB_TRY({
             auto att = ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("n.fdb"))));
             auto tra = att->StartTransaction();
-            QCOMPARE(Column(*tra, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")),
+            QCOMPARE(Column(*tra, QStringLiteral(
+                                      "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")),
                      QStringList{QStringLiteral("BIG_5")});
             auto cursor = tra->Open(QStringLiteral("SELECT * FROM NTAX_ITEM"), {});
             QStringList names;
@@ -79,12 +82,13 @@ private Q_SLOTS:
                                       "ORDER BY RDB$FIELD_POSITION")),
                      (QStringList{QStringLiteral("TAX_ITEM_NO"), QStringLiteral("TAX_ITEM_NO_A"),
                                   QStringLiteral("TAX_ITEM_NO_B")}));
-            QCOMPARE(Column(*tra, QStringLiteral(
-                                      "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                                      "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                                      "WHERE C.RDB$RELATION_NAME = 'NTAX_ITEM' "
-                                      "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
-                     QStringList{QStringLiteral("TAX_ITEM_NO")});
+            QCOMPARE(
+                Column(*tra, QStringLiteral(
+                                 "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                 "WHERE C.RDB$RELATION_NAME = 'NTAX_ITEM' "
+                                 "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
+                QStringList{QStringLiteral("TAX_ITEM_NO")});
         });
     }
 
@@ -98,7 +102,8 @@ private Q_SLOTS:
             p.trimChar = true;
             auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
             auto tra = att->StartTransaction();
-            auto cursor = tra->Open(QStringLiteral("SELECT * FROM NTAX_ITEM ORDER BY TAX_ITEM_NO"), {});
+            auto cursor =
+                tra->Open(QStringLiteral("SELECT * FROM NTAX_ITEM ORDER BY TAX_ITEM_NO"), {});
             for (const ntax::Category& expected : samples) {
                 QVERIFY(cursor->Fetch());
                 for (int i = 0; i < 8; ++i) {
@@ -126,11 +131,16 @@ private Q_SLOTS:
             QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")),
                      QStringList{QString::number(count)});
             if (count > 0) {
-                QCOMPARE(Column(*tra, QStringLiteral("SELECT MIN(TAX_ITEM_NO) || MAX(TAX_ITEM_NO) FROM NTAX_ITEM")),
-                         QStringList{QStringLiteral("G000000001G%1").arg(count, 9, 10, QLatin1Char('0'))});
-                QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM WHERE TAX_ITEM_NAME IS NULL "
-                                                     "OR TAX_ITEM_NO_A IS NULL OR TAX_ITEM_NO_B IS NULL")),
-                         QStringList{QStringLiteral("0")});
+                QCOMPARE(
+                    Column(*tra, QStringLiteral(
+                                     "SELECT MIN(TAX_ITEM_NO) || MAX(TAX_ITEM_NO) FROM NTAX_ITEM")),
+                    QStringList{
+                        QStringLiteral("G000000001G%1").arg(count, 9, 10, QLatin1Char('0'))});
+                QCOMPARE(
+                    Column(*tra, QStringLiteral(
+                                     "SELECT COUNT(*) FROM NTAX_ITEM WHERE TAX_ITEM_NAME IS NULL "
+                                     "OR TAX_ITEM_NO_A IS NULL OR TAX_ITEM_NO_B IS NULL")),
+                    QStringList{QStringLiteral("0")});
             }
         });
     }
@@ -145,7 +155,8 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(QFileInfo(ini).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QStringList lines = QString::fromUtf8(ReadAll(ini)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(ReadAll(ini)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const int at = int(lines.indexOf(QStringLiteral("[Quenza]")));
         QVERIFY(at >= 0);
         QStringList keys;
@@ -193,7 +204,8 @@ private Q_SLOTS:
         QVERIFY(written.contains("\nPassword=Pw-Secret-5\n"));
         // (Attaching rewrites the file's header page, so its rows tell whether it changed.)
         const auto rowCount = [&] {
-            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(db));
+            auto att =
+                db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(db));
             auto tra = att->StartTransaction();
             return Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")).value(0);
         };
@@ -218,10 +230,11 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[Other]\nDatabase=/srv/other.fdb\nPassword=Pw-Secret-9\n");
         }
-        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadOther);
         const QByteArray before = ReadAll(ini);
-        const ToolRun r = RunTool({QStringLiteral("-d"), Path(QStringLiteral("x.fdb")),
-                                   QStringLiteral("--config"), ini});
+        const ToolRun r = RunTool(
+            {QStringLiteral("-d"), Path(QStringLiteral("x.fdb")), QStringLiteral("--config"), ini});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(!r.err.contains(QLatin1String("Pw-Secret-9")), qPrintable(r.err));
         QVERIFY2(r.err.contains(ini), qPrintable(r.err));
@@ -231,27 +244,27 @@ private Q_SLOTS:
     // The embedded engine works for a user other than the one who used it first (the
     // engine's shared lock folder would belong to that first user).
     void toolWorksForAnotherUser() {
-        if (geteuid() != 0)
-            QSKIP("needs root to run the tool as another user");
+        if (geteuid() != 0) QSKIP("needs root to run the tool as another user");
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty())
-            QSKIP("setpriv is not installed");
+        if (setpriv.isEmpty()) QSKIP("setpriv is not installed");
         // Root has used the engine in this process already.
         FB_TRY(ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("root.fdb")))));
         const QString home = Path(QStringLiteral("nobody"));
         QVERIFY(QDir().mkpath(home));
         QFile::setPermissions(FDir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner | QFileDevice::ExeOther);
-        QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("65534:65534"), home}) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("65534:65534"), home}) ==
+                0);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         env.remove(QStringLiteral("FIREBIRD_LOCK"));
-        const ToolRun r = RunTool({QStringLiteral("--samples"), QStringLiteral("-d"), home + QStringLiteral("/q.fdb"),
-                                   QStringLiteral("--config"), home + QStringLiteral("/connections.ini")},
-                                  env, QStringLiteral(NTAXDB_PATH),
-                                  {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                   QStringLiteral("--clear-groups")});
+        const ToolRun r = RunTool(
+            {QStringLiteral("--samples"), QStringLiteral("-d"), home + QStringLiteral("/q.fdb"),
+             QStringLiteral("--config"), home + QStringLiteral("/connections.ini")},
+            env, QStringLiteral(NTAXDB_PATH),
+            {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+             QStringLiteral("--clear-groups")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         QVERIFY(QFileInfo(home + QStringLiteral("/q.fdb")).ownerId() == 65534);
     }

@@ -62,8 +62,9 @@ private Q_SLOTS:
     void init() {
         FDir = fbtest::ScratchDir();
         QVERIFY(Step([&] {
-            FDb = std::make_unique<TestDatabase>(fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("quenza.fdb"))),
-                                                 kRows, FDir->path());
+            FDb = std::make_unique<TestDatabase>(
+                fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("quenza.fdb"))), kRows,
+                FDir->path());
             FPipe = std::make_unique<TaxPipeline>();
             FPipe->Open();
         }));
@@ -83,7 +84,8 @@ private Q_SLOTS:
         QVERIFY(!cds->Eof());
         QCOMPARE(cds->ChangeCount(), 0);
         // Trim Char=False: CHAR values keep their padding, to the declared length.
-        QCOMPARE(FPipe->Field(1)->AsString(), QStringLiteral("米糧雜糧").leftJustified(30, QLatin1Char(' ')));
+        QCOMPARE(FPipe->Field(1)->AsString(),
+                 QStringLiteral("米糧雜糧").leftJustified(30, QLatin1Char(' ')));
         QVERIFY(FPipe->Locate(QStringLiteral("17")));
         QVERIFY(FPipe->Field(1)->IsNull());
     }
@@ -93,11 +95,16 @@ private Q_SLOTS:
     void eachChangeReachesTheDatabaseAsOneStatement_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("insert before the current row") << "insert" << "I -->05";
-        QTest::newRow("append") << "append" << "I -->99";
-        QTest::newRow("edit a name") << "edit name" << "U 02->02";
-        QTest::newRow("edit the code") << "edit code" << "U 02->04";
-        QTest::newRow("delete") << "delete" << "D 02->-";
+        QTest::newRow("insert before the current row") << "insert"
+                                                       << "I -->05";
+        QTest::newRow("append") << "append"
+                                << "I -->99";
+        QTest::newRow("edit a name") << "edit name"
+                                     << "U 02->02";
+        QTest::newRow("edit the code") << "edit code"
+                                       << "U 02->04";
+        QTest::newRow("delete") << "delete"
+                                << "D 02->-";
     }
     void eachChangeReachesTheDatabaseAsOneStatement() {
         QFETCH(QString, action);
@@ -110,8 +117,8 @@ private Q_SLOTS:
                     cds->Insert();
                 else
                     cds->Append();
-                SetRow(*FPipe, {action == QLatin1String("insert") ? "05" : "99", "糕餅糖果", "4545-11",
-                                "糕餅批發", "12", "4725-11", "糕餅零售", "18"});
+                SetRow(*FPipe, {action == QLatin1String("insert") ? "05" : "99", "糕餅糖果",
+                                "4545-11", "糕餅批發", "12", "4725-11", "糕餅零售", "18"});
                 cds->Post();
             } else if (action == QLatin1String("edit name")) {
                 cds->Edit();
@@ -139,11 +146,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("fill a name of a row with null names") << "17" << "fill" << "U 17->17";
-        QTest::newRow("edit the code of a row with null names") << "17" << "recode" << "U 17->18";
-        QTest::newRow("clear a name to null") << "01" << "clear" << "U 01->01";
-        QTest::newRow("delete a row with null names") << "17" << "delete" << "D 17->-";
-        QTest::newRow("delete a row just cleared to null") << "01" << "clear+delete" << "U 01->01;D 01->-";
+        QTest::newRow("fill a name of a row with null names") << "17"
+                                                              << "fill"
+                                                              << "U 17->17";
+        QTest::newRow("edit the code of a row with null names") << "17"
+                                                                << "recode"
+                                                                << "U 17->18";
+        QTest::newRow("clear a name to null") << "01"
+                                              << "clear"
+                                              << "U 01->01";
+        QTest::newRow("delete a row with null names") << "17"
+                                                      << "delete"
+                                                      << "D 17->-";
+        QTest::newRow("delete a row just cleared to null") << "01"
+                                                           << "clear+delete"
+                                                           << "U 01->01;D 01->-";
     }
     void rowsWithNullFieldsSaveAndDelete() {
         QFETCH(QString, code);
@@ -164,8 +181,7 @@ private Q_SLOTS:
                 cds->Edit();
                 FPipe->Field(3)->Clear();
                 cds->Post();
-                if (action.endsWith(QLatin1String("delete")))
-                    cds->Delete();
+                if (action.endsWith(QLatin1String("delete"))) cds->Delete();
             } else {
                 cds->Delete();
             }
@@ -184,14 +200,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("words");
         QTest::newRow("duplicate code") << "duplicate code" << db::DbError::Kind::Constraint
                                         << "violation of PRIMARY or UNIQUE KEY";
-        QTest::newRow("new category with an existing code") << "insert duplicate" << db::DbError::Kind::Constraint
-                                                            << "violation of PRIMARY or UNIQUE KEY";
-        QTest::newRow("row changed by another user") << "changed elsewhere" << db::DbError::Kind::Conflict
-                                                     << "another user";
-        QTest::newRow("row deleted by another user") << "deleted elsewhere" << db::DbError::Kind::Conflict
-                                                     << "another user";
-        QTest::newRow("character Big5 cannot hold") << "hangul" << db::DbError::Kind::Other
-                                                    << "character set";
+        QTest::newRow("new category with an existing code")
+            << "insert duplicate" << db::DbError::Kind::Constraint
+            << "violation of PRIMARY or UNIQUE KEY";
+        QTest::newRow("row changed by another user")
+            << "changed elsewhere" << db::DbError::Kind::Conflict << "another user";
+        QTest::newRow("row deleted by another user")
+            << "deleted elsewhere" << db::DbError::Kind::Conflict << "another user";
+        QTest::newRow("character Big5 cannot hold")
+            << "hangul" << db::DbError::Kind::Other << "character set";
     }
     void cancelAfterARefusedApplyRestoresTheLastAcceptedValues() {
         QFETCH(QString, refusal);
@@ -201,9 +218,11 @@ private Q_SLOTS:
         const std::vector<Row> accepted = FPipe->Rows();
         if (refusal.endsWith(QLatin1String("elsewhere"))) {
             auto other = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
-            FB_TRY(fbtest::ExecCommit(*other, refusal.startsWith(QLatin1String("changed"))
-                                                  ? QStringLiteral("UPDATE NTAX_ITEM SET PER_A = '11' WHERE TAX_ITEM_NO = '02'")
-                                                  : QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '02'")));
+            FB_TRY(fbtest::ExecCommit(
+                *other,
+                refusal.startsWith(QLatin1String("changed"))
+                    ? QStringLiteral("UPDATE NTAX_ITEM SET PER_A = '11' WHERE TAX_ITEM_NO = '02'")
+                    : QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '02'")));
         }
         const std::vector<Row> inDatabase = FDb->Rows();
         FDb->Changes(); // forget the other user's change
@@ -212,7 +231,8 @@ private Q_SLOTS:
         try {
             if (refusal == QLatin1String("insert duplicate")) {
                 cds->Append();
-                SetRow(*FPipe, {"03", "重複", "4543-11", QString(), QString(), "4723-11", QString(), QString()});
+                SetRow(*FPipe, {"03", "重複", "4543-11", QString(), QString(), "4723-11", QString(),
+                                QString()});
             } else {
                 cds->Edit();
                 if (refusal == QLatin1String("duplicate code"))
@@ -251,16 +271,42 @@ private Q_SLOTS:
     void changeLogIsEmptyAfterEverySuccessfulApply() {
         TClientDataSet* cds = FPipe->CDS_TaxItem;
         const std::vector<std::function<void()>> steps = {
-            [&] { cds->Append(); SetRow(*FPipe, {"20", "玩具禮品", "4565-11", "玩具批發", "15", "4764-11", "玩具零售", "20"}); cds->Post(); },
-            [&] { cds->Edit(); FPipe->Field(7)->SetAsString(QStringLiteral("22")); cds->Post(); },
-            [&] { cds->First(); cds->Edit(); FPipe->Field(6)->Clear(); cds->Post(); },
-            [&] { cds->Insert(); SetRow(*FPipe, {"00", "其他", "9999-99", QString(), QString(), "9999-99", QString(), QString()}); cds->Post(); },
-            [&] { cds->Last(); cds->Delete(); },
-            [&] { QVERIFY(FPipe->Locate(QStringLiteral("17"))); cds->Delete(); },
+            [&] {
+                cds->Append();
+                SetRow(*FPipe, {"20", "玩具禮品", "4565-11", "玩具批發", "15", "4764-11",
+                                "玩具零售", "20"});
+                cds->Post();
+            },
+            [&] {
+                cds->Edit();
+                FPipe->Field(7)->SetAsString(QStringLiteral("22"));
+                cds->Post();
+            },
+            [&] {
+                cds->First();
+                cds->Edit();
+                FPipe->Field(6)->Clear();
+                cds->Post();
+            },
+            [&] {
+                cds->Insert();
+                SetRow(*FPipe, {"00", "其他", "9999-99", QString(), QString(), "9999-99", QString(),
+                                QString()});
+                cds->Post();
+            },
+            [&] {
+                cds->Last();
+                cds->Delete();
+            },
+            [&] {
+                QVERIFY(FPipe->Locate(QStringLiteral("17")));
+                cds->Delete();
+            },
         };
         for (size_t i = 0; i < steps.size(); ++i) {
             QVERIFY2(Step(steps[i]), qPrintable(QStringLiteral("step %1").arg(i)));
-            QVERIFY2(cds->ChangeCount() == 0, qPrintable(QStringLiteral("step %1 left a change").arg(i)));
+            QVERIFY2(cds->ChangeCount() == 0,
+                     qPrintable(QStringLiteral("step %1 left a change").arg(i)));
             COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
         }
         const std::vector<Row> saved = FPipe->SortedRows();
@@ -304,10 +350,12 @@ private Q_SLOTS:
     void requiredFieldsAreCheckedBeforeAnythingIsWritten_data() {
         QTest::addColumn<Row>("values");
         QTest::addColumn<QString>("label");
-        QTest::newRow("no code at all") << Row{QString(), "名稱", "4541-11", QString(), QString(), QString(), QString(), QString()}
+        QTest::newRow("no code at all") << Row{QString(), "名稱",    "4541-11", QString(),
+                                               QString(), QString(), QString(), QString()}
                                         << QStringLiteral("稅類別代號");
-        QTest::newRow("retail code missing") << Row{"30", "名稱", "4541-11", QString(), QString(), "", QString(), QString()}
-                                             << QStringLiteral("國稅局零售代號");
+        QTest::newRow("retail code missing")
+            << Row{"30", "名稱", "4541-11", QString(), QString(), "", QString(), QString()}
+            << QStringLiteral("國稅局零售代號");
     }
     void requiredFieldsAreCheckedBeforeAnythingIsWritten() {
         QFETCH(Row, values);
@@ -319,7 +367,8 @@ private Q_SLOTS:
             cds->Post();
             QFAIL("posted without a required value");
         } catch (const std::runtime_error& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Field '%1' must have a value").arg(label));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Field '%1' must have a value").arg(label));
         }
         QCOMPARE(cds->State(), dsInsert);
         QVERIFY(Step([&] { cds->Cancel(); }));

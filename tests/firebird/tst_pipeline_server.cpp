@@ -43,7 +43,9 @@ private Q_SLOTS:
     }
     void init() {
         FDir = fbtest::ScratchDir();
-        QVERIFY(Step([&] { FDb = std::make_unique<TestDatabase>(fbtest::ServerParams(), kRows, FDir->path()); }));
+        QVERIFY(Step([&] {
+            FDb = std::make_unique<TestDatabase>(fbtest::ServerParams(), kRows, FDir->path());
+        }));
     }
     void cleanup() {
         if (qEnvironmentVariableIsSet("MORVANE_FB_START"))
@@ -72,7 +74,8 @@ private Q_SLOTS:
         }));
         QVERIFY(alice.Locate(QStringLiteral("02")));
         QVERIFY(bob.Locate(QStringLiteral("02")));
-        const QString aliceValue = firstColumn == 0 ? QStringLiteral("04") : QStringLiteral("蔬果類");
+        const QString aliceValue =
+            firstColumn == 0 ? QStringLiteral("04") : QStringLiteral("蔬果類");
         QVERIFY(Step([&] {
             alice.CDS_TaxItem->Edit();
             alice.Field(firstColumn)->SetAsString(aliceValue);
@@ -83,7 +86,8 @@ private Q_SLOTS:
 
         try {
             bob.CDS_TaxItem->Edit();
-            bob.Field(secondColumn)->SetAsString(secondColumn == 4 ? QStringLiteral("20") : QStringLiteral("青菜"));
+            bob.Field(secondColumn)
+                ->SetAsString(secondColumn == 4 ? QStringLiteral("20") : QStringLiteral("青菜"));
             bob.CDS_TaxItem->Post();
             QFAIL("the second save went through over the first");
         } catch (const db::DbError& e) {
@@ -100,10 +104,10 @@ private Q_SLOTS:
         QVERIFY(Step([&] { p.Open(); }));
         TClientDataSet* cds = p.CDS_TaxItem;
         cds->Append();
-        const Row row{"01", "重複的代號", "4541-11", QString(), QString(), "4721-11", QString(), QString()};
+        const Row row{"01",      "重複的代號", "4541-11", QString(),
+                      QString(), "4721-11",    QString(), QString()};
         for (int i = 0; i < 8; ++i)
-            if (!row[i].isNull())
-                p.Field(i)->SetAsString(row[i]);
+            if (!row[i].isNull()) p.Field(i)->SetAsString(row[i]);
         try {
             cds->Post();
             QFAIL("a second category with code 01 was accepted");
@@ -122,7 +126,8 @@ private Q_SLOTS:
     // crash, no hang), the change stays pending, and once the server is back and the
     // connection opened again it is written.
     void serverStoppedUnderAnOpenConnection() {
-        if (!qEnvironmentVariableIsSet("MORVANE_FB_STOP") || !qEnvironmentVariableIsSet("MORVANE_FB_START"))
+        if (!qEnvironmentVariableIsSet("MORVANE_FB_STOP") ||
+            !qEnvironmentVariableIsSet("MORVANE_FB_START"))
             QSKIP("MORVANE_FB_STOP/MORVANE_FB_START are not set");
         TaxPipeline p;
         QVERIFY(Step([&] { p.Open(); }));
