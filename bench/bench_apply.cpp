@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     QFile::remove(path);
     QFile::copy(master, path);
     rawfb::SetForcedWrites(path, false);
-    Report("no forced writes (processor time only)", Measure(path, ops));
+    Report("no forced writes (no disk wait)", Measure(path, ops));
     QFile::remove(path);
     return 0;
 }
