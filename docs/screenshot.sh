@@ -12,8 +12,7 @@ BUILD=${1:-"$ROOT/build"}
 WORK=$(mktemp -d)
 XPID= APID=
 cleanup() {
-    # The embedded database engine keeps the program alive through SIGTERM.
-    [ -n "$APID" ] && kill -KILL "$APID" 2>/dev/null || true
+    [ -n "$APID" ] && kill "$APID" 2>/dev/null || true
     [ -n "$XPID" ] && kill "$XPID" 2>/dev/null || true
     rm -rf "$WORK"
 }

@@ -4,6 +4,11 @@
 #include "platform/controls/TForm.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 TApplication* Application = nullptr;
 
@@ -50,8 +55,45 @@ TApplication::~TApplication() {
     FQtApp.reset();
 }
 
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(terminationPipe[1], &byte, 1);
+}
+
+} // namespace
+
+void TApplication::CloseOnTerminationSignals() {
+    // Installed when the loop starts, after the form has connected: the database client
+    // library catches SIGTERM and SIGINT itself once loaded, shuts its engine down and
+    // leaves the program running on a dead connection. Ours replaces it and closes the
+    // main form on the event loop, as its close box would.
+    if (terminationPipe[0] < 0) {
+        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            char buffer[16];
+            while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            if (FMainForm)
+                FMainForm->Close();
+            else
+                Terminate();
+        });
+    }
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
 int TApplication::Run() {
     FTerminated = false;
+    CloseOnTerminationSignals();
     if (FMainForm) FMainForm->ShowForm();
     if (FTerminated) return 0;
     return QApplication::exec();

@@ -47,7 +47,9 @@ public:
     TForm* MainForm() const { return FMainForm; }
 
     // Shows the main form and runs the event loop until it closes; the exit status.
+    // SIGTERM, SIGINT and SIGHUP close the main form while the loop runs.
     int Run();
+    void CloseOnTerminationSignals();
     // Ends the event loop.
     void Terminate();
     bool Terminated() const { return FTerminated; }

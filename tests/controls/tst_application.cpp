@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+
 #include <stdexcept>
 
 namespace {
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void failureInTimerShowsErrorAndTimerGoesOn();
     void menuItemClick();
     void failedFormCreationLeavesNothing();
+    void closingMainFormEndsTheLoop_data();
     void closingMainFormEndsTheLoop();
 };
 
@@ -234,15 +237,26 @@ void TstApplication::failedFormCreationLeavesNothing() {
         QVERIFY(!w->isVisible());
 }
 
+void TstApplication::closingMainFormEndsTheLoop_data() {
+    QTest::addColumn<int>("signal"); // 0: the window's own close box
+    QTest::newRow("close box") << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
 void TstApplication::closingMainFormEndsTheLoop() {
+    QFETCH(int, signal);
     TSimpleForm* form = nullptr;
     Application->CreateForm(form);
     QCOMPARE(Application->MainForm(), static_cast<TForm*>(form));
     bool shownWhileRunning = false;
     QTimer::singleShot(0, [&] {
         shownWhileRunning = form->IsShowing();
-        // The window's own close box, as the user would.
-        form->Widget()->close();
+        if (signal)
+            ::raise(signal);
+        else
+            form->Widget()->close(); // as the user would
     });
     QCOMPARE(Application->Run(), 0);
     QVERIFY(shownWhileRunning);
