@@ -11,6 +11,7 @@
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "tests/data/DataTestKit.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -20,44 +21,18 @@
 #include <memory>
 #include <vector>
 
-// A form-like owner: CDS (fields CODE size 10, NAME size 30) with rows "R1".."Rn",
-// current on the first; DS on it; Panel, shown, for the buttons.
-struct TButtonBench {
-    std::unique_ptr<TComponent> owner = std::make_unique<TComponent>();
+// The data tests' in-memory categories (CDS with CODE and NAME, rows "R1".."Rn",
+// current on the first; DS on it) plus Panel, shown, for the buttons.
+struct TButtonBench : CategoryData {
     TPanel* panel = nullptr;
-    TClientDataSet* cds = nullptr;
-    TStringField* code = nullptr;
-    TStringField* name = nullptr;
-    TDataSource* ds = nullptr;
 
-    explicit TButtonBench(int Rows = 5) {
+    explicit TButtonBench(int Rows = 5) : CategoryData(Rows) {
         panel = new TPanel(owner.get());
         panel->SetName(QStringLiteral("Panel"));
         panel->SetBounds(0, 0, 400, 40);
-        cds = new TClientDataSet(owner.get());
-        cds->SetName(QStringLiteral("CDS"));
-        code = AddField(QStringLiteral("CODE"), 10);
-        name = AddField(QStringLiteral("NAME"), 30);
-        ds = new TDataSource(owner.get());
-        ds->SetName(QStringLiteral("DS"));
-        ds->SetDataSet(cds);
-        cds->CreateDataSet();
-        for (int i = 1; i <= Rows; ++i)
-            cds->AppendRecord({QStringLiteral("R%1").arg(i), QStringLiteral("Name %1").arg(i)});
-        cds->MergeChangeLog();
-        cds->First();
         panel->Widget()->show();
         // Painting (which pauses a held button's repetition) needs an exposed window.
         if (!QTest::qWaitForWindowExposed(panel->Widget())) qWarning("the panel was not exposed");
-    }
-
-    TStringField* AddField(const QString& FieldName, int Size) {
-        auto* f = new TStringField(owner.get());
-        f->SetName(QStringLiteral("CDS") + FieldName);
-        f->SetFieldName(FieldName);
-        f->SetSize(Size);
-        f->SetDataSet(cds);
-        return f;
     }
 
     // A button of that type on the panel, linked to DS unless Linked is false.
@@ -69,8 +44,6 @@ struct TButtonBench {
         if (Linked) b->SetDataSource(ds);
         return b;
     }
-
-    QString Code() const { return code->AsString(); }
 };
 
 // The repeat timer a button owns while its mouse button is held; nullptr when none.
