@@ -262,4 +262,16 @@ inline QByteArray Show(const std::vector<Row>& rows) {
                      .constData());                                                                \
     } while (0)
 
+// Runs a step of a test; a failure from the data layer or the database becomes a test
+// failure (false) with its message printed.
+template <typename F> bool Step(F f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        return false;
+    }
+}
+
 } // namespace pipetest

@@ -6,6 +6,7 @@
 
 using pipetest::Padded;
 using pipetest::Row;
+using pipetest::Step;
 using pipetest::TaxPipeline;
 using pipetest::TestDatabase;
 
@@ -44,18 +45,6 @@ class TestPipeline : public QObject {
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TestDatabase> FDb;
     std::unique_ptr<TaxPipeline> FPipe;
-
-    // Runs a step of a test; a failure from the data layer or the database becomes a
-    // test failure with its message.
-    template <typename F> bool Step(F f) {
-        try {
-            f();
-            return true;
-        } catch (const std::exception& e) {
-            qWarning("%s", e.what());
-            return false;
-        }
-    }
 
 private Q_SLOTS:
     void initTestCase() { RegisterFirebirdDriver(); }

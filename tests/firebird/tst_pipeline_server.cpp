@@ -7,6 +7,7 @@
 
 using pipetest::Padded;
 using pipetest::Row;
+using pipetest::Step;
 using pipetest::TaxPipeline;
 using pipetest::TestDatabase;
 
@@ -24,16 +25,6 @@ class TestPipelineServer : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TestDatabase> FDb;
-
-    template <typename F> bool Step(F f) {
-        try {
-            f();
-            return true;
-        } catch (const std::exception& e) {
-            qWarning("%s", e.what());
-            return false;
-        }
-    }
 
 private Q_SLOTS:
     void initTestCase() {
