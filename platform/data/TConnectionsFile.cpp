@@ -100,13 +100,14 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
     }
 
     if (hasPassword) {
-        const QFileDevice::Permissions perms = QFileInfo(Path).permissions();
-        if (perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
-            fail(
-                QStringLiteral(
-                    "The connection configuration %1 holds a password but other users can read it; "
-                    "make it private with: chmod 600 %1")
-                    .arg(Path));
+        // Whoever may write the file can point Database at a server of their own and
+        // receive the password; whoever may read it has the password. Any bit for the
+        // group or others is one too many.
+        constexpr QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (QFileInfo(Path).permissions() & others)
+            fail(QString::fromLatin1(kPasswordFileNotPrivate).arg(Path));
     }
     return result;
 }

@@ -17,9 +17,9 @@
 //
 // Section and key names ignore case; keys may contain blanks; values are taken as
 // written, without the blanks around them. Lines starting with ';' or '#' are
-// comments. A file that holds a non-empty Password must be readable by its owner
-// only. Every failure is a std::runtime_error whose message says what is wrong and
-// where; no message ever contains a password.
+// comments. A file that holds a non-empty Password must be readable and writable by
+// its owner only: no permission bit for the group or others. Every failure is a std::runtime_error
+// whose message says what is wrong and where; no message ever contains a password.
 
 #include <QString>
 #include <QStringList>
@@ -28,12 +28,18 @@
 
 class TConnectionsFile {
 public:
+    // The refusal of a password file others may read or write; %1: the file.
+    static constexpr const char* kPasswordFileNotPrivate =
+        "The connection configuration %1 holds a password but other users can read or change "
+        "it; make it private with: chmod 600 %1";
+
     // The places looked at, in order.
     static QStringList SearchPaths();
     // The first of SearchPaths() that exists; fails naming every place looked at.
     static QString Locate();
     // Reads and checks a file: fails when it cannot be read, on a malformed line
-    // (naming the line), or when it holds a password and other users may read it.
+    // (naming the line), or when it holds a password and other users may read or
+    // write it.
     static TConnectionsFile Load(const QString& Path);
 
     QString Path() const { return FPath; }

@@ -183,6 +183,17 @@ void TstConnections::passwordFileMustBePrivate_data() {
         << (owner | QFile::ReadGroup) << QByteArray("s3cret-pw") << true;
     QTest::newRow("others can read")
         << (owner | QFile::ReadOther) << QByteArray("s3cret-pw") << true;
+    // Who may write it may point Database at a server of their own.
+    QTest::newRow("0602: others can write")
+        << (owner | QFile::WriteOther) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("0622: group and others can write")
+        << (owner | QFile::WriteGroup | QFile::WriteOther) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("0660: group can read and write")
+        << (owner | QFile::ReadGroup | QFile::WriteGroup) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("0610: group may execute")
+        << (owner | QFile::ExeGroup) << QByteArray("s3cret-pw") << true;
+    QTest::newRow("0700: owner may execute")
+        << (owner | QFile::ExeOwner) << QByteArray("s3cret-pw") << false;
     QTest::newRow("everyone can read, no password")
         << (owner | QFile::ReadGroup | QFile::ReadOther) << QByteArray() << false;
     QTest::newRow("everyone can read, password empty")
@@ -204,11 +215,8 @@ void TstConnections::passwordFileMustBePrivate() {
         QCOMPARE(error, QString());
         return;
     }
-    QCOMPARE(error,
-             QStringLiteral(
-                 "The connection configuration %1 holds a password but other users can read it; "
-                 "make it private with: chmod 600 %1")
-                 .arg(path));
+    QCOMPARE(error, QString::fromLatin1(TConnectionsFile::kPasswordFileNotPrivate).arg(path));
+    QVERIFY(error.contains(QLatin1String("chmod 600 ") + path));
     QVERIFY(!error.contains(QLatin1String("s3cret")));
 }
 
