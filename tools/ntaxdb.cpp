@@ -2,6 +2,9 @@
 //
 //   ntaxdb [--database PATH] [--samples] [--rows N] [--if-missing] ...
 //
+// A server database needs the user's password: from ISC_PASSWORD, else asked for on
+// the terminal; -p PASSWORD works too but shows it to every local user.
+//
 // Creates the database (character set BIG_5 unless told otherwise) with the NTAX_ITEM
 // table, optionally loads sample or generated categories, and adds a "Quenza" entry
 // to connections.ini when there is none. Exit status 0 on success, 1 on failure, 2 on
@@ -19,7 +22,12 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +47,30 @@ QString ConfiguredDatabase(const QString& configFile) {
     if (!file.Contains(QStringLiteral("Quenza"))) return {};
     return TSQLConnection::ParamValue(file.Entry(QStringLiteral("Quenza")),
                                       QStringLiteral("Database"));
+}
+
+// host:path or host/port:path, not a local file.
+bool IsServerAddress(const QString& database) {
+    return database.contains(QLatin1Char(':'));
+}
+
+// Reads one line from the terminal without echoing it. Echo goes off before the
+// question appears, so nothing typed in answer is ever shown.
+QString AskPassword(const QString& prompt) {
+    termios saved{};
+    const bool quiet = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        silent.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    Err() << prompt;
+    Err().flush();
+    std::string line;
+    std::getline(std::cin, line);
+    if (quiet) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
 }
 
 bool Exists(const db::ConnectParams& params) {
@@ -68,8 +100,11 @@ int Run(QCoreApplication& app) {
                                      QStringLiteral("name"), QStringLiteral("SYSDBA"));
     const QCommandLineOption passwordOpt(
         {QStringLiteral("p"), QStringLiteral("password")},
-        QStringLiteral("The user's password (a server needs one; the embedded engine does not). "
-                       "Default: the environment variable ISC_PASSWORD."),
+        QStringLiteral("The user's password. Avoid it: a password on the command line is visible "
+                       "to every local user while the tool runs (ps, /proc). A server needs a "
+                       "password, the embedded engine does not; without this option it is taken "
+                       "from the environment variable ISC_PASSWORD, else asked for on the "
+                       "terminal."),
         QStringLiteral("password"));
     const QCommandLineOption charsetOpt(QStringLiteral("charset"),
                                         QStringLiteral("Default character set of a new database "
@@ -114,13 +149,24 @@ int Run(QCoreApplication& app) {
     if (params.database.isEmpty() && !cli.isSet(noConfigOpt))
         params.database = ConfiguredDatabase(configFile);
     if (params.database.isEmpty()) params.database = ntax::DefaultDatabaseFile();
-    if (!params.database.contains(QLatin1Char(':'))) { // a local file, not host:path
+    if (!IsServerAddress(params.database)) {
         params.database = QFileInfo(params.database).absoluteFilePath();
         QDir().mkpath(QFileInfo(params.database).absolutePath());
     }
     params.user = cli.value(userOpt);
-    params.password =
-        cli.isSet(passwordOpt) ? cli.value(passwordOpt) : qEnvironmentVariable("ISC_PASSWORD");
+    if (cli.isSet(passwordOpt))
+        params.password = cli.value(passwordOpt);
+    else if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
+        params.password = qEnvironmentVariable("ISC_PASSWORD");
+    else if (IsServerAddress(params.database)) {
+        if (!isatty(STDIN_FILENO)) {
+            Err() << "ntaxdb: a database on a server needs the password of " << params.user
+                  << ": set ISC_PASSWORD, or run ntaxdb on a terminal to be asked for it\n";
+            return 2;
+        }
+        params.password =
+            AskPassword(QStringLiteral("Password of %1 on %2: ").arg(params.user, params.database));
+    }
 
     if (cli.isSet(ifMissingOpt) && Exists(params)) {
         Out() << "Database " << params.database << " exists; left as it is.\n";

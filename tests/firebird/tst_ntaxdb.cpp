@@ -7,12 +7,19 @@
 #include "platform/data/TSQLConnection.h"
 #include "tools/NtaxDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <vector>
 
 using db::DbError;
 using fbtest::Column;
@@ -38,6 +45,61 @@ ToolRun RunTool(const QStringList& args,
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Runs the tool on a terminal of its own (a pseudo-terminal), typing `input` once it
+// asks for something; what the terminal showed comes back in `out`.
+ToolRun RunToolOnTerminal(const QStringList& args, const QByteArray& input,
+                          const QProcessEnvironment& env) {
+    QByteArrayList argStore{QByteArray(NTAXDB_PATH)};
+    for (const QString& a : args)
+        argStore << a.toLocal8Bit();
+    QByteArrayList envStore;
+    for (const QString& e : env.toStringList())
+        envStore << e.toLocal8Bit();
+    std::vector<char*> argv, envp;
+    for (QByteArray& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    ToolRun r;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0) return r;
+    if (pid == 0) {
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    QByteArray shown;
+    bool typed = false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        pollfd p{terminal, POLLIN, 0};
+        if (poll(&p, 1, 200) > 0) {
+            char buffer[512];
+            const ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n <= 0) break; // the tool ended and closed the terminal
+            shown.append(buffer, n);
+        }
+        if (!typed && shown.endsWith(": ")) { // the question is there
+            [[maybe_unused]] const ssize_t w = write(terminal, input.constData(), input.size());
+            typed = true;
+        }
+        if (clock.elapsed() > 120000) {
+            kill(pid, SIGKILL);
+            break;
+        }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = QString::fromLocal8Bit(shown);
     return r;
 }
 
@@ -239,6 +301,68 @@ private Q_SLOTS:
         QVERIFY2(!r.err.contains(QLatin1String("Pw-Secret-9")), qPrintable(r.err));
         QVERIFY2(r.err.contains(ini), qPrintable(r.err));
         QCOMPARE(ReadAll(ini), before);
+    }
+
+    // The help warns about a password on the command line and names the ways that
+    // keep it to oneself.
+    void helpSaysWhatACommandLinePasswordExposes() {
+        const ToolRun r = RunTool({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        const QString help = r.out.simplified();
+        QVERIFY2(help.contains(QLatin1String("visible to every local user")), qPrintable(help));
+        QVERIFY2(help.contains(QLatin1String("ISC_PASSWORD")), qPrintable(help));
+        QVERIFY2(help.contains(QLatin1String("asked for on the terminal")), qPrintable(help));
+    }
+
+    // A database on the server made without the password on the command line: from
+    // ISC_PASSWORD, or typed at the tool's question (not echoed); without either and
+    // without a terminal the tool says what it needs.
+    void serverPasswordStaysOffTheCommandLine_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("ISC_PASSWORD") << QStringLiteral("environment");
+        QTest::newRow("asked on the terminal") << QStringLiteral("terminal");
+        QTest::newRow("neither, no terminal") << QStringLiteral("none");
+    }
+    void serverPasswordStaysOffTheCommandLine() {
+        QFETCH(QString, how);
+        if (!fbtest::HaveServer())
+            QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");
+        const db::ConnectParams server = fbtest::ServerParams();
+        const QString ini = Path(QStringLiteral("connections.ini"));
+        const QStringList args{QStringLiteral("-d"),       server.database,
+                               QStringLiteral("-u"),       server.user,
+                               QStringLiteral("--config"), ini};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ISC_PASSWORD"));
+        env.remove(QStringLiteral("ISC_USER"));
+        ToolRun r;
+        if (how == QLatin1String("environment")) {
+            env.insert(QStringLiteral("ISC_PASSWORD"), server.password);
+            r = RunTool(args, env);
+        } else if (how == QLatin1String("terminal")) {
+            r = RunToolOnTerminal(args, server.password.toLocal8Bit() + '\n', env);
+            QVERIFY2(r.out.contains(QLatin1String("Password")), qPrintable(r.out));
+            QVERIFY2(!r.out.contains(server.password), "the typed password was echoed");
+        } else {
+            r = RunTool(args, env);
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(QLatin1String("ISC_PASSWORD")), qPrintable(r.err));
+            QVERIFY(!QFileInfo::exists(ini));
+            return;
+        }
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY(QString::fromUtf8(ReadAll(ini))
+                    .contains(QStringLiteral("\nPassword=") + server.password + u'\n'));
+        try {
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(server);
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")),
+                     QStringList{QStringLiteral("0")});
+            tra->Commit();
+            DropFirebirdDatabase(*att);
+        } catch (const DbError& e) {
+            QFAIL(fbtest::Describe(e).constData());
+        }
     }
 
     // The embedded engine works for a user other than the one who used it first (the
