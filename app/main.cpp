@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
     TApplication App(argc, argv);
+    // A few seconds after SIGTERM, a closed window or a lost display, the process is gone,
+    // and with it the embedded database engine's locks.
+    App.SetEndingDeadline(4);
     // Desktops match the window to the installed morvane.desktop (its name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
     RegisterFirebirdDriver();

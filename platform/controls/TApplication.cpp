@@ -4,10 +4,16 @@
 #include "platform/controls/TForm.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
 #include <fcntl.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 TApplication* Application = nullptr;
@@ -46,57 +52,115 @@ TApplication::TApplication(int& argc, char** argv)
     // Only closing the main form ends the program, not closing the last message box.
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
+    InstallTerminationHandling();
 }
 
+namespace {
+
+// Everything here is touched by the signal handler, so it is plain data.
+int terminationPipe[2] = {-1, -1};
+volatile sig_atomic_t terminationSignal = 0; // the signal that asked to end, not yet served
+volatile sig_atomic_t ending = 0;            // the watchdog counts down
+volatile sig_atomic_t endingStatus = 1;      // the exit status if the watchdog fires
+int endingDeadlineSeconds = 0;               // set once, before the watchdog starts
+sem_t watchdogStart;
+
+// Only async-signal-safe calls from here on.
+void BeginEnding(int Status) {
+    if (endingDeadlineSeconds <= 0 || ending) return;
+    endingStatus = Status;
+    ending = 1;
+    sem_post(&watchdogStart);
+}
+
+void OnTerminationSignal(int Signal) {
+    if (ending) _exit(128 + Signal); // asked again while ending: now
+    terminationSignal = Signal;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(terminationPipe[1], &byte, 1);
+    BeginEnding(128 + Signal);
+}
+
+void Watchdog() {
+    while (sem_wait(&watchdogStart) != 0) {
+    }
+    timespec left{endingDeadlineSeconds, 0};
+    while (nanosleep(&left, &left) != 0) {
+    }
+    _exit(endingStatus);
+}
+
+} // namespace
+
 TApplication::~TApplication() {
+    BeginEnding(EXIT_FAILURE); // freeing the forms detaches from the database
     Destroying();
     DestroyComponents();
     if (Application == this) Application = nullptr;
     FQtApp.reset();
 }
 
-namespace {
-
-int terminationPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(terminationPipe[1], &byte, 1);
-}
-
-} // namespace
-
-void TApplication::CloseOnTerminationSignals() {
-    // Installed when the loop starts, after the form has connected: the database client
-    // library catches SIGTERM and SIGINT itself once loaded, shuts its engine down and
-    // leaves the program running on a dead connection. Ours replaces it and closes the
-    // main form on the event loop, as its close box would.
-    if (terminationPipe[0] < 0) {
-        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-        auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] {
-            char buffer[16];
-            while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
-            }
-            if (FMainForm)
-                FMainForm->Close();
-            else
-                Terminate();
-        });
-    }
+void TApplication::InstallTerminationHandling() {
+    // Before anything else: the database client library puts in its own handlers at its
+    // first attach (the driver puts ours back), and a box shown at start-up must already
+    // answer to SIGTERM.
+    if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char buffer[16];
+        while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        EndOnTerminationRequest();
+    });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+void TApplication::EndOnTerminationRequest() {
+    // A modal box runs an event loop of its own, which closing the main form would not
+    // end: end every one, newest first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog)
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal) break; // it would not go
+    }
+    if (FMainForm && FMainForm->IsShowing())
+        FMainForm->Close();
+    else
+        Terminate();
+}
+
+bool TApplication::TerminationRequested() {
+    return terminationSignal != 0;
+}
+
+void TApplication::SetEndingDeadline(int Seconds) {
+    if (endingDeadlineSeconds > 0 || Seconds <= 0) return; // set once
+    if (sem_init(&watchdogStart, 0, 0) != 0) return;
+    endingDeadlineSeconds = Seconds;
+    std::thread(Watchdog).detach();
+    // exit() runs this before the libraries' own clean-up (the database engine's
+    // shutdown), which is what may hang once the display is gone.
+    std::atexit([] { BeginEnding(EXIT_FAILURE); });
 }
 
 int TApplication::Run() {
     FTerminated = false;
-    CloseOnTerminationSignals();
-    if (FMainForm) FMainForm->ShowForm();
-    if (FTerminated) return 0;
-    return QApplication::exec();
+    int result = 0;
+    if (!TerminationRequested()) {
+        if (FMainForm) FMainForm->ShowForm();
+        if (!FTerminated && !TerminationRequested()) result = QApplication::exec();
+    }
+    terminationSignal = 0; // served: the loop it ended has returned
+    BeginEnding(result);
+    return result;
 }
 
 void TApplication::Terminate() {
@@ -106,10 +170,12 @@ void TApplication::Terminate() {
 
 void TApplication::HandleException() {
     std::exception_ptr e = std::current_exception();
-    if (e) ShowMessageOf(e);
+    // While the program ends on a signal, a box would only hold it up.
+    if (e && !TerminationRequested()) ShowMessageOf(e);
 }
 
 void TApplication::ShowException(const std::exception& E) {
+    if (TerminationRequested()) return;
     MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK, 0);
 }
 

@@ -14,6 +14,12 @@
 //
 // Closing the main form ends the event loop; Run() then returns 0. The forms are freed
 // with the application object, newest first.
+//
+// Termination signals (SIGTERM, SIGINT, SIGHUP) are the program's own from the moment
+// the application object exists, before any database library is loaded or any box is
+// shown: a signal closes the main form as its close box would, ends whatever modal box
+// is open, and no further error box is shown; one that arrives before Run() keeps the
+// window from showing at all. With SetEndingDeadline, ending is bounded: see there.
 
 #include "platform/classes/TComponent.h"
 
@@ -47,12 +53,21 @@ public:
     TForm* MainForm() const { return FMainForm; }
 
     // Shows the main form and runs the event loop until it closes; the exit status.
-    // SIGTERM, SIGINT and SIGHUP close the main form while the loop runs.
     int Run();
-    void CloseOnTerminationSignals();
     // Ends the event loop.
     void Terminate();
     bool Terminated() const { return FTerminated; }
+
+    // Whatever happens, the process ends at most Seconds after it began to end: after a
+    // termination signal, after the event loop of Run() ended, after the application
+    // object is freed, or once exit() runs (Qt calls it when the display goes away).
+    // Past the deadline the process ends at once (_exit), and so it does on a second
+    // termination signal: a shutdown that hangs (a server that no longer answers, the
+    // database engine's own shutdown) never keeps the process, and with it the
+    // embedded engine's locks, alive. 0 (the default) leaves ending unbounded.
+    void SetEndingDeadline(int Seconds);
+    // True from a termination signal until the event loop it ended has returned.
+    static bool TerminationRequested();
 
     // Reports the exception currently being handled; call it only inside a catch block.
     void HandleException();
@@ -65,6 +80,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    void InstallTerminationHandling();
+    void EndOnTerminationRequest();
+
     std::unique_ptr<QApplication> FQtApp;
     TForm* FMainForm = nullptr;
     QString FTitle;

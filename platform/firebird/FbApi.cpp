@@ -71,6 +71,20 @@ void PrepareEnvironment() {
 }
 
 namespace {
+constexpr int kKeptSignals[2] = {SIGINT, SIGTERM};
+} // namespace
+
+KeepSignalHandlers::KeepSignalHandlers() {
+    for (int i = 0; i < 2; ++i)
+        sigaction(kKeptSignals[i], nullptr, &FSaved[i]);
+}
+
+KeepSignalHandlers::~KeepSignalHandlers() {
+    for (int i = 0; i < 2; ++i)
+        sigaction(kKeptSignals[i], &FSaved[i], nullptr);
+}
+
+namespace {
 
 struct ParsedStatus {
     std::vector<ISC_STATUS> codes;

@@ -7,6 +7,7 @@
 
 #include <firebird/Interface.h>
 
+#include <csignal>
 #include <type_traits>
 
 namespace fbi {
@@ -41,6 +42,21 @@ template <typename T> struct Released {
 // Points the embedded engine at a lock folder the current user owns (see
 // FirebirdDriver.h); done once, before the engine starts.
 void PrepareEnvironment();
+
+// The client library puts in handlers for SIGINT and SIGTERM at its first attach: they
+// shut the engine down under the program's feet and leave the program running on dead
+// connections. Held around an attach, this puts back whatever the program had (its own
+// handlers, or the default that ends it).
+class KeepSignalHandlers {
+public:
+    KeepSignalHandlers();
+    ~KeepSignalHandlers();
+    KeepSignalHandlers(const KeepSignalHandlers&) = delete;
+    KeepSignalHandlers& operator=(const KeepSignalHandlers&) = delete;
+
+private:
+    struct sigaction FSaved[2];
+};
 
 // Where an error happened: while attaching, network failures mean the server could not
 // be reached; afterwards they mean the connection was lost.

@@ -55,6 +55,7 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
                           QStringLiteral("No database is named in the connection settings"));
     fbi::PrepareEnvironment();
     IAttachment* attachment = nullptr;
+    const fbi::KeepSignalHandlers keepSignals;
     try {
         fbi::Status st;
         const QByteArray dpb = DatabaseParameters(st, params, newDatabaseCharset);

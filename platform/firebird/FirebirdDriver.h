@@ -13,6 +13,9 @@
 // ($XDG_RUNTIME_DIR/morvane-firebird, else /tmp/morvane-firebird-<uid>) unless
 // FIREBIRD_LOCK is already set: the engine's shared default (/tmp/firebird) belongs to
 // whichever user or server created it first and locks every other user out.
+//
+// The process's handling of SIGINT and SIGTERM stays the program's: the client library
+// would put in its own at the first attach, which the driver undoes.
 
 #include "platform/data/DbDriver.h"
 

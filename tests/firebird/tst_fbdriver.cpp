@@ -4,6 +4,8 @@
 
 #include "FbTestSupport.h"
 
+#include <csignal>
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -277,6 +279,38 @@ private Q_SLOTS:
             QCOMPARE(e.kind, DbError::Kind::Unreachable);
             QVERIFY2(!e.message().contains(p.password), e.what());
         }
+    }
+
+    // The program's own SIGINT and SIGTERM handling survives attaching, whether the
+    // attach works or not (the client library would put in handlers of its own).
+    void attachingKeepsTheProgramsSignalHandlers_data() {
+        QTest::addColumn<QString>("database"); // %1: the scratch folder
+        QTest::newRow("a database that exists") << QStringLiteral("%1/exists.fdb");
+        QTest::newRow("a missing file") << QStringLiteral("%1/none.fdb");
+        QTest::newRow("no server listening") << QStringLiteral("127.0.0.1/1:/tmp/x.fdb");
+    }
+    void attachingKeepsTheProgramsSignalHandlers() {
+        QFETCH(QString, database);
+        database = database.arg(FDir->path());
+        if (database.endsWith(QLatin1String("exists.fdb")))
+            FB_TRY(
+                CreateFirebirdDatabase(fbtest::EmbeddedParams(database), QStringLiteral("NONE")));
+        struct sigaction ours = {};
+        struct sigaction saved[2];
+        ours.sa_handler = [](int) {};
+        sigemptyset(&ours.sa_mask);
+        sigaction(SIGINT, &ours, &saved[0]);
+        sigaction(SIGTERM, &ours, &saved[1]);
+        try {
+            db::Driver::Create(QStringLiteral("Interbase"))
+                ->Attach(fbtest::EmbeddedParams(database));
+        } catch (const DbError&) {
+        }
+        struct sigaction now[2];
+        sigaction(SIGINT, &saved[0], &now[0]);
+        sigaction(SIGTERM, &saved[1], &now[1]);
+        QVERIFY(now[0].sa_handler == ours.sa_handler);
+        QVERIFY(now[1].sa_handler == ours.sa_handler);
     }
 
     // The embedded engine opens a file for one process at a time; another process
