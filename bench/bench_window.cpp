@@ -14,7 +14,7 @@
 // it causes, which is what a user waits for. Times are this thread's processor time,
 // median of several walks of consecutive steps.
 //
-//   bench_window [ROWS]        default: 100000
+//   bench_window [ROWS] [--steps-only]   default: 100000; --steps-only skips start-up
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -118,6 +118,27 @@ template <class Step> double PerStep(TDataSet* cds, int walks, int steps, Step s
     return bench::Median(perStep);
 }
 
+// Start-up: the window against the raw fetch, each run a child process of its own.
+void StartUp(const QString& path, int rows) {
+    QList<double> rawT, winT;
+    bench::RunChild({"--child", "raw", path}); // warm the file cache
+    for (int r = 0; r < kRuns; ++r)
+        for (const char* mode : {"raw", "window"}) {
+            const QList<double> v = bench::RunChild({"--child", mode, path});
+            if (int(v.value(1)) != rows) {
+                std::fprintf(stderr, "%s read %d rows, not %d\n", mode, int(v.value(1)), rows);
+                std::exit(1);
+            }
+            (mode[0] == 'r' ? rawT : winT) << v[0];
+        }
+    const double rt = *std::min_element(rawT.begin(), rawT.end());
+    const double wt = *std::min_element(winT.begin(), winT.end());
+    std::printf("Start-up with %d categories (best of %d runs, wall clock)\n", rows, kRuns);
+    std::printf("  raw fetch of every row          %8.3f s\n", rt);
+    std::printf("  window showing the first row    %8.3f s   %.2fx the raw fetch\n", wt, wt / rt);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,28 +149,11 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     bench::PrepareProcess();
     const int rows = argc >= 2 ? std::atoi(argv[1]) : 100000;
+    const bool stepsOnly = argc >= 3 && QByteArrayView(argv[2]) == "--steps-only";
     const QString path = bench::Database(rows);
     QTemporaryDir dir;
     WriteConnections(dir.path(), path);
-
-    // --- start-up
-    QList<double> rawT, winT;
-    bench::RunChild({"--child", "raw", path}); // warm the file cache
-    for (int r = 0; r < kRuns; ++r)
-        for (const char* mode : {"raw", "window"}) {
-            const QList<double> v = bench::RunChild({"--child", mode, path});
-            if (int(v.value(1)) != rows) {
-                std::fprintf(stderr, "%s read %d rows, not %d\n", mode, int(v.value(1)), rows);
-                return 1;
-            }
-            (mode[0] == 'r' ? rawT : winT) << v[0];
-        }
-    const double rt = *std::min_element(rawT.begin(), rawT.end());
-    const double wt = *std::min_element(winT.begin(), winT.end());
-    std::printf("Start-up with %d categories (best of %d runs, wall clock)\n", rows, kRuns);
-    std::printf("  raw fetch of every row          %8.3f s\n", rt);
-    std::printf("  window showing the first row    %8.3f s   %.2fx the raw fetch\n", wt, wt / rt);
-    std::fflush(stdout);
+    if (!stepsOnly) StartUp(path, rows);
 
     // --- one Next step
     const int walks = 7;
