@@ -416,11 +416,13 @@ void TDBGrid::SyncCurrentRow() {
 
 void TDBGrid::UserPickedRow(int Row) {
     TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-    if (!ds || Row < 0) return;
-    const int current = ds->CurrentRow();
-    if (Row == current) return;
+    if (!ds || Row < 0 || Row == ds->CurrentRow()) return;
+    // By identity, not by distance: leaving an edit or an insert on the way may add or
+    // remove rows above the picked one (a cancelled insert, restored deletes).
+    const TBookmark picked = ds->BookmarkAt(Row);
+    if (picked.isEmpty()) return;
     try {
-        ds->MoveBy(Row - current);
+        ds->GotoBookmark(picked);
     } catch (...) {
         SyncCurrentRow();
         throw;

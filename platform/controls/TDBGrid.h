@@ -4,7 +4,9 @@
 // by the column's title or else the field's display label.
 //
 // It follows the dataset's current row (selecting and scrolling to it) and moves the
-// dataset when the user picks another row (click or arrow keys). A move the dataset
+// dataset when the user picks another row (click or arrow keys); a clicked row is
+// found again by its bookmark, so leaving an edit or insert that renumbers the rows
+// still lands on the row the user saw under the pointer. A move the dataset
 // refuses (a post failing) reaches the error box and the grid returns to the dataset's
 // row. It never edits a cell. Rows are read from the dataset when drawn, so opening a
 // dataset of any size costs no copy.

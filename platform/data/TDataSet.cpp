@@ -532,6 +532,15 @@ TBookmark TDataSet::GetBookmark() const {
     return InternalBookmark(FRow);
 }
 
+TBookmark TDataSet::BookmarkAt(int Row) const {
+    if (!Active() || Row < 0 || Row >= RowCount()) return {};
+    if (FState == dsInsert) {
+        if (Row == FRow) return {};
+        if (Row > FRow) --Row;
+    }
+    return InternalBookmark(Row);
+}
+
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     CheckActive();
     CheckBrowseMode();

@@ -20,9 +20,9 @@
 // when it was the last); the flags are kept unless the dataset becomes empty. While a
 // row is inserted neither flag is set, except Eof after Append; posting the insert
 // clears both, cancelling it restores the position and the flags it had. Edit on an
-// empty dataset inserts. Setting a field's value while browsing starts an edit. A value longer than its field's Size is refused. An operation that changes
-// nothing (Next when Eof is already set, First on the first row with Bof set) sends
-// no notification and fires no event.
+// empty dataset inserts. Setting a field's value while browsing starts an edit. A value longer than
+// its field's Size is refused. An operation that changes nothing (Next when Eof is already set,
+// First on the first row with Bof set) sends no notification and fires no event.
 //
 // Cost: a move is O(1) in the number of rows and sends one notification to each
 // data source, which passes it to each of its links: O(1) per link.
@@ -101,6 +101,10 @@ public:
 
     // --- bookmarks
     TBookmark GetBookmark() const;
+    // The bookmark of any row among RowCount(): what a grid holds on to for the row a
+    // user picked while leaving an edit or insert may still renumber the rows. Empty
+    // for the row being inserted (it has none yet) and for a row that does not exist.
+    TBookmark BookmarkAt(int Row) const;
     void GotoBookmark(const TBookmark& Bookmark); // fails when the row is gone
     bool BookmarkValid(const TBookmark& Bookmark) const;
     void FreeBookmark(TBookmark& Bookmark) { Bookmark.clear(); }

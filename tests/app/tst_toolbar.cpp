@@ -84,12 +84,30 @@ QLineEdit* Line(TDBEdit* E) {
     return E->EditWidget();
 }
 
+// Clicks the grid row that shows the category with this code.
+void ClickCategory(const QString& Code) {
+    QTableView* v = FormMorvane->DBGrid1->View();
+    for (int r = 0; r < v->model()->rowCount(); ++r) {
+        const QModelIndex i = v->model()->index(r, 0);
+        if (i.data().toString().trimmed() != Code) continue;
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+        return;
+    }
+    QFAIL(qPrintable(QStringLiteral("the grid shows no category %1").arg(Code)));
+}
+
 // Runs one step of a user's script on the open window: a button key clicks that
-// button; "DBEditN=text" replaces that edit's text by typing; "closeDataSet" closes
-// the client dataset (no user can; it stands for the data source going inactive).
+// button; "DBEditN=text" replaces that edit's text by typing; "grid:CODE" clicks the
+// grid row showing that category; "closeDataSet" closes the client dataset (no user
+// can; it stands for the data source going inactive).
 void Perform(const QString& Step) {
     if (Step == QLatin1String("closeDataSet")) {
         FormMorvane->CDS_TaxItem->Close();
+        return;
+    }
+    if (Step.startsWith(QLatin1String("grid:"))) {
+        ClickCategory(Step.mid(5));
         return;
     }
     const qsizetype eq = Step.indexOf(QLatin1Char('='));
@@ -168,6 +186,8 @@ private Q_SLOTS:
     void clicksWriteTheDatabaseAtOnce();
     void refusedChangeIsReportedAndRestoreThrowsItAway_data();
     void refusedChangeIsReportedAndRestoreThrowsItAway();
+    void clickedCategoryBecomesCurrent_data();
+    void clickedCategoryBecomesCurrent();
     void holdingMovesRepeatedly_data();
     void holdingMovesRepeatedly();
     void holdingNextToTheEndStops();
@@ -475,6 +495,65 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
     QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(readAtStart.size()));
     QCOMPARE(CodesAndNames(db->Rows()), database);
     QVERIFY(!Button(QStringLiteral("save"))->Enabled());
+}
+
+void TstToolbar::clickedCategoryBecomesCurrent_data() {
+    QTest::addColumn<QString>("otherUser"); // a category another user deletes first
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<int>("refusals");         // error boxes the steps show
+    QTest::addColumn<QStringList>("database"); // after deleting the clicked category
+    // Leaving an unmodified new row removes it, which renumbers the rows below it.
+    QTest::newRow("below a new row left unmodified")
+        << QString() << QStringList{"next", "new"} << "04" << 0
+        << QStringList{"01|類別01", "02|類別02", "03|類別03", "05|類別05"};
+    QTest::newRow("above a new row left unmodified")
+        << QString() << QStringList{"next", "next", "new"} << "02" << 0
+        << QStringList{"01|類別01", "03|類別03", "04|類別04", "05|類別05"};
+    // Leaving an unmodified edit restores, which puts the refused delete back.
+    QTest::newRow("above a refused delete that leaving the edit puts back")
+        << "02" << QStringList{"next", "delete", "modify"} << "01" << 1
+        << QStringList{"03|類別03", "04|類別04", "05|類別05"};
+    QTest::newRow("below two refused deletes that leaving the edit puts back")
+        << "04" << QStringList{"next", "next", "next", "delete", "first", "delete", "modify"}
+        << "05" << 2 << QStringList{"01|類別01", "02|類別02", "03|類別03"};
+}
+
+// A click makes the category it was on current, whatever leaving the edit or the new
+// row does to the rows around it; a delete right after deletes that one.
+void TstToolbar::clickedCategoryBecomesCurrent() {
+    QFETCH(QString, otherUser);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, clicked);
+    QFETCH(int, refusals);
+    QFETCH(QStringList, database);
+    db = std::make_unique<TTestDatabase>(Categories(5));
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    if (!otherUser.isEmpty())
+        ExecuteElsewhere(*db, QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?"),
+                         {otherUser});
+    for (const QString& step : steps) {
+        Perform(step);
+        if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(int(dialogs.shown.size()), refusals);
+
+    Perform(QStringLiteral("grid:") + clicked);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY2(int(dialogs.shown.size()) == refusals, qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
+    QCOMPARE(f->CDS_TaxItem->FieldByName(QStringLiteral("TAX_ITEM_NO"))->AsString().trimmed(),
+             clicked);
+    QCOMPARE(Line(f->DBEdit7)->text().trimmed(), clicked);
+    QCOMPARE(f->DBGrid1->CurrentGridRow(), f->CDS_TaxItem->CurrentRow());
+    const QModelIndex shown = f->DBGrid1->View()->currentIndex();
+    QCOMPARE(shown.siblingAtColumn(0).data().toString().trimmed(), clicked);
+
+    Perform(QStringLiteral("delete"));
+    QVERIFY2(int(dialogs.shown.size()) == refusals, qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(CodesAndNames(db->Rows()), database);
 }
 
 void TstToolbar::holdingMovesRepeatedly_data() {
