@@ -3,6 +3,7 @@
 #include "dbbuttons/DBSBtn.h"
 #include "platform/classes/TClassRegistry.h"
 #include "platform/controls/ControlClasses.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/TApplication.h"
 #include "platform/controls/TDBEdit.h"
 #include "platform/controls/TDBGrid.h"
@@ -23,7 +24,9 @@
 
 TFormMorvane* FormMorvane = nullptr;
 
-static void InitMorvaneResources() { Q_INIT_RESOURCE(resources); }
+static void InitMorvaneResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     InitMorvaneResources();
@@ -86,13 +89,50 @@ template <class T> void TFormMorvane::Bind(T*& Member, const char* Name) {
                                      .toStdString());
 }
 
-void TFormMorvane::SpeedButtonNClick(QObject*) { Close(); }
+void TFormMorvane::SpeedButtonNClick(QObject*) {
+    Close();
+}
 
-void TFormMorvane::CDS_TaxItemAfterPost(TDataSet*) { CDS_TaxItem->ApplyUpdates(0); }
+void TFormMorvane::ApplyPending() {
+    try {
+        CDS_TaxItem->ApplyUpdates(0);
+    } catch (const EApplyError& e) {
+        throw EApplyError(e.kind,
+                          e.message() + u'\n' +
+                              tr("These changes are kept in this window only. To discard them, "
+                                 "click 修改 and then 還原."),
+                          e.Refused, e.Reason, e.Unwritten);
+    }
+}
 
-void TFormMorvane::CDS_TaxItemAfterDelete(TDataSet*) { CDS_TaxItem->ApplyUpdates(0); }
+void TFormMorvane::CDS_TaxItemAfterPost(TDataSet*) {
+    ApplyPending();
+}
 
-void TFormMorvane::CDS_TaxItemAfterCancel(TDataSet*) { CDS_TaxItem->CancelUpdates(); }
+void TFormMorvane::CDS_TaxItemAfterDelete(TDataSet*) {
+    ApplyPending();
+}
+
+bool TFormMorvane::CloseQuery() {
+    if (!CDS_TaxItem || !CDS_TaxItem->Active()) return true;
+    const int pending = CDS_TaxItem->ChangeCount();
+    // What is typed reaches the record when the edits hand it over.
+    if (CDS_TaxItem->State() == dsEdit || CDS_TaxItem->State() == dsInsert)
+        CDS_TaxItem->UpdateRecord();
+    const bool typing = CDS_TaxItem->Modified();
+    if (pending == 0 && !typing) return true;
+    QString message;
+    if (typing) message += tr("The category being edited has not been saved.") + u'\n';
+    if (pending > 0)
+        message +=
+            tr("%n change(s) the database has not accepted will be lost.", "", pending) + u'\n';
+    message += tr("Close the window anyway?");
+    return MessageDlg(message, mtWarning, TMsgDlgButtons(mbOK) | mbCancel, 0) == mrOk;
+}
+
+void TFormMorvane::CDS_TaxItemAfterCancel(TDataSet*) {
+    CDS_TaxItem->CancelUpdates();
+}
 
 void RegisterMorvaneClasses() {
     RegisterControlClasses();

@@ -7,8 +7,10 @@
 // the database cannot be reached.
 //
 // Every posted or deleted category is applied to the database at once; a cancel throws
-// away whatever is still pending. Closing the window while a category is being edited
-// writes nothing: freeing the form closes the client dataset without posting.
+// away whatever is still pending. A refusal is reported naming the category it is about
+// and every change held behind it; those stay pending until a cancel. Closing the window
+// while a category is being edited writes nothing: freeing the form closes the client
+// dataset without posting. Before closing with anything unsaved, the window asks.
 
 #include "platform/controls/TForm.h"
 #include "platform/data/TDataSet.h"
@@ -89,8 +91,13 @@ public:
     // Throws away every change still pending, refused ones included.
     Q_INVOKABLE void CDS_TaxItemAfterCancel(TDataSet* DataSet);
 
+    // Asks before closing when a change is not saved: one being typed, or ones the
+    // database refused (and those held behind them).
+    bool CloseQuery() override;
+
 private:
     template <class T> void Bind(T*& Member, const char* Name);
+    void ApplyPending();
 };
 
 // The main form once the application has created it.

@@ -132,7 +132,7 @@ void TApplication::EndOnTerminationRequest() {
         if (QApplication::activeModalWidget() == modal) break; // it would not go
     }
     if (FMainForm && FMainForm->IsShowing())
-        FMainForm->Close();
+        FMainForm->CloseWithoutAsking();
     else
         Terminate();
 }

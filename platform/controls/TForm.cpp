@@ -97,6 +97,12 @@ void TForm::Close() {
     if (Widget()) Widget()->close();
 }
 
+void TForm::CloseWithoutAsking() {
+    FClosingWithoutAsking = true;
+    Close();
+    FClosingWithoutAsking = false;
+}
+
 bool TForm::IsShowing() const {
     return Widget() && Widget()->isVisible();
 }
@@ -106,8 +112,15 @@ void TForm::WindowClosed() {
 }
 
 bool TForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == Widget() && Event->type() == QEvent::Close && !IsDestroying())
+    if (Watched == Widget() && Event->type() == QEvent::Close && !IsDestroying()) {
+        bool mayClose = true;
+        if (!FClosingWithoutAsking) CallGuarded([this, &mayClose] { mayClose = CloseQuery(); });
+        if (!mayClose) {
+            Event->ignore();
+            return true;
+        }
         CallGuarded([this] { WindowClosed(); });
+    }
     return TControl::eventFilter(Watched, Event);
 }
 

@@ -60,7 +60,12 @@ public:
 
     // Lays out, links the tab chain, places and shows the window.
     void ShowForm();
+    // Closes the window unless CloseQuery() says no (the close box asks the same way).
     void Close();
+    // Closes the window without asking (the program is being ended from outside).
+    void CloseWithoutAsking();
+    // Whether the window may close now; a subclass may ask the user. The default: yes.
+    virtual bool CloseQuery() { return true; }
     bool IsShowing() const;
     void Loaded() override;
 
@@ -83,4 +88,5 @@ private:
     int FTextHeight = 13;
     bool FKeyPreview = false;
     bool FOldCreateOrder = false;
+    bool FClosingWithoutAsking = false;
 };

@@ -31,9 +31,9 @@ enum class Isolation { ReadCommitted, RepeatableRead, Serializable };
 
 // The connection parameters that reach the client library.
 struct ConnectParams {
-    QString database;   // a file path (embedded) or host:path / host/port:path (server)
+    QString database; // a file path (embedded) or host:path / host/port:path (server)
     QString user;
-    QString password;   // never logged, never shown
+    QString password; // never logged, never shown
     QString role;
     QString charset = QStringLiteral("UTF8"); // connection character set; empty: server default
     int dialect = 3;
@@ -41,7 +41,7 @@ struct ConnectParams {
     int lockTimeoutSeconds = -1; // with waitOnLocks: -1 waits for ever
     Isolation isolation = Isolation::ReadCommitted;
     bool commitRetain = false;
-    bool trimChar = false;       // strip trailing blanks of CHAR values
+    bool trimChar = false; // strip trailing blanks of CHAR values
 };
 
 // A parameter value: null, or UTF-8 text.
@@ -54,7 +54,8 @@ struct Param {
 
 struct ColumnInfo {
     QString name;
-    int charLength = 0; // declared length in characters (CHAR/VARCHAR)
+    int charLength = 0;       // declared length in characters (CHAR/VARCHAR)
+    bool fixedLength = false; // CHAR: values come back padded with blanks
     bool nullable = true;
 };
 

@@ -59,6 +59,7 @@ public:
                          .arg(ds.Name(), name));
             column[size_t(f)] = found;
             names << Columns[size_t(found)].name;
+            ds.Fields(f)->SetFixedChar(Columns[size_t(found)].fixedLength);
         }
         ds.FColumnNames = names;
         store.Reset(ds.FieldCount());
@@ -261,20 +262,53 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     std::vector<std::list<LogEntry>::iterator> entries;
     for (auto it = FLog.begin(); it != FLog.end(); ++it)
         entries.push_back(it);
-    const TApplyResult result = provider->ApplyUpdates(FColumnNames, Delta(), MaxErrors);
+    const std::vector<TUpdateRecord> delta = Delta();
+    const TApplyResult result = provider->ApplyUpdates(FColumnNames, delta, MaxErrors);
+    std::vector<TUpdateRecord> unwritten;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!result.Applied[i]) continue;
+        if (!result.Applied[i]) {
+            if (int(i) != result.FirstErrorIndex) unwritten.push_back(delta[i]);
+            continue;
+        }
         FLogById.erase(entries[i]->Id);
         FLog.erase(entries[i]);
     }
     if (result.ErrorCount > 0) {
-        QString message = result.FirstErrorMessage;
-        if (result.ErrorCount > 1)
-            message += QStringLiteral("\n(%1 further changes were refused as well)")
-                           .arg(result.ErrorCount - 1);
-        throw db::DbError(result.FirstErrorKind, message);
+        const TUpdateRecord& refused = delta.at(size_t(result.FirstErrorIndex));
+        QString message = tr("Not saved: %1. The database refused it:\n%2")
+                              .arg(DescribeChange(refused), result.FirstErrorMessage);
+        if (!unwritten.empty()) {
+            QStringList others;
+            for (const TUpdateRecord& c : unwritten)
+                others << DescribeChange(c);
+            message +=
+                u'\n' +
+                tr("Not saved either, held behind it: %1.").arg(others.join(QStringLiteral("; ")));
+        }
+        throw EApplyError(result.FirstErrorKind, message, refused, result.FirstErrorMessage,
+                          std::move(unwritten));
     }
     return 0;
+}
+
+QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {
+    const QString label = FieldCount() > 0 ? Fields(0)->DisplayLabel() : QString();
+    auto key = [](const std::vector<db::Param>& values) {
+        if (values.empty() || values[0].null) return tr("(empty)");
+        return QLatin1Char('\'') + QString::fromUtf8(values[0].text).trimmed() + QLatin1Char('\'');
+    };
+    switch (Change.Kind) {
+    case TUpdateKind::ukInsert:
+        return tr("the new %1 %2").arg(label, key(Change.NewValues));
+    case TUpdateKind::ukDelete:
+        return tr("the deletion of %1 %2").arg(label, key(Change.OldValues));
+    case TUpdateKind::ukModify:
+        break;
+    }
+    const QString before = key(Change.OldValues);
+    const QString after = key(Change.NewValues);
+    if (before == after) return tr("the change to %1 %2").arg(label, before);
+    return tr("the change to %1 %2 (to become %3)").arg(label, before, after);
 }
 
 void TClientDataSet::CancelUpdates() {

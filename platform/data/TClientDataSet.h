@@ -11,9 +11,10 @@
 // the new values and the values as last read from or accepted by the database; later
 // changes to the same row fold into its entry. ApplyUpdates hands the log to the
 // provider; each change the database accepts leaves the log, each refused one stays
-// and ApplyUpdates throws db::DbError with the database's message: a refusal is never
-// silent. CancelUpdates reverts everything still in the log: changed rows get their
-// last accepted values back, deleted rows return to where they were, inserted rows go.
+// and ApplyUpdates throws EApplyError: a refusal is never silent, and its message names
+// the row it is about and every other change left unwritten with it. CancelUpdates
+// reverts everything still in the log: changed rows get their last accepted values
+// back, deleted rows return to where they were, inserted rows go.
 
 #include "platform/data/TDataSet.h"
 #include "platform/data/TRecordStore.h"
@@ -28,6 +29,22 @@
 Q_MOC_INCLUDE("platform/data/TDataSetProvider.h")
 
 class TDataSetProvider;
+
+// What an apply left unwritten. Refused is the change the database refused first, with
+// the database's words in Reason and their kind in kind; Unwritten holds every other
+// change still in the log after the apply (refused too, or not tried because the apply
+// stopped), oldest first. The message says all of it in the user's terms: each change
+// named by the row's first field (its code), e.g. "the change to Code '02'".
+class EApplyError : public db::DbError {
+public:
+    EApplyError(Kind k, const QString& Message, TUpdateRecord RefusedChange, QString Why,
+                std::vector<TUpdateRecord> Others)
+        : db::DbError(k, Message), Refused(std::move(RefusedChange)), Reason(std::move(Why)),
+          Unwritten(std::move(Others)) {}
+    TUpdateRecord Refused;
+    QString Reason;
+    std::vector<TUpdateRecord> Unwritten;
+};
 
 class TClientDataSet : public TDataSet {
     Q_OBJECT
@@ -50,9 +67,9 @@ public:
     // Opens the dataset empty, without a provider, with one column per field.
     void CreateDataSet();
 
-    // Writes the logged changes (a pending edit is posted first). MaxErrors as the
-    // provider takes it. Returns the number of refused changes, which is 0: any
-    // refusal throws db::DbError with the first refusal's message.
+    // Writes the logged changes, oldest first (a pending edit is posted first).
+    // MaxErrors as the provider takes it. Returns the number of refused changes, which
+    // is 0: any refusal throws EApplyError.
     int ApplyUpdates(int MaxErrors);
     // Cancels a pending edit, then reverts every logged change. A no-op when nothing
     // is logged: no notification is sent.
@@ -62,6 +79,9 @@ public:
     int ChangeCount() const { return int(FLog.size()); }
     // The logged changes, oldest first.
     std::vector<TUpdateRecord> Delta() const;
+    // How the messages name a change: "the new Code '05'", "the change to Code '01'",
+    // "the deletion of Code '02'" (the first field's label and value).
+    QString DescribeChange(const TUpdateRecord& Change) const;
     // The database column behind each field, in field order.
     QStringList ColumnNames() const { return FColumnNames; }
     // Bytes held for the rows (row table and arena).

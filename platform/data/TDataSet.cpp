@@ -249,8 +249,10 @@ void TDataSet::SetPosition(int Row, bool NewBof, bool NewEof) {
         FBof = FEof = true;
     } else {
         FRow = std::clamp(Row, 0, n - 1);
-        FBof = NewBof;
-        FEof = NewEof;
+        // A flag says "nothing before (after) this row": rows restored or re-read
+        // around the current one may have made that untrue.
+        FBof = NewBof && FRow == 0;
+        FEof = NewEof && FRow == n - 1;
     }
     UpdateTopRow();
 }
@@ -323,7 +325,7 @@ void TDataSet::Append() {
 
 void TDataSet::CheckRequiredFields() {
     for (TField* f : FFields) {
-        if (f->Required() && f->AsString().isEmpty()) {
+        if (f->Required() && f->IsBlank()) {
             f->FocusControl();
             f->Validate(); // throws the message naming the field
         }

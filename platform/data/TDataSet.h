@@ -167,7 +167,8 @@ protected:
     void SetState(TDataSetState Value);
     // For storages that rearrange their rows behind the state machine's back
     // (reverting a change log, re-reading): makes Row current with the given flags,
-    // without telling anyone; follow it with Resync(). Only in browse state.
+    // without telling anyone; follow it with Resync(). Only in browse state. A flag is
+    // kept only where it still holds: Bof on the first row, Eof on the last.
     void SetPosition(int Row, bool NewBof, bool NewEof);
 
 private:

@@ -165,6 +165,35 @@ TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns,
     return {};
 }
 
+std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int KeyColumn,
+                                                 const db::Param& Key) {
+    if (!FDataSet || !FDataSet->SQLConnection())
+        fail(QStringLiteral("Provider %1 has no connection to read from").arg(Name()));
+    QStringList cols;
+    for (const QString& c : Columns)
+        cols << sqltext::QuoteIdentifier(c);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(cols.join(QStringLiteral(", ")), sqltext::QuoteIdentifier(TableName()),
+                 sqltext::QuoteIdentifier(Columns.at(KeyColumn)) +
+                     (Key.null ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?")));
+    std::vector<db::Param> params;
+    if (!Key.null) params.push_back(Key);
+    std::unique_ptr<db::Transaction> tr = FDataSet->SQLConnection()->StartTransaction();
+    std::vector<db::Param> row;
+    std::unique_ptr<db::Cursor> cursor = tr->Open(sql, params);
+    if (cursor->Fetch()) {
+        row.resize(size_t(Columns.size()));
+        for (int i = 0; i < Columns.size(); ++i) {
+            const db::ValueView v = cursor->Value(i);
+            if (!v.null) row[size_t(i)] = {false, QByteArray(v.data, v.size)};
+        }
+    }
+    cursor->Close();
+    tr->Commit();
+    return row;
+}
+
 void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change) {
     const TSqlStatement st = StatementFor(Columns, Change);
     if (st.Sql.isEmpty()) return; // nothing differs from what the database holds
@@ -219,6 +248,7 @@ TApplyResult TDataSetProvider::ApplyUpdates(const QStringList& Columns,
             message = QString::fromUtf8(e.what());
         }
         if (result.ErrorCount++ == 0) {
+            result.FirstErrorIndex = int(i);
             result.FirstErrorKind = kind;
             result.FirstErrorMessage = message;
         }

@@ -49,6 +49,7 @@ struct TSqlStatement {
 struct TApplyResult {
     std::vector<bool> Applied;
     int ErrorCount = 0;
+    int FirstErrorIndex = -1; // the change the first refusal was about
     db::DbError::Kind FirstErrorKind = db::DbError::Kind::Other;
     QString FirstErrorMessage;
 };
@@ -100,6 +101,11 @@ public:
                                          TUpdateMode Mode = upWhereAll);
     // The statement this provider writes for Change (its table, options and mode).
     TSqlStatement StatementFor(const QStringList& Columns, const TUpdateRecord& Change) const;
+
+    // The row whose KeyColumn holds Key, as the database holds it now (one value per
+    // column of Columns); empty when there is none. Read in a transaction of its own.
+    std::vector<db::Param> ReadRow(const QStringList& Columns, int KeyColumn,
+                                   const db::Param& Key);
 
     // Writes one change in its own transaction; throws db::DbError when it was not made.
     void ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change);

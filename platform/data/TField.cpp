@@ -88,8 +88,24 @@ QString TField::AsString() const {
     return IsNull() ? QString() : Value().toString();
 }
 
+namespace {
+bool onlyBlanks(const QString& s) {
+    for (QChar c : s)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+} // namespace
+
+bool TField::IsBlank() const {
+    const QString s = AsString();
+    return s.isEmpty() || (FFixedChar && onlyBlanks(s));
+}
+
 void TField::SetAsString(const QString& v) {
-    SetValue(QVariant(v));
+    if (v.isEmpty() || (FFixedChar && onlyBlanks(v)))
+        SetValue(QVariant());
+    else
+        SetValue(QVariant(v));
 }
 
 void TField::Clear() {
@@ -102,7 +118,7 @@ void TField::FocusControl() {
 }
 
 void TField::Validate() const {
-    if (FRequired && AsString().isEmpty())
+    if (FRequired && IsBlank())
         fail(QStringLiteral("Field '%1' must have a value").arg(DisplayLabel()));
 }
 

@@ -3,8 +3,10 @@
 // nested under their dataset in the stored description. A field reads and writes the
 // dataset's current record; it holds no value of its own.
 //
-// A string field has a fixed capacity (Size, in characters). Null and the empty text
-// are different values, but for Required an empty text counts as no value.
+// A string field has a fixed capacity (Size, in characters). Setting the empty text
+// stores null, as does text of only blanks in a fixed-length field (FixedChar: the
+// database pads such a value to its size, so blanks are no value there); Required
+// refuses null, the empty text and, in a fixed-length field, only blanks.
 
 #include "platform/classes/TComponent.h"
 
@@ -46,20 +48,26 @@ public:
     int Size() const { return FSize; }
     void SetSize(int v);
     int Index() const; // position among the dataset's fields
+    // Fixed-length text (a CHAR column): trailing blanks are padding, not content.
+    bool FixedChar() const { return FFixedChar; }
+    void SetFixedChar(bool v) { FFixedChar = v; }
+    // True when the current value counts as no value: null, empty, or (FixedChar) blanks.
+    bool IsBlank() const;
 
     // Value of the current record. Reading with no current record gives null.
     QVariant Value() const;
     void SetValue(const QVariant& v);
     bool IsNull() const;
     QString AsString() const; // null reads as the empty text
-    // Puts the dataset into edit when it is browsing. Fails when the text is longer
+    // Puts the dataset into edit when it is browsing; a blank text (see IsBlank) stores
+    // null. Fails when the text is longer
     // than Size ("Value of field '%s' is too long"), the field is read-only or the
     // dataset cannot be modified.
     void SetAsString(const QString& v);
     void Clear();
     // Asks the control that shows this field to take the focus.
     void FocusControl();
-    // Fails with "Field '%s' must have a value" when Required and null or empty.
+    // Fails with "Field '%s' must have a value" when Required and blank.
     void Validate() const;
 
 private:
@@ -71,6 +79,7 @@ private:
     bool FRequired = false;
     bool FReadOnly = false;
     bool FVisible = true;
+    bool FFixedChar = false;
     int FDisplayWidth = 0;
     int FSize = 20;
 };
@@ -78,6 +87,7 @@ private:
 // Fixed-capacity text; the only field type the program stores.
 class TStringField : public TField {
     Q_OBJECT
+    Q_PROPERTY(bool FixedChar READ FixedChar WRITE SetFixedChar)
 public:
     Q_INVOKABLE explicit TStringField(TComponent* AOwner = nullptr);
 };

@@ -45,6 +45,7 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described) {
             const unsigned bytes = described->getLength(&st, i);
             const unsigned chars = bytes / MaxBytesPerChar(described->getCharSet(&st, i));
             info.charLength = int(chars);
+            info.fixedLength = type == SQL_TEXT;
             FSlots[i].fixed = type == SQL_TEXT;
             FSlots[i].charLength = int(chars);
             builder.p->setType(&st, i, type);

@@ -68,6 +68,23 @@ public:
         WriteConnections(FDir->filePath(QStringLiteral("missing.fdb")));
     }
 
+    // How many rows a second connection finds WHERE Condition holds ('?' bound to Values).
+    int Count(const QString& Condition, const QStringList& Values) const {
+        std::vector<db::Param> params;
+        for (const QString& v : Values)
+            params.push_back(db::Param::Text(v));
+        auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(Params());
+        auto tr = att->StartTransaction();
+        auto c =
+            tr->Open(QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM WHERE ") + Condition, params);
+        const int n =
+            c->Fetch() ? QString::fromUtf8(c->Value(0).data, c->Value(0).size).toInt() : -1;
+        c->Close();
+        tr->Commit();
+        att->Detach();
+        return n;
+    }
+
     // The table as a second connection sees it, ordered by code, values trimmed.
     std::vector<Row> Rows() const {
         auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(Params());
@@ -116,14 +133,14 @@ struct Shown {
     TMsgDlgType type;
 };
 
-// Answers every message box with OK at once and remembers it.
+// Answers every message box at once (with OK unless told otherwise) and remembers it.
 class TDialogRecorder {
 public:
-    TDialogRecorder() {
-        FPrevious =
-            SetMessageDlgHandler([this](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
+    explicit TDialogRecorder(TModalResult Answer = mrOk) {
+        FPrevious = SetMessageDlgHandler(
+            [this, Answer](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
                 shown.push_back({M, T});
-                return mrOk;
+                return Answer;
             });
     }
     ~TDialogRecorder() { SetMessageDlgHandler(FPrevious); }

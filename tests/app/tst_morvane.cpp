@@ -62,6 +62,9 @@ private Q_SLOTS:
     void typedNameIsWrittenWhenAnotherRowIsClicked();
     void missingRequiredCodeIsReportedAndFocused_data();
     void missingRequiredCodeIsReportedAndFocused();
+    void codeEmptiedToBlanksIsRefused_data();
+    void codeEmptiedToBlanksIsRefused();
+    void clearedNullableFieldStoresNull();
     void emptyTableOpensWithBlankEdits();
     void missingDatabaseEndsStartUp();
     void closingWhileEditingWritesNothing_data();
@@ -203,6 +206,83 @@ void TstMorvane::missingRequiredCodeIsReportedAndFocused_data() {
         << QStringLiteral("DBEdit4");
     QTest::newRow("code only") << QStringList{"09", "", "", ""} << QStringLiteral("國稅局批發代號")
                                << QStringLiteral("DBEdit1");
+    // Fixed-length text pads with blanks: a value of only blanks is no value.
+    QTest::newRow("code of one blank") << QStringList{" ", "新類別", "A09", "B09"}
+                                       << QStringLiteral("稅類別代號") << QStringLiteral("DBEdit7");
+    QTest::newRow("wholesale code of blanks")
+        << QStringList{"09", "新類別", "   ", "B09"} << QStringLiteral("國稅局批發代號")
+        << QStringLiteral("DBEdit1");
+    QTest::newRow("retail code of blanks")
+        << QStringList{"09", "新類別", "A09", "  "} << QStringLiteral("國稅局零售代號")
+        << QStringLiteral("DBEdit4");
+}
+
+void TstMorvane::codeEmptiedToBlanksIsRefused_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("code") << QStringLiteral("DBEdit7") << QStringLiteral("稅類別代號");
+    QTest::newRow("wholesale code")
+        << QStringLiteral("DBEdit1") << QStringLiteral("國稅局批發代號");
+    QTest::newRow("retail code") << QStringLiteral("DBEdit4") << QStringLiteral("國稅局零售代號");
+}
+
+// Deleting the visible characters of a padded code leaves only the padding.
+void TstMorvane::codeEmptiedToBlanksIsRefused() {
+    QFETCH(QString, edit);
+    QFETCH(QString, label);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    auto* e = qobject_cast<TDBEdit*>(f->FindComponent(edit));
+    QLineEdit* line = Line(e);
+    line->setFocus();
+    const QString shown = line->text();
+    QCOMPARE(shown.size(), 10); // the code as the CHAR(10) column gives it
+    line->setCursorPosition(int(shown.trimmed().size()));
+    for (int i = 0; i < int(shown.trimmed().size()); ++i)
+        QTest::keyClick(line, Qt::Key_Backspace);
+    QCOMPARE(line->text().trimmed(), QString());
+    ClickRow(2);
+    QCOMPARE(dialogs.Messages(),
+             QStringList{QStringLiteral("Field '%1' must have a value").arg(label)});
+    QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
+    QTRY_COMPARE(QApplication::focusWidget(), e->Widget());
+    QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '' OR TAX_ITEM_NO_A = '' OR "
+                                      "TAX_ITEM_NO_B = ''"),
+                       {}),
+             0);
+}
+
+// A cleared name or percentage becomes null again, and the row stays editable: the
+// next save still finds it (a null is located with IS NULL).
+void TstMorvane::clearedNullableFieldStoresNull() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    for (TDBEdit* e : {f->DBEdit8, f->DBEdit3}) { // the name and the wholesale percentage
+        Line(e)->setFocus();
+        Line(e)->selectAll();
+        QTest::keyClick(Line(e), Qt::Key_Delete);
+    }
+    ClickRow(1);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '01' AND TAX_ITEM_NAME IS NULL AND "
+                                      "PER_A IS NULL"),
+                       {}),
+             1);
+    // The retail name of the same row, found by the nulls just written.
+    ClickRow(0);
+    Line(f->DBEdit5)->setFocus();
+    Line(f->DBEdit5)->selectAll();
+    Type(Line(f->DBEdit5), QStringLiteral("零售改"));
+    ClickRow(1);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '01' AND TAX_ITEM_NAME IS NULL AND "
+                                      "TAX_ITEM_NAME_B = ?"),
+                       {QStringLiteral("零售改")}),
+             1);
 }
 
 void TstMorvane::missingRequiredCodeIsReportedAndFocused() {
@@ -273,14 +353,19 @@ void TstMorvane::missingDatabaseEndsStartUp() {
 
 void TstMorvane::closingWhileEditingWritesNothing_data() {
     QTest::addColumn<bool>("inserting");
-    QTest::newRow("editing a category") << false;
-    QTest::newRow("inserting a category") << true;
+    QTest::addColumn<bool>("closeAnyway"); // the answer to the question before closing
+    QTest::newRow("editing a category") << false << true;
+    QTest::newRow("inserting a category") << true << true;
+    QTest::newRow("editing, the user stays") << false << false;
 }
 
+// Closing while a category is being changed writes nothing, but not without a word: the
+// window asks first, and staying keeps what was typed.
 void TstMorvane::closingWhileEditingWritesNothing() {
     QFETCH(bool, inserting);
+    QFETCH(bool, closeAnyway);
     db = std::make_unique<TTestDatabase>(kRows);
-    TDialogRecorder dialogs;
+    TDialogRecorder dialogs(closeAnyway ? mrOk : mrCancel);
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     int posts = 0;
@@ -302,11 +387,18 @@ void TstMorvane::closingWhileEditingWritesNothing() {
     Type(Line(f->DBEdit8), QStringLiteral("未存"));
     QVERIFY(f->CDS_TaxItem->State() == (inserting ? dsInsert : dsEdit));
     f->Widget()->close(); // the window's close box
-    QVERIFY(!f->IsShowing());
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.shown[0].type, mtWarning);
+    QVERIFY2(dialogs.shown[0].msg.contains(QLatin1String("has not been saved")),
+             qPrintable(dialogs.shown[0].msg));
+    QCOMPARE(f->IsShowing(), !closeAnyway);
+    if (!closeAnyway) {
+        QCOMPARE(Line(f->DBEdit8)->text(), QStringLiteral("未存"));
+        QVERIFY(f->CDS_TaxItem->State() == dsEdit);
+    }
     delete FormMorvane;
     FormMorvane = nullptr;
     QCOMPARE(posts, 0);
-    QVERIFY(dialogs.shown.empty());
     const std::vector<Row> rows = db->Rows();
     QCOMPARE(rows.size(), size_t(3));
     QCOMPARE(rows[0][1], QStringLiteral("應稅"));

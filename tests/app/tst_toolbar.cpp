@@ -188,6 +188,10 @@ private Q_SLOTS:
     void refusedChangeIsReportedAndRestoreThrowsItAway();
     void clickedCategoryBecomesCurrent_data();
     void clickedCategoryBecomesCurrent();
+    void refusalNamesItsCategoryAndWhatIsHeldBehindIt();
+    void closingWithRefusedChangesAsks();
+    void restoredRowsAroundTheCurrentOneClearItsFlags_data();
+    void restoredRowsAroundTheCurrentOneClearItsFlags();
     void holdingMovesRepeatedly_data();
     void holdingMovesRepeatedly();
     void holdingNextToTheEndStops();
@@ -554,6 +558,111 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
     Perform(QStringLiteral("delete"));
     QVERIFY2(int(dialogs.shown.size()) == refusals, qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(CodesAndNames(db->Rows()), database);
+}
+
+// After one refusal every later change waits behind it. Each report names the category
+// the refusal is about (not the one just edited) and every change left unwritten.
+void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    const QStringList readAtStart = WindowRows();
+    ExecuteElsewhere(*db,
+                     QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE "
+                                    "TAX_ITEM_NO = ?"),
+                     {QStringLiteral("他的名稱"), QStringLiteral("01")});
+    for (const char* step : {"modify", "DBEdit8=我的名稱", "save"})
+        Perform(QString::fromUtf8(step));
+    for (const char* step : {"next", "modify", "DBEdit8=第二", "save", "next", "delete"}) {
+        Perform(QString::fromUtf8(step));
+        if (QTest::currentTestFailed()) return;
+    }
+    const QStringList m = dialogs.Messages();
+    QCOMPARE(m.size(), 3);
+    for (const QString& msg : m) {
+        QVERIFY2(msg.startsWith(QStringLiteral("Not saved: the change to 稅類別代號 '01'. ")),
+                 qPrintable(msg));
+        QVERIFY2(msg.contains(QLatin1String("changed or deleted by another user")),
+                 qPrintable(msg));
+    }
+    QVERIFY2(!m[0].contains(QLatin1String("held behind")), qPrintable(m[0]));
+    QVERIFY2(m[1].contains(QStringLiteral(
+                 "Not saved either, held behind it: the change to 稅類別代號 '02'.")),
+             qPrintable(m[1]));
+    QVERIFY2(m[2].contains(QStringLiteral("held behind it: the change to 稅類別代號 '02'; the "
+                                          "deletion of 稅類別代號 '03'.")),
+             qPrintable(m[2]));
+    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|他的名稱", "02|免稅", "03|零稅率"}));
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 3);
+
+    Perform(QStringLiteral("modify"));
+    Perform(QStringLiteral("restore"));
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+    QCOMPARE(WindowRows(), readAtStart);
+}
+
+// Closing with changes the database has not taken asks first; staying keeps them.
+void TstToolbar::closingWithRefusedChangesAsks() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    {
+        TDialogRecorder refusal;
+        Perform(QStringLiteral("modify"));
+        Perform(QStringLiteral("DBEdit7=02"));
+        Perform(QStringLiteral("save"));
+        QCOMPARE(refusal.shown.size(), size_t(1));
+    }
+    TDialogRecorder stay(mrCancel);
+    Click(f->SpeedButtonN);
+    QCOMPARE(stay.shown.size(), size_t(1));
+    QCOMPARE(stay.shown[0].type, mtWarning);
+    QVERIFY2(stay.shown[0].msg.contains(QLatin1String("1 change(s) the database has not accepted")),
+             qPrintable(stay.shown[0].msg));
+    QVERIFY(f->IsShowing());
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
+}
+
+void TstToolbar::restoredRowsAroundTheCurrentOneClearItsFlags_data() {
+    QTest::addColumn<QString>("gone"); // the category another user changes first
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("move");    // the button pressed after the restore
+    QTest::addColumn<QString>("landsOn"); // the code current after that move
+    QTest::newRow("deleted first row back above")
+        << "01" << QStringList{"delete", "modify", "restore"} << "prior"
+        << "01";
+    QTest::newRow("deleted last row back below")
+        << "03" << QStringList{"last", "delete", "modify", "restore"} << "next"
+        << "03";
+}
+
+// A refused delete put back by a restore lands above (below) the current row: the
+// begin-of-data (end-of-data) flag no longer holds, and moving there works.
+void TstToolbar::restoredRowsAroundTheCurrentOneClearItsFlags() {
+    QFETCH(QString, gone);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, move);
+    QFETCH(QString, landsOn);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    ExecuteElsewhere(*db,
+                     QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE "
+                                    "TAX_ITEM_NO = ?"),
+                     {QStringLiteral("他的名稱"), gone});
+    for (const QString& step : steps) {
+        Perform(step);
+        if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(dialogs.shown.size(), size_t(1)); // the refused delete
+    QCOMPARE(f->CDS_TaxItem->RecordCount(), 3);
+    QCOMPARE(f->CDS_TaxItemTAX_ITEM_NO->AsString().trimmed(), QStringLiteral("02"));
+    QVERIFY(!f->CDS_TaxItem->Bof());
+    QVERIFY(!f->CDS_TaxItem->Eof());
+    Perform(move);
+    QCOMPARE(f->CDS_TaxItemTAX_ITEM_NO->AsString().trimmed(), landsOn);
 }
 
 void TstToolbar::holdingMovesRepeatedly_data() {

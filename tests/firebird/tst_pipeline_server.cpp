@@ -90,6 +90,51 @@ private Q_SLOTS:
         QCOMPARE(alice.CDS_TaxItem->ChangeCount(), 0);
     }
 
+    // After bob's stale save is refused, his next changes to other categories wait
+    // behind it: the report names the refused category and each waiting change, and
+    // none of them reaches the database until the refused one is dealt with.
+    void changesHeldBehindARefusalAreNamed() {
+        TaxPipeline alice, bob;
+        QVERIFY(Step([&] {
+            alice.Open();
+            bob.Open();
+        }));
+        QVERIFY(Step([&] {
+            alice.CDS_TaxItem->Edit();
+            alice.Field(1)->SetAsString(QStringLiteral("米糧類"));
+            alice.CDS_TaxItem->Post();
+        }));
+        const std::vector<Row> afterAlice = FDb->Rows();
+        auto refusalOf = [&](const std::function<void()>& Change) -> QString {
+            try {
+                Change();
+            } catch (const EApplyError& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        const QString first = refusalOf([&] {
+            bob.CDS_TaxItem->Edit();
+            bob.Field(1)->SetAsString(QStringLiteral("雜糧"));
+            bob.CDS_TaxItem->Post();
+        });
+        QVERIFY2(first.startsWith(QStringLiteral("Not saved: the change to 稅類別代號 '01'.")),
+                 qPrintable(first));
+        QVERIFY(bob.Locate(QStringLiteral("17")));
+        const QString second = refusalOf([&] {
+            bob.CDS_TaxItem->Edit();
+            bob.Field(0)->SetAsString(QStringLiteral("18"));
+            bob.CDS_TaxItem->Post();
+        });
+        QVERIFY2(second.startsWith(QStringLiteral("Not saved: the change to 稅類別代號 '01'.")),
+                 qPrintable(second));
+        QVERIFY2(second.contains(QStringLiteral("held behind it: the change to 稅類別代號 '17' "
+                                                "(to become '18').")),
+                 qPrintable(second));
+        QCOMPARE(bob.CDS_TaxItem->ChangeCount(), 2);
+        COMPARE_ROWS(FDb->Rows(), afterAlice);
+    }
+
     void duplicateCodeIsRefused() {
         TaxPipeline p;
         QVERIFY(Step([&] { p.Open(); }));
