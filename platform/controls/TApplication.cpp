@@ -1,6 +1,7 @@
 #include "platform/controls/TApplication.h"
 
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/TDatabaseWait.h"
 #include "platform/controls/TForm.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ TApplication::TApplication(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
     InstallTerminationHandling();
+    FDatabaseWait = std::make_unique<TDatabaseWait>();
+    FPreviousWaiter = db::SetCallWaiter(FDatabaseWait.get());
 }
 
 namespace {
@@ -96,6 +99,8 @@ TApplication::~TApplication() {
     BeginEnding(EXIT_FAILURE); // freeing the forms detaches from the database
     Destroying();
     DestroyComponents();
+    db::SetCallWaiter(FPreviousWaiter);
+    FDatabaseWait.reset();
     if (Application == this) Application = nullptr;
     FQtApp.reset();
 }

@@ -20,6 +20,9 @@
 // shown: a signal closes the main form as its close box would, ends whatever modal box
 // is open, and no further error box is shown; one that arrives before Run() keeps the
 // window from showing at all. With SetEndingDeadline, ending is bounded: see there.
+//
+// Database calls that wait long show the "waiting for the database server" box while
+// the application object exists (TDatabaseWait).
 
 #include "platform/classes/TComponent.h"
 
@@ -30,7 +33,11 @@
 #include <utility>
 
 class QApplication;
+class TDatabaseWait;
 class TForm;
+namespace db {
+class CallWaiter;
+}
 
 class TApplication : public TComponent {
     Q_OBJECT
@@ -84,6 +91,8 @@ private:
     void EndOnTerminationRequest();
 
     std::unique_ptr<QApplication> FQtApp;
+    std::unique_ptr<TDatabaseWait> FDatabaseWait;
+    db::CallWaiter* FPreviousWaiter = nullptr;
     TForm* FMainForm = nullptr;
     QString FTitle;
     bool FTerminated = false;

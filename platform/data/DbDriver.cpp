@@ -1,6 +1,7 @@
 #include "platform/data/DbDriver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace db {
@@ -33,6 +34,18 @@ void Driver::Register(const QString& name, std::function<std::unique_ptr<Driver>
         it->factory = std::move(factory); // the newest registration wins
     else
         registry().push_back({name, std::move(factory)});
+}
+
+namespace {
+std::atomic<CallWaiter*> callWaiter{nullptr};
+} // namespace
+
+CallWaiter* SetCallWaiter(CallWaiter* Waiter) {
+    return callWaiter.exchange(Waiter);
+}
+
+CallWaiter* CurrentCallWaiter() {
+    return callWaiter.load();
 }
 
 std::unique_ptr<Driver> Driver::Create(const QString& name) {

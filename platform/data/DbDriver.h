@@ -21,11 +21,22 @@ namespace db {
 
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Other, NotFound, Unreachable, Login, Conflict, Constraint, Lost };
+    // Lost: the connection to the database went away (server stopped, network down, the
+    // file's disk gone); the next use of the connection attaches again.
+    // Cancelled: the user cancelled a call that was waiting; nothing of it was done.
+    enum class Kind { Other, NotFound, Unreachable, Login, Conflict, Constraint, Lost, Cancelled };
     DbError(Kind k, const QString& message) : std::runtime_error(message.toStdString()), kind(k) {}
     Kind kind;
     QString message() const { return QString::fromStdString(what()); }
 };
+
+// The words a user reads when the connection is gone or a wait was cancelled; the
+// database's own words follow on a line of their own.
+inline constexpr const char* kConnectionLost =
+    "The connection to the database server is lost (the server stopped or cannot be reached). "
+    "Nothing was written; the next save or delete connects again.";
+inline constexpr const char* kCallCancelled =
+    "The wait for the database server was cancelled. Nothing was written.";
 
 enum class Isolation { ReadCommitted, RepeatableRead, Serializable };
 
@@ -41,7 +52,8 @@ struct ConnectParams {
     int lockTimeoutSeconds = -1; // with waitOnLocks: -1 waits for ever
     Isolation isolation = Isolation::ReadCommitted;
     bool commitRetain = false;
-    bool trimChar = false; // strip trailing blanks of CHAR values
+    bool trimChar = false;          // strip trailing blanks of CHAR values
+    int connectTimeoutSeconds = 10; // how long a server may take to answer an attach
 };
 
 // A parameter value: null, or UTF-8 text.
@@ -93,8 +105,31 @@ public:
     virtual ~Attachment() = default;
     virtual std::unique_ptr<Transaction> StartTransaction() = 0;
     virtual void Detach() = 0;
+    // False once detached, or once a call found the connection lost.
     virtual bool Connected() const = 0;
 };
+
+// How a wait is cancelled: Stop asks the database to stop the request; Drop closes
+// the connection from this side, for a server that does not answer at all.
+enum class CancelMode { Stop, Drop };
+
+// Calls into the database that may wait long (a server that is slow or gone, a lock
+// another user holds) go through the program's call waiter. Without one they run in
+// place and block the caller. A program with a window installs one that keeps the
+// window painted meanwhile and lets the user cancel.
+class CallWaiter {
+public:
+    virtual ~CallWaiter() = default;
+    // Runs Call and returns once it has ended, passing on whatever it threw: the caller
+    // goes on only after the call, as if it had run in place. Cancel (may be empty) can
+    // be called meanwhile from the waiting thread to end the call early; the call then
+    // fails with DbError(Cancelled).
+    virtual void Wait(const std::function<void()>& Call,
+                      const std::function<void(CancelMode)>& Cancel) = 0;
+};
+// Installs Waiter (not owned; nullptr: run in place) and returns the one it replaces.
+CallWaiter* SetCallWaiter(CallWaiter* Waiter);
+CallWaiter* CurrentCallWaiter();
 
 class Driver {
 public:

@@ -62,6 +62,11 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
                          .arg(Path)
                          .arg(lineNo));
             const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (name.size() > kMaxNameLength)
+                fail(QStringLiteral("%1, line %2: the section name is longer than %3 characters")
+                         .arg(Path)
+                         .arg(lineNo)
+                         .arg(kMaxNameLength));
             if (name.isEmpty())
                 fail(QStringLiteral("%1, line %2: the section has no name").arg(Path).arg(lineNo));
             if (result.Find(name))
@@ -80,6 +85,19 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
         const QString name = line.left(eq).trimmed();
         if (name.isEmpty())
             fail(QStringLiteral("%1, line %2: the parameter has no name").arg(Path).arg(lineNo));
+        if (name.size() > kMaxNameLength)
+            fail(QStringLiteral("%1, line %2: the parameter name is longer than %3 characters")
+                     .arg(Path)
+                     .arg(lineNo)
+                     .arg(kMaxNameLength));
+        if (line.size() - eq - 1 > kMaxValueLength)
+            fail(QStringLiteral("%1, line %2: the value of %3 is %4 characters long; at most %5 "
+                                "are allowed")
+                     .arg(Path)
+                     .arg(lineNo)
+                     .arg(name)
+                     .arg(line.size() - eq - 1)
+                     .arg(kMaxValueLength));
         if (result.FSections.empty())
             fail(QStringLiteral(
                      "%1, line %2: parameter '%3' comes before any [Connection name] section")

@@ -17,7 +17,8 @@
 //
 // Section and key names ignore case; keys may contain blanks; values are taken as
 // written, without the blanks around them. Lines starting with ';' or '#' are
-// comments. A file that holds a non-empty Password must be readable and writable by
+// comments. Names and values longer than any real one are refused, naming the line
+// and the parameter. A file that holds a non-empty Password must be readable and writable by
 // its owner only: no permission bit for the group or others. Every failure is a std::runtime_error
 // whose message says what is wrong and where; no message ever contains a password.
 
@@ -28,6 +29,9 @@
 
 class TConnectionsFile {
 public:
+    // Past any real length: section and parameter names, and values.
+    static constexpr int kMaxNameLength = 64;
+    static constexpr int kMaxValueLength = 4096;
     // The refusal of a password file others may read or write; %1: the file.
     static constexpr const char* kPasswordFileNotPrivate =
         "The connection configuration %1 holds a password but other users can read or change "

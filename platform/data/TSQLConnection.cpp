@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 [[noreturn]] void fail(const QString& message) {
@@ -132,6 +133,24 @@ void TSQLConnection::LoadParamsFromConfiguration() {
 }
 
 db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
+    // No real value comes near these; a longer one is a mistake that would otherwise
+    // reach the server (a path of a megabyte takes seconds to be refused) and the
+    // error box.
+    for (const QString& line : Params) {
+        const int eq = int(line.indexOf(u'='));
+        if (eq < 0) continue;
+        const QString name = line.left(eq).trimmed();
+        const qsizetype length = line.size() - eq - 1;
+        const int most = name.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0
+                             ? kMaxDatabaseLength
+                             : kMaxValueLength;
+        if (length > most)
+            fail(QStringLiteral("Connection parameter %1 is %2 characters long; at most %3 are "
+                                "allowed")
+                     .arg(name.left(64))
+                     .arg(length)
+                     .arg(most));
+    }
     db::ConnectParams cp;
     cp.database = ParamValue(Params, QStringLiteral("Database"));
     if (cp.database.isEmpty()) fail(QStringLiteral("The connection parameters name no Database"));
@@ -146,6 +165,11 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
         fail(QStringLiteral("Connection parameter SQLDialect must be 1, 2 or 3, not %1")
                  .arg(cp.dialect));
     intParam(Params, QStringLiteral("BlobSize"), -1); // every column is text: only checked
+    cp.connectTimeoutSeconds =
+        intParam(Params, QStringLiteral("ConnectTimeout"), kDefaultConnectTimeoutSeconds);
+    if (cp.connectTimeoutSeconds < 1 || cp.connectTimeoutSeconds > 600)
+        fail(QStringLiteral("Connection parameter ConnectTimeout must be 1 to 600 seconds, not %1")
+                 .arg(cp.connectTimeoutSeconds));
 
     cp.waitOnLocks = boolParam(Params, QStringLiteral("WaitOnLocks"), true);
     cp.commitRetain = boolParam(Params, QStringLiteral("CommitRetain"), false);
@@ -202,7 +226,35 @@ void TSQLConnection::Close() {
 
 std::unique_ptr<db::Transaction> TSQLConnection::StartTransaction() {
     if (!FAttachment) fail(QStringLiteral("Connection %1 is not connected").arg(Name()));
-    return FAttachment->StartTransaction();
+    if (!FAttachment->Connected()) Reattach();
+    try {
+        return FAttachment->StartTransaction();
+    } catch (const db::DbError& e) {
+        if (e.kind != db::DbError::Kind::Lost) throw;
+        // The server went away (and may be back) since the last call, and the
+        // attachment learns it only now. Nothing has been done on it yet, so starting
+        // over on a new one is safe.
+        Reattach();
+        return FAttachment->StartTransaction();
+    }
+}
+
+void TSQLConnection::Reattach() {
+    std::unique_ptr<db::Attachment> fresh;
+    try {
+        fresh = FDriver->Attach(ConnectParamsFrom(FParamsInUse));
+    } catch (const db::DbError& e) {
+        // Still gone: the same report as the loss itself. The lost attachment stays,
+        // so the next call tries again.
+        throw db::DbError(db::DbError::Kind::Lost,
+                          QLatin1String(db::kConnectionLost) + u'\n' + e.message());
+    }
+    // The lost attachment only lets go of what it holds; it cannot detach any more.
+    std::unique_ptr<db::Attachment> lost = std::exchange(FAttachment, std::move(fresh));
+    try {
+        lost->Detach();
+    } catch (const std::exception&) {
+    }
 }
 
 void TSQLConnection::AddDataSet(TSQLDataSet* DataSet) {

@@ -10,10 +10,18 @@
 // so the configuration's password never becomes a published property that writing
 // the form would store. The parameters in use map onto the attachment: Database, User_Name,
 // Password, RoleName, ServerCharSet (empty: UTF8), SQLDialect (1-3), WaitOnLocks, CommitRetain,
-// "Interbase TransIsolation" (ReadCommited, RepeatableRead or Snapshot, Serializable)
-// and "Trim Char"; BlobSize, ErrorResourceFile and LocaleCode are accepted and have
-// nothing to set here. LibraryName, GetDriverFunc and VendorLib are kept for the stored
-// form; drivers are linked in and found by DriverName.
+// "Interbase TransIsolation" (ReadCommited, RepeatableRead or Snapshot, Serializable),
+// "Trim Char" and ConnectTimeout (seconds a server may take to answer an attach, 1 to
+// 600, default 10); BlobSize, ErrorResourceFile and LocaleCode are accepted and have
+// nothing to set here. A value longer than any real one (kMaxValueLength, for Database
+// kMaxDatabaseLength) is refused naming its parameter.
+//
+// A lost connection (DbError Lost: the server stopped or the network failed) is made
+// again by the next StartTransaction, with the same parameters; while that fails, it
+// fails with DbError(Lost) and tries again next time. Nothing else changes: datasets
+// keep what they hold, and providers write their pending changes as usual. LibraryName,
+// GetDriverFunc and VendorLib are kept for the stored form; drivers are linked in and found by
+// DriverName.
 //
 // Failures are exceptions whose message says which step failed: no configuration file
 // (naming where it looked), no such entry, a bad parameter value (naming the
@@ -85,7 +93,12 @@ public:
     // The live attachment; nullptr when not connected.
     db::Attachment* Attachment() const { return FAttachment.get(); }
     // A new transaction with the connection's settings; fails when not connected.
+    // Attaches again first when the connection was lost.
     std::unique_ptr<db::Transaction> StartTransaction();
+
+    static constexpr int kDefaultConnectTimeoutSeconds = 10;
+    static constexpr int kMaxDatabaseLength = 4096;
+    static constexpr int kMaxValueLength = 1024;
 
     TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
@@ -95,6 +108,7 @@ public:
 
 private:
     void CheckDisconnected(const char* Property) const;
+    void Reattach();
 
     QString FConnectionName;
     QString FDriverName;

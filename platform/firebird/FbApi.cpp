@@ -150,12 +150,11 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
                 message.contains(QLatin1String("No such file or directory")))) {
         kind = Kind::NotFound;
     } else if (network || shutdown) {
-        if (phase == Phase::Attach) {
-            kind = Kind::Unreachable;
-        } else {
-            kind = Kind::Lost;
-            lead = QStringLiteral("The connection to the database was lost");
-        }
+        kind = phase == Phase::Attach ? Kind::Unreachable : Kind::Lost;
+    } else if (phase == Phase::Work && s.has(isc_io_error)) {
+        // The embedded engine's file went away under it (a removed disk, a share gone):
+        // as lost as a server that went away.
+        kind = Kind::Lost;
     } else if (s.hasAny(isc_update_conflict, isc_deadlock, isc_lock_conflict, isc_lock_timeout)) {
         kind = Kind::Conflict;
     } else if (s.hasAny(isc_unique_key_violation, isc_no_dup, isc_foreign_key, isc_not_valid,
@@ -171,6 +170,10 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
         lead = QStringLiteral("A value is longer than its column allows");
     }
 
+    if (kind == Kind::Lost) {
+        // In words a user understands first; the database's own on a line of their own.
+        return db::DbError(kind, QLatin1String(db::kConnectionLost) + u'\n' + message);
+    }
     QStringList parts;
     if (!context.isEmpty()) parts << context;
     if (!lead.isEmpty()) parts << lead;

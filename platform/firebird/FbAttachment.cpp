@@ -9,12 +9,16 @@ FbAttachment::~FbAttachment() {
 }
 
 std::unique_ptr<db::Transaction> FbAttachment::StartTransaction() {
-    try {
-        Status st;
-        return std::make_unique<FbTransaction>(FSession, FSession->StartTransaction(st));
-    } catch (const Firebird::FbException& e) {
-        FSession->Fail(e);
-    }
+    std::shared_ptr<TransactionState> state;
+    FSession->Blocking([&] {
+        try {
+            Status st;
+            state = FSession->StartTransaction(st);
+        } catch (const Firebird::FbException& e) {
+            FSession->Fail(e);
+        }
+    });
+    return std::make_unique<FbTransaction>(FSession, std::move(state));
 }
 
 void FbAttachment::Detach() {

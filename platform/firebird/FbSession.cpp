@@ -71,9 +71,7 @@ FbSession::~FbSession() {
 }
 
 IAttachment* FbSession::Attachment() const {
-    if (FLost)
-        throw db::DbError(db::DbError::Kind::Lost,
-                          QStringLiteral("The connection to the database was lost"));
+    if (FLost) throw db::DbError(db::DbError::Kind::Lost, QLatin1String(db::kConnectionLost));
     if (!FAttachment)
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The database connection is closed"));
@@ -155,6 +153,34 @@ void FbSession::Fail(const FbException& e) {
     db::DbError error = Translate(e, Phase::Work);
     if (error.kind == db::DbError::Kind::Lost) FLost = true;
     throw error;
+}
+
+void FbSession::Blocking(const std::function<void()>& Call) {
+    db::CallWaiter* waiter = db::CurrentCallWaiter();
+    if (!waiter) {
+        Call();
+        return;
+    }
+    FCancelled = false;
+    try {
+        waiter->Wait(Call, [this](db::CancelMode mode) { Cancel(mode); });
+    } catch (const db::DbError& e) {
+        if (!FCancelled) throw;
+        throw db::DbError(db::DbError::Kind::Cancelled,
+                          QLatin1String(db::kCallCancelled) + u'\n' + e.message());
+    }
+}
+
+void FbSession::Cancel(db::CancelMode Mode) {
+    IAttachment* att = FAttachment;
+    if (!att || FLost) return;
+    FCancelled = true;
+    try {
+        Status st;
+        att->cancelOperation(&st, Mode == db::CancelMode::Stop ? fb_cancel_raise : fb_cancel_abort);
+    } catch (const FbException&) {
+        // Nothing running to cancel any more.
+    }
 }
 
 void FbSession::EndWork() {

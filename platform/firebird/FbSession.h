@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,10 +74,20 @@ public:
     // Lets go of the attachment without detaching (it was dropped).
     void Forget() { FAttachment = nullptr; }
 
+    // Runs Call, a call into the client library on this session that may wait on the
+    // server, through the program's call waiter when there is one (db::CallWaiter),
+    // else in place. A cancel asked for meanwhile stops the request (fb_cancel_raise)
+    // or drops the connection (fb_cancel_abort); Call then fails with
+    // DbError(Cancelled), and a dropped connection counts as lost.
+    void Blocking(const std::function<void()>& Call);
+
 private:
+    void Cancel(db::CancelMode Mode);
+
     Firebird::IAttachment* FAttachment = nullptr;
     db::ConnectParams FParams; // without the password
-    bool FLost = false;
+    std::atomic<bool> FLost{false};
+    std::atomic<bool> FCancelled{false}; // set from the waiting thread
     QHash<QString, std::shared_ptr<PreparedStatement>> FStatements;
     std::vector<std::weak_ptr<TransactionState>> FTransactions;
 };

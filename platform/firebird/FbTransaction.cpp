@@ -23,6 +23,12 @@ ITransaction* FbTransaction::Current() const {
 }
 
 int64_t FbTransaction::Execute(const QString& sql, const std::vector<db::Param>& params) {
+    int64_t affected = 0;
+    FSession->Blocking([&] { affected = ExecuteNow(sql, params); });
+    return affected;
+}
+
+int64_t FbTransaction::ExecuteNow(const QString& sql, const std::vector<db::Param>& params) {
     ITransaction* tra = Current();
     try {
         Status st;
@@ -45,6 +51,13 @@ int64_t FbTransaction::Execute(const QString& sql, const std::vector<db::Param>&
 
 std::unique_ptr<db::Cursor> FbTransaction::Open(const QString& sql,
                                                 const std::vector<db::Param>& params) {
+    std::unique_ptr<db::Cursor> cursor;
+    FSession->Blocking([&] { cursor = OpenNow(sql, params); });
+    return cursor;
+}
+
+std::unique_ptr<db::Cursor> FbTransaction::OpenNow(const QString& sql,
+                                                   const std::vector<db::Param>& params) {
     ITransaction* tra = Current();
     auto cursor = std::make_shared<CursorState>();
     try {
@@ -65,6 +78,10 @@ std::unique_ptr<db::Cursor> FbTransaction::Open(const QString& sql,
 }
 
 void FbTransaction::Commit() {
+    FSession->Blocking([this] { CommitNow(); });
+}
+
+void FbTransaction::CommitNow() {
     ITransaction* tra = Current();
     try {
         Status st;
@@ -81,6 +98,11 @@ void FbTransaction::Commit() {
 }
 
 void FbTransaction::Rollback() {
+    if (!FState->transaction) return;
+    FSession->Blocking([this] { RollbackNow(); });
+}
+
+void FbTransaction::RollbackNow() {
     if (!FState->transaction) return;
     if (!FSession->Connected()) {
         // Nothing left to undo on the other side: the server dropped the transaction.

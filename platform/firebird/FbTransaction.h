@@ -23,6 +23,11 @@ public:
     bool Active() const override;
 
 private:
+    // The calls themselves, which the public ones run through the session's waiter.
+    int64_t ExecuteNow(const QString& sql, const std::vector<db::Param>& params);
+    std::unique_ptr<db::Cursor> OpenNow(const QString& sql, const std::vector<db::Param>& params);
+    void CommitNow();
+    void RollbackNow();
     Firebird::ITransaction* Current() const; // fails when the transaction has ended
     std::shared_ptr<FbSession> FSession;
     std::shared_ptr<TransactionState> FState;

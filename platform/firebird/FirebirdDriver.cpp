@@ -3,14 +3,12 @@
 #include "platform/firebird/FbApi.h"
 #include "platform/firebird/FbAttachment.h"
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Firebird;
 
 namespace {
-
-// How long to wait for a server to answer a connection request.
-constexpr int kConnectTimeoutSeconds = 15;
 
 // Builds the attachment parameters. A plain path is served by the embedded engine only,
 // a server address by the network client only: no silent fallback from one to the
@@ -29,7 +27,9 @@ QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
     dpb.p->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
     if (fbi::IsRemoteAddress(p.database)) {
         dpb.p->insertString(&st, isc_dpb_config, "Providers = Remote");
-        dpb.p->insertInt(&st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+        // Bounds both the TCP connect and the server's answer to the attach: a server
+        // that accepts connections but does not answer fails after this long.
+        dpb.p->insertInt(&st, isc_dpb_connect_timeout, std::max(1, p.connectTimeoutSeconds));
     } else {
         dpb.p->insertString(&st, isc_dpb_config, "Providers = Engine12");
     }
@@ -56,18 +56,26 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
     fbi::PrepareEnvironment();
     IAttachment* attachment = nullptr;
     const fbi::KeepSignalHandlers keepSignals;
-    try {
-        fbi::Status st;
-        const QByteArray dpb = DatabaseParameters(st, params, newDatabaseCharset);
-        const QByteArray path = params.database.toUtf8();
-        const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
-        attachment = creating ? fbi::Provider()->createDatabase(&st, path.constData(),
-                                                                unsigned(dpb.size()), buffer)
-                              : fbi::Provider()->attachDatabase(&st, path.constData(),
-                                                                unsigned(dpb.size()), buffer);
-    } catch (const FbException& e) {
-        throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating));
-    }
+    const auto attach = [&] {
+        try {
+            fbi::Status st;
+            const QByteArray dpb = DatabaseParameters(st, params, newDatabaseCharset);
+            const QByteArray path = params.database.toUtf8();
+            const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
+            attachment = creating ? fbi::Provider()->createDatabase(&st, path.constData(),
+                                                                    unsigned(dpb.size()), buffer)
+                                  : fbi::Provider()->attachDatabase(&st, path.constData(),
+                                                                    unsigned(dpb.size()), buffer);
+        } catch (const FbException& e) {
+            throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating));
+        }
+    };
+    // An attach cannot be cancelled (there is nothing to cancel it on yet); the connect
+    // timeout bounds its wait for a server.
+    if (db::CallWaiter* waiter = db::CurrentCallWaiter())
+        waiter->Wait(attach, {});
+    else
+        attach();
     return std::make_unique<fbi::FbAttachment>(
         std::make_shared<fbi::FbSession>(attachment, params));
 }

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void parametersMapOntoConnection();
     void badParameterIsNamed_data();
     void badParameterIsNamed();
+    void connectTimeoutIsAParameter_data();
+    void connectTimeoutIsAParameter();
     void loadParamsFillsProperties();
     void connectFailuresSayWhich_data();
     void connectFailuresSayWhich();
@@ -147,6 +149,16 @@ void TstConnections::malformedLineIsNamed_data() {
         << "line 3: parameter 'user_name' is given twice in connection 'Q'";
     QTest::newRow("parameter without name")
         << QByteArray("[Q]\n=x\n") << "line 2: the parameter has no name";
+    // Past any real length: refused at once, naming the key, never shown whole.
+    QTest::newRow("a database of a megabyte")
+        << QByteArray("[Q]\nDatabase=" + QByteArray(1 << 20, 'x') + "\n")
+        << "line 2: the value of Database is 1048576 characters long; at most 4096 are allowed";
+    QTest::newRow("a parameter name past any real one")
+        << QByteArray("[Q]\n" + QByteArray(65, 'k') + "=1\n")
+        << "line 2: the parameter name is longer than 64 characters";
+    QTest::newRow("a section name past any real one")
+        << QByteArray("[" + QByteArray(65, 'q') + "]\n")
+        << "line 1: the section name is longer than 64 characters";
 }
 
 void TstConnections::malformedLineIsNamed() {
@@ -330,6 +342,33 @@ void TstConnections::badParameterIsNamed_data() {
                                           "Serializable, not 'DirtyRead'";
     QTest::newRow("no database") << with(formParams, "Database=")
                                  << "The connection parameters name no Database";
+    QTest::newRow("connect timeout not a number")
+        << with(formParams, "ConnectTimeout=soon")
+        << "Connection parameter ConnectTimeout must be a whole number, not 'soon'";
+    QTest::newRow("connect timeout of no time")
+        << with(formParams, "ConnectTimeout=0")
+        << "Connection parameter ConnectTimeout must be 1 to 600 seconds, not 0";
+    QTest::newRow("database past any real length")
+        << with(formParams, "Database=h:/" + QString(5000, u'd'))
+        << "Connection parameter Database is 5003 characters long; at most 4096 are allowed";
+    QTest::newRow("user name past any real length")
+        << with(formParams, "User_Name=" + QString(2000, u'u'))
+        << "Connection parameter User_Name is 2000 characters long; at most 1024 are allowed";
+}
+
+// How long a server may take to answer an attach: ConnectTimeout, in seconds.
+void TstConnections::connectTimeoutIsAParameter_data() {
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("not given: the default") << formParams << 10;
+    QTest::newRow("given") << with(formParams, "ConnectTimeout=3") << 3;
+    QTest::newRow("name case ignored") << with(formParams, "connecttimeout=120") << 120;
+}
+
+void TstConnections::connectTimeoutIsAParameter() {
+    QFETCH(QStringList, params);
+    QFETCH(int, seconds);
+    QCOMPARE(TSQLConnection::ConnectParamsFrom(params).connectTimeoutSeconds, seconds);
 }
 
 void TstConnections::badParameterIsNamed() {

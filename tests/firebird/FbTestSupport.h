@@ -62,7 +62,7 @@ inline bool RunServerCommand(const char* variable) {
 // The database's message travels with every failure a test reports.
 inline QByteArray Describe(const db::DbError& e) {
     static const char* names[] = {"Other",    "NotFound",   "Unreachable", "Login",
-                                  "Conflict", "Constraint", "Lost"};
+                                  "Conflict", "Constraint", "Lost",        "Cancelled"};
     return QByteArray(names[int(e.kind)]) + ": " + e.what();
 }
 

@@ -1,0 +1,267 @@
+// The tax category pipeline when the loopback server goes away under it, with the
+// program's application object (and so its "waiting for the database server" box):
+// a lost connection is made again by the next save, which then writes what was
+// pending, exactly once; a server that stops answering brings up the box, whose
+// cancel ends the wait and keeps the change pending.
+
+#include "PipelineKit.h"
+
+#include "platform/controls/TApplication.h"
+#include "platform/controls/TDatabaseWait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+
+using pipetest::Padded;
+using pipetest::Row;
+using pipetest::Step;
+using pipetest::TaxPipeline;
+using pipetest::TestDatabase;
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"01", "米糧雜糧", "4541-11", "米糧批發", "06", "4721-11", "米糧零售", "08"},
+    {"02", "蔬菜水果", "4542-11", "蔬菜水果批發", "10", "4722-11", "蔬菜水果零售", "15"},
+};
+
+// The server process scripts/fbserver.sh started (its pid file lies beside the data).
+pid_t ServerPid() {
+    QFile f(qEnvironmentVariable("MORVANE_FB_DATADIR") + QStringLiteral("/../server.pid"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return pid_t(f.readAll().trimmed().toLongLong());
+}
+
+// Watches for the waiting box while a database call waits, and acts on it once.
+class TBoxWatcher {
+public:
+    explicit TBoxWatcher(std::function<void(QWidget* Box)> OnBox) : FOnBox(std::move(OnBox)) {
+        FClock.start();
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->findChild<QPushButton*>(QStringLiteral("cancel"))) return;
+            if (shownAfterMs < 0) {
+                shownAfterMs = FClock.elapsed();
+                visible = box->isVisible();
+                FOnBox(box);
+            }
+        });
+        FTimer.start();
+    }
+    qint64 shownAfterMs = -1;
+    bool visible = false;
+
+private:
+    std::function<void(QWidget*)> FOnBox;
+    QElapsedTimer FClock;
+    QTimer FTimer;
+};
+
+void ClickCancel(QWidget* Box) {
+    Box->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+}
+
+} // namespace
+
+class TestReconnect : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TestDatabase> FDb;
+    pid_t FStopped = 0;
+
+    bool HaveServerControl() const {
+        return qEnvironmentVariableIsSet("MORVANE_FB_STOP") &&
+               qEnvironmentVariableIsSet("MORVANE_FB_START") && ServerPid() > 0;
+    }
+    // Kills the server outright and waits until it is gone.
+    bool KillServer() {
+        const pid_t pid = ServerPid();
+        if (::kill(pid, SIGKILL) != 0) return false;
+        for (int i = 0; i < 100; ++i) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ")) return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    void Freeze() {
+        FStopped = ServerPid();
+        ::kill(FStopped, SIGSTOP);
+    }
+    void Thaw() {
+        if (FStopped) ::kill(FStopped, SIGCONT);
+        FStopped = 0;
+    }
+    // Changes the name of category 02 and saves it.
+    void SaveName(TaxPipeline& p, const QString& name) {
+        p.CDS_TaxItem->Edit();
+        p.Field(1)->SetAsString(name);
+        p.CDS_TaxItem->Post();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (!fbtest::HaveServer())
+            QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");
+        if (!HaveServerControl()) QSKIP("the test server cannot be stopped and started here");
+        RegisterFirebirdDriver();
+    }
+    void init() {
+        FDir = fbtest::ScratchDir();
+        QVERIFY(Step([&] {
+            FDb = std::make_unique<TestDatabase>(fbtest::ServerParams(), kRows, FDir->path());
+        }));
+        FDb->Changes();
+    }
+    void cleanup() {
+        Thaw();
+        fbtest::RunServerCommand("MORVANE_FB_START");
+        FDb.reset();
+        FDir.reset();
+    }
+
+    // The server goes away (stopped, or killed outright) under the open pipeline. A
+    // save while it is away fails at once with the plain report and stays pending; once
+    // it is back, the next save attaches again and writes it, once.
+    void serverGoneAndBack_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<bool>("saveWhileAway");
+        QTest::newRow("stopped, saved while away") << false << true;
+        QTest::newRow("killed, saved while away") << true << true;
+        QTest::newRow("stopped and back before the save") << false << false;
+        QTest::newRow("killed and back before the save") << true << false;
+    }
+    void serverGoneAndBack() {
+        QFETCH(bool, killed);
+        QFETCH(bool, saveWhileAway);
+        TaxPipeline p;
+        QVERIFY(Step([&] { p.Open(); }));
+        QVERIFY(p.Locate(QStringLiteral("02")));
+        if (killed) QVERIFY(KillServer());
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP")); // (after a kill: its pid file)
+
+        const QString name = QStringLiteral("斷線時的修改");
+        if (saveWhileAway) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                QElapsedTimer clock;
+                clock.start();
+                try {
+                    if (attempt == 0)
+                        SaveName(p, name);
+                    else
+                        p.CDS_TaxItem->ApplyUpdates(0);
+                    QFAIL("the save went through with the server away");
+                } catch (const db::DbError& e) {
+                    QVERIFY2(e.kind == db::DbError::Kind::Lost, fbtest::Describe(e).constData());
+                    QVERIFY2(e.message().startsWith(QLatin1String(db::kConnectionLost)), e.what());
+                }
+                qInfo("refused after %lld ms", qint64(clock.elapsed()));
+                QVERIFY2(clock.elapsed() < 5000, "the failure took too long");
+                QCOMPARE(p.CDS_TaxItem->ChangeCount(), 1);
+                QCOMPARE(p.Field(1)->AsString(), name);
+            }
+            QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
+            QVERIFY(Step([&] { p.CDS_TaxItem->ApplyUpdates(0); }));
+        } else {
+            QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
+            QVERIFY(Step([&] { SaveName(p, name); }));
+        }
+        QCOMPARE(p.CDS_TaxItem->ChangeCount(), 0);
+        QCOMPARE(FDb->Rows().at(1).at(1), Padded(name, 1));
+        QCOMPARE(FDb->Changes(), QStringList{QStringLiteral("U 02->02")});
+        // And the connection goes on working.
+        QVERIFY(Step([&] { SaveName(p, QStringLiteral("蔬果")); }));
+        QCOMPARE(FDb->Changes(), QStringList{QStringLiteral("U 02->02")});
+    }
+
+    // A save that waits (the server stops answering, or another user holds the row)
+    // brings up the waiting box after about half a second. Its cancel ends the wait
+    // (stopping the request, or dropping a connection whose server does not answer):
+    // the change is pending and reported as not written, and the next save writes it
+    // once. A server that answers again ends the wait by itself.
+    void waitingSaveShowsTheBox_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("server stops answering, cancelled") << QStringLiteral("frozen") << true;
+        QTest::newRow("row locked by another user, cancelled") << QStringLiteral("locked") << true;
+        QTest::newRow("server answers again") << QStringLiteral("frozen") << false;
+    }
+    void waitingSaveShowsTheBox() {
+        QFETCH(QString, cause);
+        QFETCH(bool, cancel);
+        TaxPipeline p;
+        QVERIFY(Step([&] { p.Open(); }));
+        QVERIFY(p.Locate(QStringLiteral("02")));
+        std::unique_ptr<db::Attachment> other;
+        std::unique_ptr<db::Transaction> holder;
+        if (cause == QLatin1String("locked")) {
+            QVERIFY(Step([&] {
+                other = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+                holder = other->StartTransaction();
+                holder->Execute(QStringLiteral("UPDATE NTAX_ITEM SET PER_A = PER_A WHERE "
+                                               "TAX_ITEM_NO = '02'"),
+                                {});
+            }));
+        } else {
+            Freeze();
+        }
+        TBoxWatcher watcher([&](QWidget* box) {
+            if (cancel)
+                ClickCancel(box);
+            else
+                Thaw();
+        });
+        const QString name = QStringLiteral("等待中的修改");
+        QElapsedTimer clock;
+        clock.start();
+        bool cancelled = false;
+        try {
+            SaveName(p, name);
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.kind == db::DbError::Kind::Cancelled, fbtest::Describe(e).constData());
+            QVERIFY2(e.message().startsWith(QLatin1String(db::kCallCancelled)), e.what());
+            cancelled = true;
+        }
+        const qint64 took = clock.elapsed();
+        qInfo("box shown after %lld ms; the save ended after %lld ms", watcher.shownAfterMs, took);
+        QVERIFY2(watcher.shownAfterMs >= TDatabaseWait::kShowAfterMs - 50,
+                 qPrintable(QString::number(watcher.shownAfterMs)));
+        QVERIFY(watcher.visible);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(cancelled, cancel);
+        if (cancel) {
+            QVERIFY2(took < TDatabaseWait::kDropAfterMs + 3000, qPrintable(QString::number(took)));
+            QCOMPARE(p.CDS_TaxItem->ChangeCount(), 1);
+            Thaw();
+            if (holder) QVERIFY(Step([&] { holder->Rollback(); }));
+            QStringList written;
+            QVERIFY(Step([&] { written = FDb->Changes(); }));
+            QCOMPARE(written, QStringList());
+            QVERIFY(Step([&] { p.CDS_TaxItem->ApplyUpdates(0); }));
+        }
+        QCOMPARE(p.CDS_TaxItem->ChangeCount(), 0);
+        std::vector<Row> rows;
+        QStringList written;
+        QVERIFY(Step([&] {
+            rows = FDb->Rows();
+            written = FDb->Changes();
+        }));
+        QCOMPARE(rows.at(1).at(1), Padded(name, 1));
+        QCOMPARE(written, QStringList{QStringLiteral("U 02->02")});
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TestReconnect tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_reconnect.moc"
