@@ -170,7 +170,9 @@ int TApplication::Run() {
 
 void TApplication::Terminate() {
     FTerminated = true;
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() first asks every window to close, and a box that waits
+    // for the database (or any modal box that declines) would veto the end.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::HandleException() {

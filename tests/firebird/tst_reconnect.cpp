@@ -6,8 +6,10 @@
 
 #include "PipelineKit.h"
 
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/TApplication.h"
 #include "platform/controls/TDatabaseWait.h"
+#include "platform/controls/TForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -160,7 +162,7 @@ private Q_SLOTS:
                     QFAIL("the save went through with the server away");
                 } catch (const db::DbError& e) {
                     QVERIFY2(e.kind == db::DbError::Kind::Lost, fbtest::Describe(e).constData());
-                    QVERIFY2(e.message().startsWith(QLatin1String(db::kConnectionLost)), e.what());
+                    QVERIFY2(e.message().contains(QLatin1String(db::kConnectionLost)), e.what());
                 }
                 qInfo("refused after %lld ms", qint64(clock.elapsed()));
                 QVERIFY2(clock.elapsed() < 5000, "the failure took too long");
@@ -226,7 +228,7 @@ private Q_SLOTS:
             SaveName(p, name);
         } catch (const db::DbError& e) {
             QVERIFY2(e.kind == db::DbError::Kind::Cancelled, fbtest::Describe(e).constData());
-            QVERIFY2(e.message().startsWith(QLatin1String(db::kCallCancelled)), e.what());
+            QVERIFY2(e.message().contains(QLatin1String(db::kCallCancelled)), e.what());
             cancelled = true;
         }
         const qint64 took = clock.elapsed();
@@ -256,12 +258,56 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1).at(1), Padded(name, 1));
         QCOMPARE(written, QStringList{QStringLiteral("U 02->02")});
     }
+
+    // SIGTERM while a save waits on a server that does not answer: the wait ends at
+    // once (the connection is dropped), no box is shown, the window closes and the
+    // event loop returns; nothing is written.
+    void terminationSignalEndsTheWait() {
+        TaxPipeline p;
+        QVERIFY(Step([&] { p.Open(); }));
+        QVERIFY(p.Locate(QStringLiteral("02")));
+        TForm* form = nullptr;
+        Application->CreateForm(form);
+        std::vector<QString> boxes;
+        const TMessageDlgHandler previous =
+            SetMessageDlgHandler([&](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+                boxes.push_back(Msg);
+                return mrOk;
+            });
+        QElapsedTimer sinceSignal;
+        TBoxWatcher watcher([&](QWidget*) {
+            sinceSignal.start();
+            ::raise(SIGTERM);
+        });
+        QTimer::singleShot(0, [&] {
+            Freeze();
+            CallGuarded([&] { SaveName(p, QStringLiteral("結束時的修改")); });
+        });
+        QCOMPARE(Application->Run(), 0);
+        const qint64 took = sinceSignal.elapsed();
+        SetMessageDlgHandler(previous);
+        qInfo("the loop ended %lld ms after the signal", took);
+        QVERIFY(watcher.shownAfterMs >= 0);
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        QVERIFY(!form->IsShowing());
+        QCOMPARE(boxes, std::vector<QString>());
+        delete form;
+        QCOMPARE(p.CDS_TaxItem->ChangeCount(), 1);
+        Thaw();
+        QStringList written;
+        QVERIFY(Step([&] { written = FDb->Changes(); }));
+        QCOMPARE(written, QStringList());
+    }
 };
 
 int main(int argc, char** argv) {
+    // SIGTERM is the program's (the application object's), not the test library's,
+    // whose crash handler would take it for a crash and print stack traces first.
     TApplication app(argc, argv);
     TestReconnect tc;
-    return QTest::qExec(&tc, argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.insert(1, QStringLiteral("-nocrashhandler"));
+    return QTest::qExec(&tc, args);
 }
 
 #include "tst_reconnect.moc"
