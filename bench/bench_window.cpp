@@ -9,9 +9,11 @@
 // Next: the cost of one step to the next row with the whole window attached to the
 // data source (grid, eight edits, nine data-aware buttons; the close button sits in
 // the toolbar too), against the same step on a client dataset with nothing attached.
-// Two window figures: the dataset's Next alone (the notifications every attached
-// control handles), and a click of the toolbar's next button followed by the repaint
-// it causes, which is what a user waits for. Times are this thread's processor time,
+// Three window figures: the dataset's Next alone (the notifications every attached
+// control handles; the grid and the edits then show the new row once per event-loop
+// turn), Next with the grid and the edits brought up to date at once (what one such
+// turn costs before painting), and a click of the toolbar's next button followed by
+// the repaint it causes, which is what a user waits for. Times are this thread's processor time,
 // median of several walks of consecutive steps.
 //
 //   bench_window [ROWS] [--steps-only]   default: 100000; --steps-only skips start-up
@@ -167,6 +169,17 @@ int main(int argc, char** argv) {
     TClientDataSet* cds = FormMorvane->CDS_TaxItem;
     TDBSpeedButton* next = FormMorvane->dbSBtnNext;
     const double attached = PerStep(cds, walks, 5000, [&] { cds->Next(); });
+    // The grid and the edits show the new row once per event-loop turn; their
+    // accessors bring them up to date at once, without the repaint.
+    const std::vector<TDBEdit*> edits = {
+        FormMorvane->DBEdit7, FormMorvane->DBEdit8, FormMorvane->DBEdit1, FormMorvane->DBEdit2,
+        FormMorvane->DBEdit3, FormMorvane->DBEdit4, FormMorvane->DBEdit5, FormMorvane->DBEdit6};
+    const double shown = PerStep(cds, walks, 1000, [&] {
+        cds->Next();
+        FormMorvane->DBGrid1->View();
+        for (TDBEdit* e : edits)
+            e->EditWidget();
+    });
     const double clicked = PerStep(cds, walks, 1000, [&] {
         next->Click();
         QCoreApplication::processEvents();
@@ -174,9 +187,7 @@ int main(int argc, char** argv) {
     // Where the attached cost goes: take the grid off, then the edits; the buttons stay.
     FormMorvane->DBGrid1->SetDataSource(nullptr);
     const double noGrid = PerStep(cds, walks, 5000, [&] { cds->Next(); });
-    for (TDBEdit* e :
-         {FormMorvane->DBEdit7, FormMorvane->DBEdit8, FormMorvane->DBEdit1, FormMorvane->DBEdit2,
-          FormMorvane->DBEdit3, FormMorvane->DBEdit4, FormMorvane->DBEdit5, FormMorvane->DBEdit6})
+    for (TDBEdit* e : edits)
         e->SetDataSource(nullptr);
     const double buttonsOnly = PerStep(cds, walks, 20000, [&] { cds->Next(); });
 
@@ -191,6 +202,8 @@ int main(int argc, char** argv) {
                 (noGrid - buttonsOnly) * 1e6);
     std::printf("    of which the nine buttons                        %9.2f us\n",
                 (buttonsOnly - bare) * 1e6);
+    std::printf("  dataset Next, grid and edits brought up to date    %9.2f us   %.0fx\n",
+                shown * 1e6, shown / bare);
     std::printf("  whole window attached: next button click + repaint %9.2f us   %.0fx\n",
                 clicked * 1e6, clicked / bare);
     std::fflush(stdout);

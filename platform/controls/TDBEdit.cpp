@@ -1,6 +1,7 @@
 #include "platform/controls/TDBEdit.h"
 
 #include "platform/controls/TApplication.h"
+#include "platform/controls/TDeferredUpdate.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
@@ -9,18 +10,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TDBEdit::TDBEdit(TComponent* AOwner) : TControl(AOwner, new QLineEdit) {
+TDBEdit::TDBEdit(TComponent* AOwner)
+    : TControl(AOwner, new QLineEdit),
+      FShowValue(new TDeferredUpdate(this, [this] { ShowField(); })) {
     SetColor(Graphics::clWindow);
     SetTabStop(true);
     SetCursor(Graphics::crIBeam);
     SetBounds(0, 0, 121, 21);
-    FDataLink.OnDataChange = [this] { DataChange(); };
-    FDataLink.OnActiveChange = [this] { DataChange(); };
+    FDataLink.OnDataChange = [this] { FShowValue->Request(); };
+    FDataLink.OnActiveChange = [this] { FShowValue->Request(); };
     FDataLink.OnUpdateData = [this] { UpdateData(); };
     FDataLink.OnFocusControl = [this] {
         if (CanFocus()) SetFocus();
     };
-    QLineEdit* e = EditWidget();
+    QLineEdit* e = LineEdit();
     e->setFrame(true);
     QObject::connect(e, &QLineEdit::textEdited, this,
                      [this](const QString& t) { CallGuarded([&] { UserEdited(t); }); });
@@ -36,6 +39,11 @@ TDBEdit::~TDBEdit() {
 }
 
 QLineEdit* TDBEdit::EditWidget() const {
+    FShowValue->Flush();
+    return LineEdit();
+}
+
+QLineEdit* TDBEdit::LineEdit() const {
     return static_cast<QLineEdit*>(Widget());
 }
 
@@ -44,12 +52,12 @@ void TDBEdit::SetDataSource(TDataSource* Value) {
     if (TDataSource* old = FDataLink.DataSource()) RemoveFreeNotification(old);
     FDataLink.SetDataSource(Value);
     if (Value) FreeNotification(Value);
-    DataChange();
+    ShowField();
 }
 
 void TDBEdit::SetDataField(const QString& Value) {
     FDataLink.SetFieldName(Value);
-    DataChange();
+    ShowField();
 }
 
 void TDBEdit::Notification(TComponent* AComponent, TOperation Operation) {
@@ -68,7 +76,7 @@ void TDBEdit::SetReadOnly(bool Value) {
 
 void TDBEdit::SetCharCase(TEditCharCase Value) {
     FCharCase = Value;
-    DataChange();
+    ShowField();
 }
 
 QString TDBEdit::Cased(const QString& Value) const {
@@ -89,26 +97,31 @@ int TDBEdit::Limit() const {
 }
 
 void TDBEdit::ShowText(const QString& Value, int Cursor) {
-    QLineEdit* e = EditWidget();
+    QLineEdit* e = LineEdit();
+    FShowValue->Done(); // what is shown now supersedes a value still waiting
     FShowing = true;
+    // Laying out a text is most of an edit's cost: an unchanged one is left alone.
     if (e->text() != Value) e->setText(Value);
-    e->setCursorPosition(std::clamp(Cursor, 0, int(Value.size())));
+    Cursor = std::clamp(Cursor, 0, int(Value.size()));
+    if (e->cursorPosition() != Cursor || e->hasSelectedText()) e->setCursorPosition(Cursor);
     FShowing = false;
     FAccepted = Value;
 }
 
 QString TDBEdit::Text() const {
-    return EditWidget() ? EditWidget()->text() : QString();
+    FShowValue->Flush();
+    return LineEdit() ? LineEdit()->text() : QString();
 }
 
 void TDBEdit::SetText(const QString& Value) {
-    if (!EditWidget()) return;
-    EditWidget()->setText(Value);
-    UserEdited(EditWidget()->text());
+    if (!LineEdit()) return;
+    FShowValue->Flush();
+    LineEdit()->setText(Value);
+    UserEdited(LineEdit()->text());
 }
 
-void TDBEdit::DataChange() {
-    QLineEdit* e = EditWidget();
+void TDBEdit::ShowField() {
+    QLineEdit* e = LineEdit();
     if (!e || IsDestroying()) return;
     const QString value = FDataLink.Field() ? Cased(FDataLink.Field()->AsString()) : QString();
     // From its start, as a value is read: a padded fixed-length value would otherwise
@@ -118,7 +131,7 @@ void TDBEdit::DataChange() {
 
 void TDBEdit::UserEdited(const QString& Typed) {
     if (FShowing) return;
-    QLineEdit* e = EditWidget();
+    QLineEdit* e = LineEdit();
     QString text = Typed;
     int cursor = e->cursorPosition();
     const int limit = Limit();
@@ -142,10 +155,12 @@ void TDBEdit::UserEdited(const QString& Typed) {
             editing = FDataLink.Field() && FDataLink.Edit();
         } catch (...) {
             FDataLink.Reset();
+            FShowValue->Flush();
             throw;
         }
         if (!editing) {
             FDataLink.Reset();
+            FShowValue->Flush();
             return;
         }
     }
@@ -163,7 +178,7 @@ void TDBEdit::FocusLost() {
         FDataLink.UpdateRecord();
     } catch (...) {
         // Back into the edit once the focus change that got us here is over.
-        if (QLineEdit* e = EditWidget())
+        if (QLineEdit* e = LineEdit())
             QMetaObject::invokeMethod(
                 e,
                 [e] {
@@ -176,7 +191,7 @@ void TDBEdit::FocusLost() {
 }
 
 void TDBEdit::ColorChanged() {
-    if (QLineEdit* e = EditWidget()) {
+    if (QLineEdit* e = LineEdit()) {
         QPalette p = e->palette();
         p.setColor(QPalette::Base, Graphics::ColorToQColor(Color()));
         e->setPalette(p);
@@ -186,19 +201,22 @@ void TDBEdit::ColorChanged() {
 
 bool TDBEdit::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == Widget() && !IsDestroying()) {
+        // Whatever reaches the edit (a key, the focus, a paint) meets the current value.
+        FShowValue->Flush();
         if (Event->type() == QEvent::FocusOut) {
             // Another window taking over (a message box) is no leaving of the edit.
             const auto reason = static_cast<QFocusEvent*>(Event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 CallGuarded([this] { FocusLost(); });
         } else if (Event->type() == QEvent::FocusIn) {
-            if (FAutoSelect && EditWidget()) EditWidget()->selectAll();
+            if (FAutoSelect && LineEdit()) LineEdit()->selectAll();
         } else if (Event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(Event);
             if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier &&
                 FDataLink.Modified()) {
                 FDataLink.Reset();
-                if (EditWidget()) EditWidget()->selectAll();
+                FShowValue->Flush();
+                if (LineEdit()) LineEdit()->selectAll();
                 return true;
             }
         }

@@ -1,7 +1,8 @@
 #pragma once
 // A one-line edit bound to a field of a data source's dataset.
 //
-// It shows the field's value of the current row. The user's first change puts the
+// It shows the field's value of the current row, brought up to date once per
+// event-loop turn and whenever the edit is used or its Text read. The user's first change puts the
 // dataset into edit (when the data source allows it; otherwise the change is undone);
 // the text is limited to MaxLength, or to the field's Size when MaxLength is 0: typing
 // into a full text pushes out the blanks after the cursor (the padding of a fixed-length
@@ -19,6 +20,7 @@ Q_MOC_INCLUDE("platform/data/TDataSource.h")
 
 class QLineEdit;
 class TDataSource;
+class TDeferredUpdate;
 class TField;
 
 class TDBEdit : public TControl {
@@ -53,6 +55,7 @@ public:
     QString Text() const;
     void SetText(const QString& Value); // as if typed: starts an edit
     bool Modified() const { return FDataLink.Modified(); }
+    // The edit's widget, showing the current value: handing it out brings it up to date.
     QLineEdit* EditWidget() const;
 
 protected:
@@ -62,7 +65,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void DataChange();
+    QLineEdit* LineEdit() const; // the widget as it is
+    void ShowField();            // shows the field's value now
     void UpdateData();
     void UserEdited(const QString& Text);
     void FocusLost();
@@ -71,6 +75,7 @@ private:
     QString Cased(const QString& Value) const;
 
     TFieldDataLink FDataLink;
+    TDeferredUpdate* FShowValue;
     int FMaxLength = 0;
     TEditCharCase FCharCase = ecNormal;
     bool FAutoSelect = true;

@@ -1,6 +1,7 @@
 #include "platform/controls/TDBGrid.h"
 
 #include "platform/controls/TApplication.h"
+#include "platform/controls/TDeferredUpdate.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
@@ -90,16 +91,7 @@ public:
         if (Role != Qt::DisplayRole) return {};
         if (Orientation == Qt::Horizontal)
             return Section < int(FTitles.size()) ? FTitles.at(size_t(Section)) : QString();
-        TDataSet* ds = Active();
-        if (!ds || Section != ds->CurrentRow()) return QString();
-        switch (ds->State()) {
-        case dsEdit:
-            return QStringLiteral("I");
-        case dsInsert:
-            return QStringLiteral("*");
-        default:
-            return QStringLiteral("▶");
-        }
+        return Indicator(Section);
     }
     Qt::ItemFlags flags(const QModelIndex& Index) const override {
         return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
@@ -115,17 +107,17 @@ public:
         FIndicatorRow = ds ? ds->CurrentRow() : -1;
         endResetModel();
     }
-    // Values or rows changed; only a different row count needs a reset.
-    void RowsChanged() {
+    // Rows came or went: the view is reset (false when the count is the same).
+    bool RowCountChanged() {
         TDataSet* ds = Active();
-        const int rows = ds ? ds->RowCount() : 0;
-        if (rows != FRows) {
-            ResetAll();
-            return;
-        }
+        if ((ds ? ds->RowCount() : 0) == FRows) return false;
+        ResetAll();
+        return true;
+    }
+    // Any shown value may have changed.
+    void ValuesChanged() {
         if (FRows > 0 && !FFields.empty())
             Q_EMIT dataChanged(index(0, 0), index(FRows - 1, int(FFields.size()) - 1));
-        IndicatorChanged();
     }
     void RowChanged(int Row) {
         if (Row < 0 || Row >= FRows || FFields.empty()) return;
@@ -142,6 +134,19 @@ public:
 
 private:
     TDataSet* Active() const;
+    // What the row indicator shows for a row: the current row's mark of its state.
+    QString Indicator(int Row) const {
+        TDataSet* ds = Active();
+        if (!ds || Row != ds->CurrentRow()) return QString();
+        switch (ds->State()) {
+        case dsEdit:
+            return QStringLiteral("I");
+        case dsInsert:
+            return QStringLiteral("*");
+        default:
+            return QStringLiteral("▶");
+        }
+    }
 
     TDBGrid* G;
     std::vector<TField*> FFields;
@@ -186,8 +191,9 @@ constexpr int kIndicatorWidth = 12;
 TDBGrid::TDBGrid(TComponent* AOwner)
     : TControl(AOwner, new QTableView), FDataLink(new TGridDataLink(this)),
       FModel(new TDBGridModel(this)), FColumns(new TDBGridColumns(this)),
-      FTitleFont(new TFont(this)), FOptions(kDefaultOptions) {
-    QTableView* v = View();
+      FTitleFont(new TFont(this)), FOptions(kDefaultOptions),
+      FViewUpdate(new TDeferredUpdate(this, [this] { UpdateView(); })) {
+    QTableView* v = TableView();
     v->setModel(FModel);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -220,6 +226,11 @@ TDBGrid::~TDBGrid() {
 }
 
 QTableView* TDBGrid::View() const {
+    if (FViewUpdate) FViewUpdate->Flush();
+    return TableView();
+}
+
+QTableView* TDBGrid::TableView() const {
     return static_cast<QTableView*>(Widget());
 }
 
@@ -252,7 +263,7 @@ void TDBGrid::SetFixedColor(TColor Value) {
 }
 
 void TDBGrid::ApplyOptions() {
-    QTableView* v = View();
+    QTableView* v = TableView();
     v->horizontalHeader()->setVisible(FOptions.testFlag(dgTitles));
     v->verticalHeader()->setVisible(FOptions.testFlag(dgIndicator));
     v->setShowGrid(FOptions.testFlag(dgColLines) || FOptions.testFlag(dgRowLines));
@@ -261,14 +272,14 @@ void TDBGrid::ApplyOptions() {
 }
 
 void TDBGrid::ApplyTitleFont() {
-    QTableView* v = View();
+    QTableView* v = TableView();
     if (!v) return;
     v->horizontalHeader()->setFont(FTitleFont->ToQFont());
     ApplyColumnWidths();
 }
 
 void TDBGrid::FontChanged() {
-    QTableView* v = View();
+    QTableView* v = TableView();
     if (v) {
         const QFontMetrics fm(Font()->ToQFont());
         v->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
@@ -279,7 +290,7 @@ void TDBGrid::FontChanged() {
 }
 
 void TDBGrid::ColorChanged() {
-    if (QTableView* v = View()) {
+    if (QTableView* v = TableView()) {
         QPalette p = v->palette();
         p.setColor(QPalette::Base, Graphics::ColorToQColor(Color()));
         v->setPalette(p);
@@ -332,7 +343,7 @@ QStringList TDBGrid::ColumnTitles() const {
 }
 
 void TDBGrid::ApplyColumnWidths() {
-    QTableView* v = View();
+    QTableView* v = TableView();
     if (!v || !FModel) return;
     const QFontMetrics fm(Font()->ToQFont());
     const QFontMetrics tfm(FTitleFont->ToQFont());
@@ -357,7 +368,7 @@ void TDBGrid::LayoutChanged() {
     if (!FModel || IsDestroying()) return;
     FModel->ResetAll();
     ApplyColumnWidths();
-    SyncCurrentRow();
+    UpdateViewNow();
 }
 
 void TDBGrid::Loaded() {
@@ -370,13 +381,14 @@ void TDBGrid::LinkActiveChanged() {
 }
 
 void TDBGrid::LinkDataSetChanged() {
-    FModel->RowsChanged();
-    SyncCurrentRow();
+    // The row count is the model's structure and changes at once; what the rows show
+    // and where the current one is follow once per event-loop turn.
+    if (!FModel->RowCountChanged()) FValuesChanged = true;
+    FViewUpdate->Request();
 }
 
 void TDBGrid::LinkScrolled() {
-    FModel->IndicatorChanged();
-    SyncCurrentRow();
+    FViewUpdate->Request();
 }
 
 void TDBGrid::LinkRecordChanged() {
@@ -385,7 +397,7 @@ void TDBGrid::LinkRecordChanged() {
 }
 
 void TDBGrid::LinkEditingChanged() {
-    FModel->IndicatorChanged();
+    FViewUpdate->Request();
 }
 
 int TDBGrid::CurrentGridRow() const {
@@ -393,12 +405,21 @@ int TDBGrid::CurrentGridRow() const {
     return i.isValid() ? i.row() : -1;
 }
 
-void TDBGrid::SyncCurrentRow() {
-    QTableView* v = View();
-    if (!v || IsDestroying()) return;
+void TDBGrid::UpdateViewNow() {
+    if (FViewUpdate) FViewUpdate->Done();
+    UpdateView();
+}
+
+void TDBGrid::UpdateView() {
+    QTableView* v = TableView();
+    if (!v || !FModel || IsDestroying()) return;
+    if (FValuesChanged) {
+        FValuesChanged = false;
+        FModel->ValuesChanged();
+    }
+    FModel->IndicatorChanged();
     TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
     const int row = ds ? ds->CurrentRow() : -1;
-    FSyncing = true;
     if (row < 0 || row >= FModel->rowCount() || FModel->columnCount() == 0) {
         v->selectionModel()->clear();
     } else {
@@ -408,7 +429,6 @@ void TDBGrid::SyncCurrentRow() {
                                                       QItemSelectionModel::Rows);
         v->scrollTo(idx, QAbstractItemView::EnsureVisible);
     }
-    FSyncing = false;
     // The dataset's notion of what a grid shows at once: the visible rows.
     const int rowHeight = std::max(1, v->verticalHeader()->defaultSectionSize());
     FDataLink->SetBufferCount(std::max(1, v->viewport()->height() / rowHeight));
@@ -424,17 +444,17 @@ void TDBGrid::UserPickedRow(int Row) {
     try {
         ds->GotoBookmark(picked);
     } catch (...) {
-        SyncCurrentRow();
+        UpdateViewNow();
         throw;
     }
-    SyncCurrentRow();
+    UpdateViewNow();
 }
 
 bool TDBGrid::eventFilter(QObject* Watched, QEvent* Event) {
-    QTableView* v = View();
+    QTableView* v = TableView();
     if (v && !IsDestroying() && Watched == v->viewport()) {
         // The grid only mirrors the dataset: a click or a drag moves the dataset, and
-        // the selection follows from its notification.
+        // the selection follows. The rows under the pointer are the ones last shown.
         switch (Event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -444,6 +464,7 @@ bool TDBGrid::eventFilter(QObject* Watched, QEvent* Event) {
                                   ? bool(me->buttons() & Qt::LeftButton)
                                   : me->button() == Qt::LeftButton;
             if (!left) break;
+            FViewUpdate->Flush();
             const int row = v->rowAt(int(me->position().y()));
             CallGuarded([&] { UserPickedRow(row); });
             return true;
@@ -452,7 +473,7 @@ bool TDBGrid::eventFilter(QObject* Watched, QEvent* Event) {
             if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) return true;
             break;
         case QEvent::Resize:
-            if (FDataLink->Active()) SyncCurrentRow();
+            if (FDataLink->Active()) UpdateViewNow();
             break;
         default:
             break;
@@ -493,9 +514,10 @@ bool TDBGrid::eventFilter(QObject* Watched, QEvent* Event) {
                     try {
                         move();
                     } catch (...) {
-                        SyncCurrentRow();
+                        UpdateViewNow();
                         throw;
                     }
+                    UpdateViewNow();
                 });
             return true;
         }

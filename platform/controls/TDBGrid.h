@@ -3,7 +3,8 @@
 // per visible entry of Columns (or per visible field when Columns is empty), titled
 // by the column's title or else the field's display label.
 //
-// It follows the dataset's current row (selecting and scrolling to it) and moves the
+// It follows the dataset's current row (selecting and scrolling to it) once per
+// event-loop turn, however many moves the turn made, and moves the
 // dataset when the user picks another row (click or arrow keys); a clicked row is
 // found again by its bookmark, so leaving an edit or insert that renumbers the rows
 // still lands on the row the user saw under the pointer. A move the dataset
@@ -22,6 +23,7 @@ class TDataSource;
 class TField;
 class TDBGridModel;
 class TDBGrid;
+class TDeferredUpdate;
 
 // The title part of a column: its caption (empty: the field's display label).
 class TColumnTitle : public QObject {
@@ -123,6 +125,7 @@ public:
     TColor FixedColor() const { return FFixedColor; }
     void SetFixedColor(TColor Value);
 
+    // The grid's widget, showing the current row: handing it out brings it up to date.
     QTableView* View() const;
     // The fields the grid shows, in column order (nullptr where a column's field is missing).
     std::vector<TField*> ShownFields() const;
@@ -144,13 +147,16 @@ protected:
 
 private:
     friend class TDBGridModel;
+    QTableView* TableView() const; // the widget as it is
     friend class TGridDataLink;
     void LinkActiveChanged();
     void LinkDataSetChanged();
     void LinkScrolled();
     void LinkRecordChanged();
     void LinkEditingChanged();
-    void SyncCurrentRow();
+    // Shows the values, the indicator and the current row (selected, scrolled to).
+    void UpdateView();
+    void UpdateViewNow(); // at once, instead of at the end of this event-loop turn
     void UserPickedRow(int Row);
     void ApplyOptions();
     void ApplyTitleFont();
@@ -163,7 +169,8 @@ private:
     TDBGridOptions FOptions;
     TColor FFixedColor = Graphics::clBtnFace;
     bool FReadOnly = false;
-    bool FSyncing = false;
+    TDeferredUpdate* FViewUpdate = nullptr;
+    bool FValuesChanged = false; // the shown values need drawing again
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGrid::TDBGridOptions)

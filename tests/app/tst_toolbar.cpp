@@ -20,6 +20,7 @@
 #include "platform/data/TField.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 
@@ -192,6 +193,8 @@ private Q_SLOTS:
     void closingWithRefusedChangesAsks();
     void restoredRowsAroundTheCurrentOneClearItsFlags_data();
     void restoredRowsAroundTheCurrentOneClearItsFlags();
+    void burstOfMovesIsShownOnceEventsAreProcessed_data();
+    void burstOfMovesIsShownOnceEventsAreProcessed();
     void holdingMovesRepeatedly_data();
     void holdingMovesRepeatedly();
     void holdingNextToTheEndStops();
@@ -663,6 +666,68 @@ void TstToolbar::restoredRowsAroundTheCurrentOneClearItsFlags() {
     QVERIFY(!f->CDS_TaxItem->Eof());
     Perform(move);
     QCOMPARE(f->CDS_TaxItemTAX_ITEM_NO->AsString().trimmed(), landsOn);
+}
+
+void TstToolbar::burstOfMovesIsShownOnceEventsAreProcessed_data() {
+    QTest::addColumn<QStringList>("moves"); // "next:150": 150 times Next, in one go
+    QTest::newRow("150 times next from the first row") << QStringList{"next:150"};
+    QTest::newRow("last, then 40 times prior") << QStringList{"last", "prior:40"};
+    QTest::newRow("down 200 and back up 199") << QStringList{"next:200", "prior:199"};
+    QTest::newRow("last, then first") << QStringList{"last", "first"};
+}
+
+// However many moves one event makes, once it is processed the grid (current row,
+// selection, scroll position), the edits and the buttons show the current category,
+// and the grid moved its current row once.
+void TstToolbar::burstOfMovesIsShownOnceEventsAreProcessed() {
+    QFETCH(QStringList, moves);
+    db = std::make_unique<TTestDatabase>(Categories(300));
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    TClientDataSet* cds = f->CDS_TaxItem;
+    QCoreApplication::processEvents();
+    // The widgets as they are, not through the controls' accessors (which bring them
+    // up to date when asked).
+    auto* view = qobject_cast<QTableView*>(f->DBGrid1->Widget());
+    QVERIFY(view);
+    QSignalSpy rowChanges(view->selectionModel(), &QItemSelectionModel::currentRowChanged);
+    QSignalSpy codeChanges(qobject_cast<QLineEdit*>(f->DBEdit7->Widget()), &QLineEdit::textChanged);
+    const int start = cds->CurrentRow();
+    for (const QString& m : moves) {
+        const QString name = m.section(u':', 0, 0);
+        const int times = m.contains(u':') ? m.section(u':', 1).toInt() : 1;
+        for (int i = 0; i < times; ++i) {
+            if (name == QLatin1String("next")) cds->Next();
+            if (name == QLatin1String("prior")) cds->Prior();
+            if (name == QLatin1String("first")) cds->First();
+            if (name == QLatin1String("last")) cds->Last();
+        }
+    }
+    QCoreApplication::processEvents();
+
+    const int row = cds->CurrentRow();
+    QCOMPARE(rowChanges.count(), row == start ? 0 : 1);
+    QCOMPARE(codeChanges.count(), row == start ? 0 : 1);
+    QCOMPARE(view->currentIndex().row(), row);
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), row);
+    const QRect shown = view->visualRect(view->model()->index(row, 0));
+    QVERIFY2(view->viewport()->rect().contains(shown), "the current row is scrolled out of view");
+    for (auto* e : {f->DBEdit7, f->DBEdit8, f->DBEdit1, f->DBEdit2, f->DBEdit3, f->DBEdit4,
+                    f->DBEdit5, f->DBEdit6}) {
+        auto* line = qobject_cast<QLineEdit*>(e->Widget());
+        QVERIFY(line);
+        QCOMPARE(line->text(), e->Field()->AsString());
+    }
+    QStringList moving;
+    if (!cds->Bof()) moving.append({"first", "prior"});
+    if (!cds->Eof()) moving.append({"next", "last"});
+    QStringList enabled = EnabledButtons();
+    enabled.removeIf([](const QString& k) { return k == "new" || k == "delete" || k == "modify"; });
+    QCOMPARE(enabled, moving);
+    QVERIFY(dialogs.shown.empty());
 }
 
 void TstToolbar::holdingMovesRepeatedly_data() {

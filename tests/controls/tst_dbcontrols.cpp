@@ -60,6 +60,7 @@ private Q_SLOTS:
     void movingToAnotherRowPostsTheEdit();
     void missingRequiredFieldFocusesItsEdit();
     void escapeUndoesTheChange();
+    void typingRightAfterAMoveEditsTheNewRow();
     void emptyDatasetShowsBlankEdits();
 
 private:
@@ -313,6 +314,22 @@ void TstDBControls::escapeUndoesTheChange() {
     QVERIFY(!nameEdit->Modified());
     QTest::keyClick(Line(nameEdit), Qt::Key_Tab);
     QCOMPARE(name->AsString(), QStringLiteral("應稅"));
+}
+
+// Typing that reaches the edit before the move's event is over (the edit shows the new
+// row once per event-loop turn) still edits the new row's value.
+void TstDBControls::typingRightAfterAMoveEditsTheNewRow() {
+    auto* raw = qobject_cast<QLineEdit*>(nameEdit->Widget()); // not brought up to date
+    raw->setFocus();
+    QCoreApplication::processEvents();
+    cds->Next();
+    QTest::keyClick(raw, Qt::Key_End);
+    Type(raw, QStringLiteral("品"));
+    QCOMPARE(raw->text(), QStringLiteral("免稅品"));
+    QTest::keyClick(raw, Qt::Key_Tab);
+    QCOMPARE(cds->RecNo(), 2);
+    QCOMPARE(name->AsString(), QStringLiteral("免稅品"));
+    QCOMPARE(cds->FieldValueAt(0, name).toString(), QStringLiteral("應稅"));
 }
 
 void TstDBControls::emptyDatasetShowsBlankEdits() {
