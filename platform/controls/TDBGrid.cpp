@@ -124,11 +124,13 @@ public:
         Q_EMIT dataChanged(index(Row, 0), index(Row, int(FFields.size()) - 1));
     }
     // The indicator moved (or changed its look): only its old and new rows change.
+    // Only the two rows are drawn again: announcing changed header data would make the
+    // view measure every row's indicator anew, which costs more than the whole move.
     void IndicatorChanged() {
         TDataSet* ds = Active();
         const int row = ds ? ds->CurrentRow() : -1;
         for (int r : {FIndicatorRow, row})
-            if (r >= 0 && r < FRows) Q_EMIT headerDataChanged(Qt::Vertical, r, r);
+            if (r >= 0 && r < FRows) G->RepaintIndicator(r);
         FIndicatorRow = row;
     }
 
@@ -403,6 +405,15 @@ void TDBGrid::LinkEditingChanged() {
 int TDBGrid::CurrentGridRow() const {
     const QModelIndex i = View()->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+void TDBGrid::RepaintIndicator(int Row) {
+    QHeaderView* h = TableView()->verticalHeader();
+    if (!h->isVisible()) return;
+    const int y = h->sectionViewportPosition(Row);
+    const int height = h->sectionSize(Row);
+    if (y + height < 0 || y > h->viewport()->height()) return;
+    h->viewport()->update(0, y, h->viewport()->width(), height);
 }
 
 void TDBGrid::UpdateViewNow() {

@@ -156,7 +156,8 @@ private:
     void LinkEditingChanged();
     // Shows the values, the indicator and the current row (selected, scrolled to).
     void UpdateView();
-    void UpdateViewNow(); // at once, instead of at the end of this event-loop turn
+    void UpdateViewNow();           // at once, instead of at the end of this event-loop turn
+    void RepaintIndicator(int Row); // draws the row's indicator again
     void UserPickedRow(int Row);
     void ApplyOptions();
     void ApplyTitleFont();
