@@ -22,9 +22,9 @@ enum TDataEvent {
 Q_ENUM_NS(TDataEvent)
 } // namespace DataEvents
 
-using DataEvents::TDataEvent;
-using DataEvents::TDataSetState;
 using DataEvents::dsBrowse;
 using DataEvents::dsEdit;
 using DataEvents::dsInactive;
 using DataEvents::dsInsert;
+using DataEvents::TDataEvent;
+using DataEvents::TDataSetState;

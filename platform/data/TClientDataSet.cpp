@@ -79,22 +79,11 @@ private:
     std::vector<db::ValueView> views;
 };
 
-TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {
-    InstallKeyCallback();
-}
+TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 
 TClientDataSet::~TClientDataSet() {
     Destroying();
     Close();
-}
-
-void TClientDataSet::InstallKeyCallback() {
-    FStore.ExternalKeys = [this] {
-        std::vector<uint64_t*> keys;
-        for (LogEntry& e : FLog)
-            if (e.Change.Kind == TUpdateKind::ukDelete) keys.push_back(&e.Key);
-        return keys;
-    };
 }
 
 void TClientDataSet::SetProvider(TDataSetProvider* Value) {
@@ -133,8 +122,7 @@ void TClientDataSet::Fetch(TRecordStore& Store) {
 }
 
 void TClientDataSet::InternalOpen() {
-    FLog.clear();
-    FLogById.clear();
+    FLog.Clear();
     if (FCreating) {
         FColumnNames.clear();
         for (int f = 0; f < FieldCount(); ++f)
@@ -144,20 +132,18 @@ void TClientDataSet::InternalOpen() {
         TRecordStore store;
         Fetch(store);
         FStore = std::move(store);
-        InstallKeyCallback();
     }
 }
 
 void TClientDataSet::InternalClose() {
     FStore.Reset(0);
-    FLog.clear();
-    FLogById.clear();
+    FLog.Clear();
     FColumnNames.clear();
 }
 
 void TClientDataSet::InternalRefresh() {
     if (!FProvider && FProviderName.isEmpty()) return; // rows made here have no source to re-read
-    if (!FLog.empty())
+    if (!FLog.Empty())
         fail(QStringLiteral(
                  "%1 has changes that are not applied; apply or cancel them before refreshing")
                  .arg(Name()));
@@ -166,7 +152,6 @@ void TClientDataSet::InternalRefresh() {
     TRecordStore store;
     Fetch(store);
     FStore = std::move(store);
-    InstallKeyCallback();
     // Stay on the same row when it is still there; otherwise at the same place.
     for (int r = 0; cur >= 0 && r < FStore.Count(); ++r)
         if (sameParams(RowParams(r), current)) {
@@ -193,9 +178,8 @@ std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
 
 void TClientDataSet::InternalInsertRow(int Row, const std::vector<QVariant>& Values) {
     std::vector<db::Param> values = toParams(Values);
-    const uint32_t id = FStore.Insert(Row, viewsOf(values).data());
-    FLog.push_back({{TUpdateKind::ukInsert, std::move(values), {}}, id, 0});
-    FLogById[id] = std::prev(FLog.end());
+    const uint32_t id = FStore.Insert(Row, viewsOf(values).data(), FLog.DeletedKeys());
+    FLog.Inserted(id, std::move(values));
 }
 
 void TClientDataSet::InternalUpdateRow(int Row, const std::vector<QVariant>& Values) {
@@ -203,21 +187,7 @@ void TClientDataSet::InternalUpdateRow(int Row, const std::vector<QVariant>& Val
     std::vector<db::Param> old = RowParams(Row);
     if (sameParams(values, old)) return;
     FStore.Update(Row, viewsOf(values).data());
-    const uint32_t id = FStore.Id(Row);
-    auto found = FLogById.find(id);
-    if (found == FLogById.end()) {
-        FLog.push_back({{TUpdateKind::ukModify, std::move(values), std::move(old)}, id, 0});
-        FLogById[id] = std::prev(FLog.end());
-        return;
-    }
-    LogEntry& e = *found->second;
-    e.Change.NewValues = std::move(values);
-    // Edited back to what the database holds: nothing left to write.
-    if (e.Change.Kind == TUpdateKind::ukModify &&
-        sameParams(e.Change.NewValues, e.Change.OldValues)) {
-        FLog.erase(found->second);
-        FLogById.erase(found);
-    }
+    FLog.Modified(FStore.Id(Row), std::move(old), std::move(values));
 }
 
 void TClientDataSet::InternalDeleteRow(int Row) {
@@ -225,53 +195,27 @@ void TClientDataSet::InternalDeleteRow(int Row) {
     const uint64_t key = FStore.Key(Row);
     std::vector<db::Param> old = RowParams(Row);
     FStore.Remove(Row);
-    auto found = FLogById.find(id);
-    if (found == FLogById.end()) {
-        FLog.push_back({{TUpdateKind::ukDelete, {}, std::move(old)}, id, key});
-        FLogById[id] = std::prev(FLog.end());
-        return;
-    }
-    LogEntry& e = *found->second;
-    if (e.Change.Kind == TUpdateKind::ukInsert) {
-        // Never written: inserting and deleting it again leaves nothing to do.
-        FLog.erase(found->second);
-        FLogById.erase(found);
-        return;
-    }
-    // A modified row now deleted: the database still holds the values last read. The
-    // entry keeps its place in the log so that changes are written in the order the
-    // rows first changed.
-    e.Change.Kind = TUpdateKind::ukDelete;
-    e.Change.NewValues.clear();
-    e.Key = key;
+    FLog.Deleted(id, key, std::move(old));
 }
 
 std::vector<TUpdateRecord> TClientDataSet::Delta() const {
-    std::vector<TUpdateRecord> delta;
-    delta.reserve(FLog.size());
-    for (const LogEntry& e : FLog)
-        delta.push_back(e.Change);
-    return delta;
+    return FLog.Delta();
 }
 
 int TClientDataSet::ApplyUpdates(int MaxErrors) {
     CheckActive();
     CheckBrowseMode();
-    if (FLog.empty()) return 0;
+    if (FLog.Empty()) return 0;
     TDataSetProvider* provider = Provider();
-    std::vector<std::list<LogEntry>::iterator> entries;
-    for (auto it = FLog.begin(); it != FLog.end(); ++it)
-        entries.push_back(it);
-    const std::vector<TUpdateRecord> delta = Delta();
+    const std::vector<uint32_t> ids = FLog.Ids();
+    const std::vector<TUpdateRecord> delta = FLog.Delta();
     const TApplyResult result = provider->ApplyUpdates(FColumnNames, delta, MaxErrors);
     std::vector<TUpdateRecord> unwritten;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (!result.Applied[i]) {
-            if (int(i) != result.FirstErrorIndex) unwritten.push_back(delta[i]);
-            continue;
-        }
-        FLogById.erase(entries[i]->Id);
-        FLog.erase(entries[i]);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (result.Applied[i])
+            FLog.Accept(ids[i]);
+        else if (int(i) != result.FirstErrorIndex)
+            unwritten.push_back(delta[i]);
     }
     if (result.ErrorCount > 0) {
         const TUpdateRecord& refused = delta.at(size_t(result.FirstErrorIndex));
@@ -285,17 +229,21 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
                 u'\n' +
                 tr("Not saved either, held behind it: %1.").arg(others.join(QStringLiteral("; ")));
         }
-        throw EApplyError(result.FirstErrorKind, message, refused, result.FirstErrorMessage,
-                          std::move(unwritten));
+        throw EApplyError(result.FirstErrorKind, message, ids[size_t(result.FirstErrorIndex)],
+                          refused, result.FirstErrorMessage, std::move(unwritten));
     }
     return 0;
 }
 
+QString TClientDataSet::ValueText(int, const db::Param& Value) const {
+    return Value.null ? QString() : QString::fromUtf8(Value.text);
+}
+
 QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {
     const QString label = FieldCount() > 0 ? Fields(0)->DisplayLabel() : QString();
-    auto key = [](const std::vector<db::Param>& values) {
+    auto key = [this](const std::vector<db::Param>& values) {
         if (values.empty() || values[0].null) return tr("(empty)");
-        return QLatin1Char('\'') + QString::fromUtf8(values[0].text).trimmed() + QLatin1Char('\'');
+        return QLatin1Char('\'') + ValueText(0, values[0]).trimmed() + QLatin1Char('\'');
     };
     switch (Change.Kind) {
     case TUpdateKind::ukInsert:
@@ -314,51 +262,86 @@ QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {
 void TClientDataSet::CancelUpdates() {
     CheckActive();
     Cancel();
-    if (FLog.empty()) return;
+    if (FLog.Empty()) return;
     const int cur = CurrentRow();
     const uint32_t curId = cur >= 0 ? FStore.Id(cur) : 0;
     const uint64_t curKey = cur >= 0 ? FStore.Key(cur) : 0;
 
-    std::vector<LogEntry*> deleted;
-    for (LogEntry& e : FLog) {
-        switch (e.Change.Kind) {
-        case TUpdateKind::ukInsert: {
-            const int r = FStore.FindId(e.Id);
-            if (r >= 0) FStore.Remove(r);
-            break;
-        }
-        case TUpdateKind::ukModify: {
-            const int r = FStore.FindId(e.Id);
-            if (r >= 0) FStore.Update(r, viewsOf(e.Change.OldValues).data());
-            break;
-        }
-        case TUpdateKind::ukDelete:
-            deleted.push_back(&e);
-            break;
-        }
-    }
-    std::sort(deleted.begin(), deleted.end(),
-              [](const LogEntry* a, const LogEntry* b) { return a->Key < b->Key; });
-    for (const LogEntry* e : deleted)
-        FStore.Restore(e->Id, e->Key, viewsOf(e->Change.OldValues).data());
-    FLog.clear();
-    FLogById.clear();
+    const TChangeLog::TRevert undo = FLog.Revert();
+    for (uint32_t id : undo.Remove)
+        if (const int r = FStore.FindId(id); r >= 0) FStore.Remove(r);
+    for (const TLoggedChange& e : undo.Restore)
+        if (const int r = FStore.FindId(e.Id); r >= 0)
+            FStore.Update(r, viewsOf(e.Change.OldValues).data());
+    for (const TLoggedChange& e : undo.PutBack)
+        FStore.Restore(e.Id, e.Key, viewsOf(e.Change.OldValues).data());
+    Reposition(cur, curId, curKey);
+}
 
-    if (cur < 0) {
+void TClientDataSet::Reposition(int Row, uint32_t Id, uint64_t Key) {
+    if (Row < 0) {
         SetPosition(0, true, FStore.Count() == 0);
     } else {
-        const int same = FStore.FindId(curId, cur);
+        const int same = FStore.FindId(Id, Row);
         if (same >= 0)
             SetPosition(same, Bof(), Eof());
         else
-            SetPosition(FStore.LowerBound(curKey), false, false);
+            SetPosition(FStore.LowerBound(Key), false, false);
     }
     Resync();
 }
 
+bool TClientDataSet::RowHasPendingChange(int Row) const {
+    return Row >= 0 && Row < FStore.Count() && FLog.Find(FStore.Id(Row)) != nullptr;
+}
+
+TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
+    TRowConflict c;
+    c.RowId = Refusal.RefusedRow;
+    c.Mine = Refusal.Refused;
+    const std::vector<db::Param>& read =
+        c.Mine.Kind == TUpdateKind::ukInsert ? c.Mine.NewValues : c.Mine.OldValues;
+    if (!read.empty()) c.Theirs = Provider()->ReadRow(FColumnNames, 0, read[0]);
+    c.Gone = c.Theirs.empty();
+    c.ChooseDefaults();
+    return c;
+}
+
+void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answer) {
+    CheckActive();
+    const TLoggedChange* entry = FLog.Find(Conflict.RowId);
+    if (!entry || Answer == TConflictAnswer::Later) return;
+    const bool deleting = entry->Change.Kind == TUpdateKind::ukDelete;
+    const uint64_t deletedKey = entry->Key;
+    const int cur = CurrentRow();
+    const uint32_t curId = cur >= 0 ? FStore.Id(cur) : 0;
+    const uint64_t curKey = cur >= 0 ? FStore.Key(cur) : 0;
+    const int row = FStore.FindId(Conflict.RowId);
+
+    const bool merge = Answer == TConflictAnswer::SaveMerged && !Conflict.Gone;
+    const bool reinsert = Answer == TConflictAnswer::SaveAsNew && Conflict.Gone && !deleting;
+    if (merge) {
+        const std::vector<db::Param> merged = Conflict.Merged();
+        FLog.Rebase(Conflict.RowId, Conflict.Theirs, merged);
+        if (row >= 0) FStore.Update(row, viewsOf(merged).data());
+    } else if (reinsert) {
+        if (row >= 0) FLog.Reinsert(Conflict.RowId, RowParams(row));
+    } else {
+        // The database's row wins, or (a delete of a row already gone) there is
+        // nothing left to do.
+        FLog.Drop(Conflict.RowId);
+        if (row >= 0 && Conflict.Gone)
+            FStore.Remove(row);
+        else if (row >= 0)
+            FStore.Update(row, viewsOf(Conflict.Theirs).data());
+        else if (deleting && !Conflict.Gone)
+            FStore.Restore(Conflict.RowId, deletedKey, viewsOf(Conflict.Theirs).data());
+    }
+    Reposition(cur, curId, curKey);
+}
+
 void TClientDataSet::MergeChangeLog() {
-    FLog.clear();
-    FLogById.clear();
+    FLog.Clear();
 }
 
 TBookmark TClientDataSet::InternalBookmark(int Row) const {

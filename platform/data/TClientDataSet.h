@@ -16,15 +16,14 @@
 // reverts everything still in the log: changed rows get their last accepted values
 // back, deleted rows return to where they were, inserted rows go.
 
+#include "platform/data/TChangeLog.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TRecordStore.h"
+#include "platform/data/TRowConflict.h"
 #include "platform/data/TUpdateRecord.h"
 
 #include <QPointer>
 #include <QStringList>
-
-#include <list>
-#include <unordered_map>
 
 Q_MOC_INCLUDE("platform/data/TDataSetProvider.h")
 
@@ -37,10 +36,11 @@ class TDataSetProvider;
 // named by the row's first field (its code), e.g. "the change to Code '02'".
 class EApplyError : public db::DbError {
 public:
-    EApplyError(Kind k, const QString& Message, TUpdateRecord RefusedChange, QString Why,
-                std::vector<TUpdateRecord> Others)
-        : db::DbError(k, Message), Refused(std::move(RefusedChange)), Reason(std::move(Why)),
-          Unwritten(std::move(Others)) {}
+    EApplyError(Kind k, const QString& Message, uint32_t Row, TUpdateRecord RefusedChange,
+                QString Why, std::vector<TUpdateRecord> Others)
+        : db::DbError(k, Message), RefusedRow(Row), Refused(std::move(RefusedChange)),
+          Reason(std::move(Why)), Unwritten(std::move(Others)) {}
+    uint32_t RefusedRow; // the row's id in the client dataset (see TRowConflict)
     TUpdateRecord Refused;
     QString Reason;
     std::vector<TUpdateRecord> Unwritten;
@@ -76,9 +76,22 @@ public:
     void CancelUpdates();
     // Accepts the logged changes as they are, without writing them anywhere.
     void MergeChangeLog();
-    int ChangeCount() const { return int(FLog.size()); }
+    int ChangeCount() const { return FLog.Count(); }
+    const TChangeLog& ChangeLog() const { return FLog; }
+    // Whether the row (0-based, among the stored rows) has a change not yet written.
+    bool RowHasPendingChange(int Row) const;
+
+    // --- a refused change met another user's change (Kind Conflict)
+    // Reads the refused row as the database holds it now, found by the value its first
+    // field had when it was read (the code); the choices start at their defaults.
+    TRowConflict ReadConflict(const EApplyError& Refusal);
+    // Carries out the user's decision on the log and the rows; nothing is written
+    // until the next ApplyUpdates.
+    void Resolve(const TRowConflict& Conflict, TConflictAnswer Answer);
     // The logged changes, oldest first.
     std::vector<TUpdateRecord> Delta() const;
+    // A logged value as the field shows it (null: the empty text).
+    QString ValueText(int Field, const db::Param& Value) const;
     // How the messages name a change: "the new Code '05'", "the change to Code '01'",
     // "the deletion of Code '02'" (the first field's label and value).
     QString DescribeChange(const TUpdateRecord& Change) const;
@@ -100,16 +113,13 @@ protected:
     void InternalRefresh() override;
 
 private:
-    struct LogEntry {
-        TUpdateRecord Change;
-        uint32_t Id = 0;
-        uint64_t Key = 0; // of a deleted row: where it goes back
-    };
     class Fetcher;
 
     void Fetch(TRecordStore& Store);
     std::vector<db::Param> RowParams(int Row) const;
-    void InstallKeyCallback();
+    // After rows changed behind the state machine: back to the row that was current
+    // (Row, with its id and key), or to where it stood when it is gone.
+    void Reposition(int Row, uint32_t Id, uint64_t Key);
 
     QString FProviderName;
     QPointer<TDataSetProvider> FProvider;
@@ -117,6 +127,5 @@ private:
     bool FCreating = false;
     QStringList FColumnNames;
     TRecordStore FStore;
-    std::list<LogEntry> FLog;
-    std::unordered_map<uint32_t, std::list<LogEntry>::iterator> FLogById;
+    TChangeLog FLog;
 };

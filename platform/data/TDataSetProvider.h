@@ -104,8 +104,7 @@ public:
 
     // The row whose KeyColumn holds Key, as the database holds it now (one value per
     // column of Columns); empty when there is none. Read in a transaction of its own.
-    std::vector<db::Param> ReadRow(const QStringList& Columns, int KeyColumn,
-                                   const db::Param& Key);
+    std::vector<db::Param> ReadRow(const QStringList& Columns, int KeyColumn, const db::Param& Key);
 
     // Writes one change in its own transaction; throws db::DbError when it was not made.
     void ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change);

@@ -73,7 +73,7 @@ void TRecordStore::Append(const db::ValueView* Values) {
     FRows.push_back(r);
 }
 
-uint64_t TRecordStore::KeyBefore(int RowIndex) {
+uint64_t TRecordStore::KeyBefore(int RowIndex, const std::vector<uint64_t*>& OutsideKeys) {
     const auto gap = [&](uint64_t& prev, uint64_t& next) {
         prev = RowIndex > 0 ? FRows[size_t(RowIndex - 1)].key : 0;
         next = RowIndex < Count() ? FRows[size_t(RowIndex)].key : prev + 2 * KeyStep;
@@ -81,14 +81,13 @@ uint64_t TRecordStore::KeyBefore(int RowIndex) {
     };
     uint64_t prev = 0, next = 0;
     if (gap(prev, next) < 2) {
-        Renumber();
+        Renumber(OutsideKeys);
         gap(prev, next);
     }
     return prev + (next - prev) / 2;
 }
 
-void TRecordStore::Renumber() {
-    std::vector<uint64_t*> outside = ExternalKeys ? ExternalKeys() : std::vector<uint64_t*>{};
+void TRecordStore::Renumber(std::vector<uint64_t*> outside) {
     std::sort(outside.begin(), outside.end(),
               [](const uint64_t* a, const uint64_t* b) { return *a < *b; });
     uint64_t k = KeyStep;
@@ -105,10 +104,11 @@ void TRecordStore::Renumber() {
         *outside[j] = k;
 }
 
-uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values) {
+uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values,
+                              const std::vector<uint64_t*>& OutsideKeys) {
     RowIndex = std::clamp(RowIndex, 0, Count());
     Row r{};
-    r.key = KeyBefore(RowIndex);
+    r.key = KeyBefore(RowIndex, OutsideKeys);
     r.loc = Write(Values, r.bytes);
     r.id = FNextId++;
     FRows.insert(FRows.begin() + RowIndex, r);

@@ -13,7 +13,6 @@
 #include "platform/data/DbDriver.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,8 +32,11 @@ public:
 
     // Values: FieldCount() views. Append is the bulk path used while fetching.
     void Append(const db::ValueView* Values);
-    // Inserts a new row before Row (Row == Count() appends); returns its id.
-    uint32_t Insert(int Row, const db::ValueView* Values);
+    // Inserts a new row before Row (Row == Count() appends); returns its id. When the
+    // gap between two neighbouring keys has run out, the store renumbers every key,
+    // OutsideKeys included (keys of removed rows that may come back), in one order.
+    uint32_t Insert(int Row, const db::ValueView* Values,
+                    const std::vector<uint64_t*>& OutsideKeys = {});
     // Puts a row back with its former id and key, at the place its key says.
     int Restore(uint32_t Id, uint64_t Key, const db::ValueView* Values);
     void Update(int Row, const db::ValueView* Values);
@@ -44,11 +46,6 @@ public:
     int FindId(uint32_t Id, int Hint = -1) const;
     // The first row whose key is not less than Key.
     int LowerBound(uint64_t Key) const;
-
-    // Keys held outside the store (of removed rows that may come back). When the gap
-    // between two neighbours runs out, the store renumbers every key; it asks this
-    // function for the outside keys so that they are renumbered in the same order.
-    std::function<std::vector<uint64_t*>()> ExternalKeys;
 
     size_t MemoryUsed() const;
 
@@ -71,8 +68,8 @@ private:
     const char* RecordAt(uint64_t Loc) const {
         return FChunks[size_t(Loc >> 32)].data.get() + (Loc & 0xFFFFFFFFu);
     }
-    uint64_t KeyBefore(int Row);
-    void Renumber();
+    uint64_t KeyBefore(int Row, const std::vector<uint64_t*>& OutsideKeys);
+    void Renumber(std::vector<uint64_t*> OutsideKeys);
     void Forget(const Row& R);
     void CompactIfWasteful();
 

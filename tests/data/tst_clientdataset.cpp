@@ -312,13 +312,12 @@ void TstClientDataSet::storeKeepsOrderWhenKeysRunOut() {
     uint64_t outside = store.Key(1); // a row taken out, to come back before "last"
     const QByteArray lastCopy = last;
     store.Remove(1);
-    store.ExternalKeys = [&] { return std::vector<uint64_t*>{&outside}; };
     QList<QByteArray> values;
     for (int i = 0; i < 80; ++i) {
         const QByteArray b = QByteArray::number(i);
         values.prepend(b);
         db::ValueView n = view(b);
-        store.Insert(1, &n);
+        store.Insert(1, &n, {&outside});
     }
     for (int r = 1; r < store.Count(); ++r)
         QVERIFY(store.Key(r - 1) < store.Key(r));

@@ -1,0 +1,40 @@
+#pragma once
+// A change the database refused because the row is no longer as it was read: another
+// user changed or deleted it. It holds the three sides of each field (as read, in the
+// database now, being saved) and a choice per field between this user's value ("mine")
+// and the database's ("theirs"). A merged save writes the chosen values over the row as
+// the database holds it now, so a third user's change made meanwhile is refused again
+// rather than overwritten unseen.
+//
+// A client dataset makes one from a refused apply (TClientDataSet::ReadConflict) and
+// carries out the user's decision (TClientDataSet::Resolve).
+
+#include "platform/data/TUpdateRecord.h"
+
+#include <cstdint>
+#include <vector>
+
+struct TRowConflict {
+    uint32_t RowId = 0;            // the client dataset's row the refused change is about
+    TUpdateRecord Mine;            // the refused change: kind, values being saved, values as read
+    bool Gone = false;             // no row with the code as read is in the database any more
+    std::vector<db::Param> Theirs; // the database's row now (empty when Gone)
+    std::vector<bool> TakeMine;    // per field: save this user's value (else theirs)
+
+    // Mine where this change differs from what was read, theirs everywhere else.
+    void ChooseDefaults();
+    // The value of a field this user would save (for a delete: the value as read).
+    const db::Param& MineAt(int Field) const;
+    // Whether a field's three sides are not all the same.
+    bool Differs(int Field) const;
+    // What a merged save writes: per field, mine or theirs as chosen.
+    std::vector<db::Param> Merged() const;
+};
+
+// What the user decided about a conflict.
+enum class TConflictAnswer {
+    SaveMerged, // write the merged values over the database's row (a delete: delete it)
+    TakeTheirs, // give up this change: the database's row (or its absence) wins
+    SaveAsNew,  // the row is gone: insert the values being saved as a new row
+    Later,      // keep the change pending, as refused
+};
