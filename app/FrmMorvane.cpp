@@ -1,5 +1,7 @@
 #include "app/FrmMorvane.h"
 
+#include "app/ConflictDialog.h"
+
 #include "dbbuttons/DBSBtn.h"
 #include "platform/classes/TClassRegistry.h"
 #include "platform/controls/ControlClasses.h"
@@ -18,6 +20,8 @@
 #include "platform/data/TField.h"
 #include "platform/data/TSQLConnection.h"
 #include "platform/data/TSQLDataSet.h"
+
+#include <QTime>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -74,6 +78,8 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     Bind(CDS_TaxItemTAX_ITEM_NAME_B, "CDS_TaxItemTAX_ITEM_NAME_B");
     Bind(CDS_TaxItemPER_B, "CDS_TaxItemPER_B");
     Bind(DS_TaxItem, "DS_TaxItem");
+    // The bottom panel carries the status line, read from the left.
+    Panel2->SetAlignment(TPanel::taLeftJustify);
 }
 
 TFormMorvane::~TFormMorvane() {
@@ -94,15 +100,95 @@ void TFormMorvane::SpeedButtonNClick(QObject*) {
 }
 
 void TFormMorvane::ApplyPending() {
-    try {
-        CDS_TaxItem->ApplyUpdates(0);
-    } catch (const EApplyError& e) {
-        throw EApplyError(e.kind,
-                          e.message() + u'\n' +
-                              tr("These changes are kept in this window only. To discard them, "
-                                 "click 修改 and then 還原."),
-                          e.Refused, e.Reason, e.Unwritten);
+    // Each round either writes everything or meets one refusal; a user who keeps
+    // resolving conflicts with a busy third user gets the dialog again each time.
+    for (;;) {
+        try {
+            CDS_TaxItem->ApplyUpdates(0);
+            ShowStatus(tr("Saved %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+            return;
+        } catch (const EApplyError& e) {
+            if (e.kind == db::DbError::Kind::Conflict) {
+                if (ResolveConflict(e)) continue;
+                ShowPendingStatus(tr("another user changed the same category"));
+                return;
+            }
+            QString message = e.message();
+            if (e.kind == db::DbError::Kind::Constraint) {
+                const QString holder = DuplicateCodeMessage(e);
+                if (!holder.isEmpty()) {
+                    message = holder + u'\n' + message;
+                    CDS_TaxItemTAX_ITEM_NO->FocusControl();
+                }
+            }
+            ShowPendingStatus(e.kind == db::DbError::Kind::Lost ||
+                                      e.kind == db::DbError::Kind::Unreachable
+                                  ? tr("no connection to the database")
+                                  : tr("the database refused a change"));
+            throw EApplyError(e.kind,
+                              message + u'\n' +
+                                  tr("These changes are kept in this window only. To discard "
+                                     "them, click 修改 and then 還原."),
+                              e.RefusedRow, e.Refused, e.Reason, e.Unwritten);
+        }
     }
+}
+
+bool TFormMorvane::ResolveConflict(const EApplyError& Refusal) {
+    TRowConflict conflict = CDS_TaxItem->ReadConflict(Refusal);
+    // Deleting what another user deleted already: done, nothing to ask.
+    if (conflict.Gone && conflict.Mine.Kind == TUpdateKind::ukDelete) {
+        CDS_TaxItem->Resolve(conflict, TConflictAnswer::TakeTheirs);
+        return true;
+    }
+    TConflictView view;
+    view.Conflict = &conflict;
+    view.Code = CDS_TaxItem
+                    ->ValueText(0, conflict.Mine.OldValues.empty() ? conflict.MineAt(0)
+                                                                   : conflict.Mine.OldValues[0])
+                    .trimmed();
+    for (int f = 0; f < CDS_TaxItem->FieldCount(); ++f) {
+        const auto text = [&](const std::vector<db::Param>& Values) {
+            return size_t(f) < Values.size() ? CDS_TaxItem->ValueText(f, Values[size_t(f)])
+                                             : QString();
+        };
+        view.Labels << CDS_TaxItem->Fields(f)->DisplayLabel();
+        view.Read << text(conflict.Mine.OldValues);
+        view.Theirs << text(conflict.Theirs);
+        view.Mine << CDS_TaxItem->ValueText(f, conflict.MineAt(f));
+    }
+    const TConflictAnswer answer = ConflictDlg(view);
+    if (answer == TConflictAnswer::Later) return false;
+    CDS_TaxItem->Resolve(conflict, answer);
+    return true;
+}
+
+QString TFormMorvane::DuplicateCodeMessage(const EApplyError& Refusal) {
+    if (Refusal.Refused.Kind == TUpdateKind::ukDelete || Refusal.Refused.NewValues.empty())
+        return {};
+    const db::Param& code = Refusal.Refused.NewValues[0];
+    if (!Refusal.Refused.OldValues.empty() && SameParam(code, Refusal.Refused.OldValues[0]))
+        return {}; // the code did not change: some other rule refused it
+    try {
+        const std::vector<db::Param> holder =
+            DSP_TaxItem->ReadRow(CDS_TaxItem->ColumnNames(), 0, code);
+        if (holder.empty()) return {};
+        return tr("The code '%1' is already used by the category '%2'.")
+            .arg(CDS_TaxItem->ValueText(0, code).trimmed(),
+                 holder.size() > 1 ? CDS_TaxItem->ValueText(1, holder[1]).trimmed() : QString());
+    } catch (const std::exception&) {
+        return {}; // the refusal itself is what the user needs to hear about
+    }
+}
+
+void TFormMorvane::ShowStatus(const QString& Text) {
+    FStatus = Text;
+    Panel2->SetCaption(Text);
+}
+
+void TFormMorvane::ShowPendingStatus(const QString& Why) {
+    const int pending = CDS_TaxItem->ChangeCount();
+    ShowStatus(pending == 0 ? QString() : tr("%n change(s) not saved: %1", "", pending).arg(Why));
 }
 
 void TFormMorvane::CDS_TaxItemAfterPost(TDataSet*) {
@@ -131,7 +217,9 @@ bool TFormMorvane::CloseQuery() {
 }
 
 void TFormMorvane::CDS_TaxItemAfterCancel(TDataSet*) {
+    const bool hadPending = CDS_TaxItem->ChangeCount() > 0;
     CDS_TaxItem->CancelUpdates();
+    if (hadPending) ShowStatus(tr("Unsaved changes discarded"));
 }
 
 void RegisterMorvaneClasses() {

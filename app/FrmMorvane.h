@@ -95,9 +95,24 @@ public:
     // database refused (and those held behind them).
     bool CloseQuery() override;
 
+    // The bottom panel's status line: what is not saved and why, or when the last save
+    // went through.
+    QString StatusText() const { return FStatus; }
+
 private:
     template <class T> void Bind(T*& Member, const char* Name);
+    // Writes what is pending; a change that met another user's is shown to the user,
+    // resolved as they decide and written again.
     void ApplyPending();
+    // True when the user decided (and the log was changed accordingly), false when
+    // the change is to wait.
+    bool ResolveConflict(const class EApplyError& Refusal);
+    // The refusal of a code another category has: the message names that category.
+    QString DuplicateCodeMessage(const EApplyError& Refusal);
+    void ShowStatus(const QString& Text);
+    void ShowPendingStatus(const QString& Why);
+
+    QString FStatus;
 };
 
 // The main form once the application has created it.

@@ -3,6 +3,7 @@
 // the connection configuration that points the program at it, a second connection to
 // look at what was written, and a dialog handler that answers at once.
 
+#include "app/ConflictDialog.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/data/DbDriver.h"
 #include "platform/firebird/FirebirdDriver.h"
@@ -133,7 +134,8 @@ struct Shown {
     TMsgDlgType type;
 };
 
-// Answers every message box at once (with OK unless told otherwise) and remembers it.
+// Answers every message box at once (with OK unless told otherwise) and remembers it;
+// answers a conflict with "decide later" and counts it.
 class TDialogRecorder {
 public:
     explicit TDialogRecorder(TModalResult Answer = mrOk) {
@@ -142,8 +144,16 @@ public:
                 shown.push_back({M, T});
                 return Answer;
             });
+        FPreviousConflict = SetConflictDlgHandler([this](TConflictView&) {
+            ++conflicts;
+            return TConflictAnswer::Later;
+        });
     }
-    ~TDialogRecorder() { SetMessageDlgHandler(FPrevious); }
+    ~TDialogRecorder() {
+        SetMessageDlgHandler(FPrevious);
+        SetConflictDlgHandler(FPreviousConflict);
+    }
+    int conflicts = 0;
     QStringList Messages() const {
         QStringList m;
         for (const Shown& s : shown)
@@ -154,6 +164,7 @@ public:
 
 private:
     TMessageDlgHandler FPrevious;
+    TConflictDlgHandler FPreviousConflict;
 };
 
 // Types text as the keyboard (or an input method) delivers it.

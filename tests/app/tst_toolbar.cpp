@@ -6,6 +6,7 @@
 
 #include "AppTestKit.h"
 
+#include "app/ConflictDialog.h"
 #include "app/FrmMorvane.h"
 #include "dbbuttons/DBSBtn.h"
 #include "platform/classes/FormWriter.h"
@@ -195,6 +196,9 @@ private Q_SLOTS:
     void restoredRowsAroundTheCurrentOneClearItsFlags();
     void burstOfMovesIsShownOnceEventsAreProcessed_data();
     void burstOfMovesIsShownOnceEventsAreProcessed();
+    void conflictIsResolvedFieldByField_data();
+    void conflictIsResolvedFieldByField();
+    void duplicateCodeNamesItsHolder();
     void holdingMovesRepeatedly_data();
     void holdingMovesRepeatedly();
     void holdingNextToTheEndStops();
@@ -447,7 +451,7 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("otherUser"); // SQL run on a second connection first
     QTest::addColumn<QStringList>("otherValues");
-    QTest::addColumn<QString>("message"); // words the error box must show
+    QTest::addColumn<QString>("message"); // words the error box must show; none: a conflict
     QTest::addColumn<QStringList>("database");
     const QStringList before = {"01|應稅", "02|免稅", "03|零稅率"};
     QTest::newRow("new category with a code in use")
@@ -460,12 +464,13 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway_data() {
     QTest::newRow("category changed by another user")
         << QStringList{"modify", "DBEdit8=我的名稱", "save"}
         << "UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?"
-        << QStringList{"他的名稱", "01"} << "changed or deleted by another user"
+        << QStringList{"他的名稱", "01"} << QString()
         << QStringList{"01|他的名稱", "02|免稅", "03|零稅率"};
-    QTest::newRow("category deleted by another user")
-        << QStringList{"next", "delete"} << "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?"
-        << QStringList{"02"} << "changed or deleted by another user"
-        << QStringList{"01|應稅", "03|零稅率"};
+    QTest::newRow("deleting a category another user changed")
+        << QStringList{"next", "delete"}
+        << "UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?"
+        << QStringList{"他的名稱", "02"} << QString()
+        << QStringList{"01|應稅", "02|他的名稱", "03|零稅率"};
 }
 
 void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
@@ -484,10 +489,15 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
         Perform(step);
         if (QTest::currentTestFailed()) return;
     }
-    // The refusal reaches the error box in the database's (or the data layer's) words.
-    QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].type, mtError);
-    QVERIFY2(dialogs.shown[0].msg.contains(message), qPrintable(dialogs.shown[0].msg));
+    // The refusal reaches the error box in the database's (or the data layer's) words; a
+    // conflict is asked about instead (and here left for later).
+    const size_t boxes = message.isEmpty() ? 0 : 1;
+    QCOMPARE(dialogs.shown.size(), boxes);
+    QCOMPARE(dialogs.conflicts, message.isEmpty() ? 1 : 0);
+    if (boxes) {
+        QCOMPARE(dialogs.shown[0].type, mtError);
+        QVERIFY2(dialogs.shown[0].msg.contains(message), qPrintable(dialogs.shown[0].msg));
+    }
     QCOMPARE(CodesAndNames(db->Rows()), database);
     // The refused change stays pending; the window is browsing, so restore waits for an edit.
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
@@ -496,7 +506,7 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
 
     Perform(f->CDS_TaxItem->RecordCount() > 0 ? QStringLiteral("modify") : QStringLiteral("new"));
     Perform(QStringLiteral("restore"));
-    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.shown.size(), boxes);
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
     QCOMPARE(WindowRows(), readAtStart);
     QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(readAtStart.size()));
@@ -505,10 +515,10 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
 }
 
 void TstToolbar::clickedCategoryBecomesCurrent_data() {
-    QTest::addColumn<QString>("otherUser"); // a category another user deletes first
+    QTest::addColumn<QString>("otherUser"); // a category another user changes first
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("clicked");
-    QTest::addColumn<int>("refusals");         // error boxes the steps show
+    QTest::addColumn<int>("refusals");         // conflicts the steps meet
     QTest::addColumn<QStringList>("database"); // after deleting the clicked category
     // Leaving an unmodified new row removes it, which renumbers the rows below it.
     QTest::newRow("below a new row left unmodified")
@@ -520,10 +530,10 @@ void TstToolbar::clickedCategoryBecomesCurrent_data() {
     // Leaving an unmodified edit restores, which puts the refused delete back.
     QTest::newRow("above a refused delete that leaving the edit puts back")
         << "02" << QStringList{"next", "delete", "modify"} << "01" << 1
-        << QStringList{"03|類別03", "04|類別04", "05|類別05"};
+        << QStringList{"02|他的名稱", "03|類別03", "04|類別04", "05|類別05"};
     QTest::newRow("below two refused deletes that leaving the edit puts back")
         << "04" << QStringList{"next", "next", "next", "delete", "first", "delete", "modify"}
-        << "05" << 2 << QStringList{"01|類別01", "02|類別02", "03|類別03"};
+        << "05" << 2 << QStringList{"01|類別01", "02|類別02", "03|類別03", "04|他的名稱"};
 }
 
 // A click makes the category it was on current, whatever leaving the edit or the new
@@ -539,17 +549,21 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     if (!otherUser.isEmpty())
-        ExecuteElsewhere(*db, QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?"),
-                         {otherUser});
+        ExecuteElsewhere(*db,
+                         QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE "
+                                        "TAX_ITEM_NO = ?"),
+                         {QStringLiteral("他的名稱"), otherUser});
     for (const QString& step : steps) {
         Perform(step);
         if (QTest::currentTestFailed()) return;
     }
-    QCOMPARE(int(dialogs.shown.size()), refusals);
+    QCOMPARE(dialogs.conflicts, refusals);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
 
     Perform(QStringLiteral("grid:") + clicked);
     if (QTest::currentTestFailed()) return;
-    QVERIFY2(int(dialogs.shown.size()) == refusals, qPrintable(dialogs.Messages().join('\n')));
+    QVERIFY2(dialogs.shown.empty() && dialogs.conflicts == refusals,
+             qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
     QCOMPARE(f->CDS_TaxItem->FieldByName(QStringLiteral("TAX_ITEM_NO"))->AsString().trimmed(),
              clicked);
@@ -559,7 +573,8 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
     QCOMPARE(shown.siblingAtColumn(0).data().toString().trimmed(), clicked);
 
     Perform(QStringLiteral("delete"));
-    QVERIFY2(int(dialogs.shown.size()) == refusals, qPrintable(dialogs.Messages().join('\n')));
+    QVERIFY2(dialogs.shown.empty() && dialogs.conflicts == refusals,
+             qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(CodesAndNames(db->Rows()), database);
 }
 
@@ -571,11 +586,7 @@ void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     const QStringList readAtStart = WindowRows();
-    ExecuteElsewhere(*db,
-                     QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE "
-                                    "TAX_ITEM_NO = ?"),
-                     {QStringLiteral("他的名稱"), QStringLiteral("01")});
-    for (const char* step : {"modify", "DBEdit8=我的名稱", "save"})
+    for (const char* step : {"modify", "DBEdit7=02", "save"})
         Perform(QString::fromUtf8(step));
     for (const char* step : {"next", "modify", "DBEdit8=第二", "save", "next", "delete"}) {
         Perform(QString::fromUtf8(step));
@@ -584,10 +595,10 @@ void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
     const QStringList m = dialogs.Messages();
     QCOMPARE(m.size(), 3);
     for (const QString& msg : m) {
-        QVERIFY2(msg.startsWith(QStringLiteral("Not saved: the change to 稅類別代號 '01'. ")),
+        QVERIFY2(msg.contains(
+                     QStringLiteral("Not saved: the change to 稅類別代號 '01' (to become '02'). ")),
                  qPrintable(msg));
-        QVERIFY2(msg.contains(QLatin1String("changed or deleted by another user")),
-                 qPrintable(msg));
+        QVERIFY2(msg.contains(QLatin1String("PRIMARY or UNIQUE KEY")), qPrintable(msg));
     }
     QVERIFY2(!m[0].contains(QLatin1String("held behind")), qPrintable(m[0]));
     QVERIFY2(m[1].contains(QStringLiteral(
@@ -596,7 +607,7 @@ void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
     QVERIFY2(m[2].contains(QStringLiteral("held behind it: the change to 稅類別代號 '02'; the "
                                           "deletion of 稅類別代號 '03'.")),
              qPrintable(m[2]));
-    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|他的名稱", "02|免稅", "03|零稅率"}));
+    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|應稅", "02|免稅", "03|零稅率"}));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 3);
 
     Perform(QStringLiteral("modify"));
@@ -659,7 +670,7 @@ void TstToolbar::restoredRowsAroundTheCurrentOneClearItsFlags() {
         Perform(step);
         if (QTest::currentTestFailed()) return;
     }
-    QCOMPARE(dialogs.shown.size(), size_t(1)); // the refused delete
+    QCOMPARE(dialogs.conflicts, 1); // the refused delete, left for later
     QCOMPARE(f->CDS_TaxItem->RecordCount(), 3);
     QCOMPARE(f->CDS_TaxItemTAX_ITEM_NO->AsString().trimmed(), QStringLiteral("02"));
     QVERIFY(!f->CDS_TaxItem->Bof());
@@ -728,6 +739,145 @@ void TstToolbar::burstOfMovesIsShownOnceEventsAreProcessed() {
     enabled.removeIf([](const QString& k) { return k == "new" || k == "delete" || k == "modify"; });
     QCOMPARE(enabled, moving);
     QVERIFY(dialogs.shown.empty());
+}
+
+void TstToolbar::conflictIsResolvedFieldByField_data() {
+    QTest::addColumn<QString>("other"); // another user's change, made first
+    QTest::addColumn<QStringList>("otherValues");
+    QTest::addColumn<QStringList>("steps");
+    // One per dialog shown: merge[:field=theirs|mine], theirs, new, later.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("third");  // a third user's change while the first dialog is open
+    QTest::addColumn<QString>("expect"); // a condition exactly one row meets afterwards
+    QTest::addColumn<QStringList>("expectValues");
+    QTest::addColumn<int>("rows");    // categories in the table afterwards
+    QTest::addColumn<int>("pending"); // changes left unwritten
+    const QString setPerA = "UPDATE NTAX_ITEM SET PER_A = ? WHERE TAX_ITEM_NO = ?";
+    const QString setName = "UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?";
+    const QString remove = "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?";
+    const QStringList editName = {"modify", "DBEdit8=我的名稱", "save"};
+    QTest::newRow("different fields: both survive the merge")
+        << setPerA << QStringList{"09", "01"} << editName << QStringList{"merge"} << QString()
+        << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ? AND PER_A = '09'" << QStringList{"我的名稱"}
+        << 3 << 0;
+    QTest::newRow("same field: mine chosen")
+        << setName << QStringList{"他的名稱", "01"} << editName << QStringList{"merge"} << QString()
+        << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ?" << QStringList{"我的名稱"} << 3 << 0;
+    QTest::newRow("same field: theirs chosen")
+        << setName << QStringList{"他的名稱", "01"} << editName << QStringList{"merge:1=theirs"}
+        << QString() << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ?" << QStringList{"他的名稱"} << 3
+        << 0;
+    QTest::newRow("take theirs") << setPerA << QStringList{"09", "01"} << editName
+                                 << QStringList{"theirs"} << QString()
+                                 << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = '應稅' AND PER_A = '09'"
+                                 << QStringList{} << 3 << 0;
+    QTest::newRow("decide later: stays pending")
+        << setPerA << QStringList{"09", "01"} << editName << QStringList{"later"} << QString()
+        << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = '應稅' AND PER_A = '09'" << QStringList{} << 3
+        << 1;
+    QTest::newRow("a third change while deciding is not overwritten")
+        << setName << QStringList{"他的名稱", "01"} << editName << QStringList{"merge", "merge"}
+        << "UPDATE NTAX_ITEM SET PER_B = '33' WHERE TAX_ITEM_NO = '01'"
+        << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ? AND PER_B = '33'" << QStringList{"我的名稱"}
+        << 3 << 0;
+    QTest::newRow("deleted by another user: saved as new")
+        << remove << QStringList{"01"} << editName << QStringList{"new"} << QString()
+        << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ?" << QStringList{"我的名稱"} << 3 << 0;
+    QTest::newRow("deleted by another user: mine discarded")
+        << remove << QStringList{"01"} << editName << QStringList{"theirs"} << QString()
+        << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
+    QTest::newRow("deleting a changed category: deleted anyway")
+        << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"} << QStringList{"merge"}
+        << QString() << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
+    QTest::newRow("deleting a changed category: kept as it is now")
+        << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"}
+        << QStringList{"theirs"} << QString() << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ?"
+        << QStringList{"他的名稱"} << 3 << 0;
+    QTest::newRow("deleting what another user deleted: nothing to ask")
+        << remove << QStringList{"01"} << QStringList{"delete"} << QStringList{} << QString()
+        << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
+}
+
+// A save or delete that meets another user's change shows the conflict and does what the
+// user decides; the window then shows what the database holds.
+void TstToolbar::conflictIsResolvedFieldByField() {
+    QFETCH(QString, other);
+    QFETCH(QStringList, otherValues);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, third);
+    QFETCH(QString, expect);
+    QFETCH(QStringList, expectValues);
+    QFETCH(int, rows);
+    QFETCH(int, pending);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    ExecuteElsewhere(*db, other, otherValues);
+    int asked = 0;
+    std::vector<TConflictView> seen;
+    const TConflictDlgHandler previous = SetConflictDlgHandler([&](TConflictView& View) {
+        seen.push_back(View);
+        const QString a = answers.value(asked++);
+        if (asked == 1 && !third.isEmpty()) ExecuteElsewhere(*db, third, {});
+        if (a.startsWith(QLatin1String("merge"))) {
+            for (const QString& choice : a.mid(6).split(u',', Qt::SkipEmptyParts)) {
+                const QStringList kv = choice.split(u'=');
+                View.Conflict->TakeMine[size_t(kv[0].toInt())] = kv[1] == QLatin1String("mine");
+            }
+            return TConflictAnswer::SaveMerged;
+        }
+        if (a == QLatin1String("theirs")) return TConflictAnswer::TakeTheirs;
+        if (a == QLatin1String("new")) return TConflictAnswer::SaveAsNew;
+        return TConflictAnswer::Later;
+    });
+    for (const QString& step : steps) {
+        Perform(step);
+        if (QTest::currentTestFailed()) break;
+    }
+    SetConflictDlgHandler(previous);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(asked, int(answers.size()));
+    QCOMPARE(db->Count(expect, expectValues), 1);
+    QCOMPARE(int(db->Rows().size()), rows);
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), pending);
+    QCOMPARE(f->CDS_TaxItem->RecordCount(), rows);
+    if (!seen.empty()) {
+        // The dialog showed the three sides of the field the other user changed.
+        const TConflictView& v = seen[0];
+        QCOMPARE(v.Code, QStringLiteral("01"));
+        QCOMPARE(v.Labels.size(), 8);
+        QCOMPARE(v.Labels[1], QStringLiteral("稅類別名稱"));
+        if (!v.Conflict->Gone && otherValues[0] == QLatin1String("他的名稱")) {
+            QCOMPARE(v.Read[1].trimmed(), QStringLiteral("應稅"));
+            QCOMPARE(v.Theirs[1].trimmed(), QStringLiteral("他的名稱"));
+        }
+    }
+    if (asked == 2) // the second dialog saw the third user's value
+        QCOMPARE(seen[1].Theirs[7].trimmed(), QStringLiteral("33"));
+    if (pending == 0 && rows == 3) {
+        // What the window shows is what the database holds.
+        QCOMPARE(CodesAndNames(db->Rows()), WindowRows());
+    }
+    QCOMPARE(f->StatusText().startsWith(QLatin1String("1 change(s) not saved")), pending == 1);
+}
+
+// A code another category has: the report names that category and the code edit has the
+// focus, to type another one.
+void TstToolbar::duplicateCodeNamesItsHolder() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    for (const char* step : {"modify", "DBEdit7=02", "save"})
+        Perform(QString::fromUtf8(step));
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QVERIFY2(dialogs.shown[0].msg.startsWith(
+                 QStringLiteral("The code '02' is already used by the category '免稅'.")),
+             qPrintable(dialogs.shown[0].msg));
+    QTRY_COMPARE(QApplication::focusWidget(), f->DBEdit7->Widget());
+    QVERIFY(f->StatusText().startsWith(QLatin1String("1 change(s) not saved")));
 }
 
 void TstToolbar::holdingMovesRepeatedly_data() {

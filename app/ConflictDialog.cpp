@@ -1,0 +1,139 @@
+#include "app/ConflictDialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char* Text) {
+    return QCoreApplication::translate("ConflictDialog", Text);
+}
+
+TConflictDlgHandler& handler() {
+    static TConflictDlgHandler h;
+    return h;
+}
+
+// What happened, in one sentence, and what the buttons can do about it.
+QString Explanation(const TConflictView& View) {
+    const TRowConflict& c = *View.Conflict;
+    const bool deleting = c.Mine.Kind == TUpdateKind::ukDelete;
+    if (c.Gone)
+        return tr("Category '%1' was deleted by another user after you read it. Save yours "
+                  "as a new category, or discard your change?")
+            .arg(View.Code);
+    if (deleting)
+        return tr("Category '%1' was changed by another user after you read it. Delete it "
+                  "anyway, or keep it as it is now?")
+            .arg(View.Code);
+    return tr("Category '%1' was changed by another user after you read it. Choose for each "
+              "field whose value to keep; fields marked ● differ.")
+        .arg(View.Code);
+}
+
+} // namespace
+
+TConflictDlgHandler SetConflictDlgHandler(TConflictDlgHandler Handler) {
+    TConflictDlgHandler previous = std::move(handler());
+    handler() = std::move(Handler);
+    return previous;
+}
+
+TConflictAnswer ConflictDlg(TConflictView& View) {
+    if (handler()) return handler()(View);
+    return DefaultConflictDlg(View);
+}
+
+TConflictAnswer DefaultConflictDlg(TConflictView& View) {
+    TRowConflict& c = *View.Conflict;
+    const bool deleting = c.Mine.Kind == TUpdateKind::ukDelete;
+    const bool choosing = !c.Gone && !deleting;
+
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(tr("Another user changed this category"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(Explanation(View), &dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    const int fields = int(View.Labels.size());
+    auto* table = new QTableWidget(fields, choosing ? 6 : 4, &dialog);
+    QStringList headers = {tr("Field"), tr("As you read it"), tr("In the database now"),
+                           deleting ? tr("Being deleted") : tr("Being saved")};
+    if (choosing) headers << tr("Keep mine") << tr("Keep theirs");
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    std::vector<QButtonGroup*> groups;
+    for (int f = 0; f < fields; ++f) {
+        const bool differs = c.Differs(f);
+        const QString mark = differs ? QStringLiteral("● ") : QString();
+        const QStringList cells = {mark + View.Labels.value(f), View.Read.value(f),
+                                   c.Gone ? QString() : View.Theirs.value(f), View.Mine.value(f)};
+        for (int col = 0; col < cells.size(); ++col) {
+            auto* item = new QTableWidgetItem(cells[col]);
+            if (differs) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            table->setItem(f, col, item);
+        }
+        if (!choosing) continue;
+        auto* group = new QButtonGroup(table);
+        auto* mine = new QRadioButton(table);
+        auto* theirs = new QRadioButton(table);
+        group->addButton(mine, 1);
+        group->addButton(theirs, 0);
+        (size_t(f) < c.TakeMine.size() && c.TakeMine[size_t(f)] ? mine : theirs)->setChecked(true);
+        mine->setEnabled(differs);
+        theirs->setEnabled(differs);
+        table->setCellWidget(f, 4, mine);
+        table->setCellWidget(f, 5, theirs);
+        groups.push_back(group);
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table);
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    TConflictAnswer answer = TConflictAnswer::Later;
+    const auto add = [&](const QString& Caption, TConflictAnswer A, bool Default) {
+        QPushButton* b = buttons->addButton(Caption, QDialogButtonBox::ActionRole);
+        b->setDefault(Default);
+        b->setAutoDefault(Default);
+        QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &answer, A] {
+            answer = A;
+            dialog.accept();
+        });
+        return b;
+    };
+    if (c.Gone) {
+        add(tr("Save mine as a new category"), TConflictAnswer::SaveAsNew, true)->setFocus();
+        add(tr("Discard mine"), TConflictAnswer::TakeTheirs, false);
+    } else if (deleting) {
+        add(tr("Delete it anyway"), TConflictAnswer::SaveMerged, true)->setFocus();
+        add(tr("Keep it as it is now"), TConflictAnswer::TakeTheirs, false);
+    } else {
+        add(tr("Save the merged values"), TConflictAnswer::SaveMerged, true)->setFocus();
+        add(tr("Take theirs (discard mine)"), TConflictAnswer::TakeTheirs, false);
+    }
+    add(tr("Decide later"), TConflictAnswer::Later, false);
+    layout->addWidget(buttons);
+    dialog.resize(720, 120 + 30 * fields);
+
+    if (dialog.exec() != QDialog::Accepted) return TConflictAnswer::Later;
+    for (size_t f = 0; f < groups.size() && f < c.TakeMine.size(); ++f)
+        c.TakeMine[f] = groups[f]->checkedId() == 1;
+    return answer;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The question the window asks when a save or delete met another user's change: for each
+// field the value as this window read it, the value in the database now and the value
+// being saved, the fields that differ marked, and a choice per field between "mine" and
+// "theirs". Like message boxes, it goes through one replaceable handler, so tests answer
+// it without a window.
+
+#include "platform/data/TRowConflict.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the dialog shows: the conflict (its choices are changed in place), the fields'
+// labels and their values as text (read, theirs, mine per field), and the category's
+// code, for the sentence that says what happened.
+struct TConflictView {
+    TRowConflict* Conflict = nullptr;
+    QString Code;
+    QStringList Labels;
+    QStringList Read, Theirs, Mine;
+};
+
+using TConflictDlgHandler = std::function<TConflictAnswer(TConflictView& View)>;
+
+// Asks the user; the per-field choices come back in View.Conflict->TakeMine.
+TConflictAnswer ConflictDlg(TConflictView& View);
+// Installs Handler for every later ConflictDlg and returns the one it replaces; an empty
+// handler restores the dialog.
+TConflictDlgHandler SetConflictDlgHandler(TConflictDlgHandler Handler);
+// The dialog itself (modal).
+TConflictAnswer DefaultConflictDlg(TConflictView& View);
