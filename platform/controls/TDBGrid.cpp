@@ -7,6 +7,7 @@
 #include "platform/data/TField.h"
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -88,6 +89,12 @@ public:
         return ds->FieldValueAt(Index.row(), f).toString();
     }
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override {
+        if (Orientation == Qt::Vertical && Role == Qt::ForegroundRole) {
+            // A row whose change is not written yet: its mark (or the arrow) in red.
+            TDataSet* ds = Active();
+            if (ds && ds->RowHasPendingChange(Section)) return QBrush(Qt::red);
+            return {};
+        }
         if (Role != Qt::DisplayRole) return {};
         if (Orientation == Qt::Horizontal)
             return Section < int(FTitles.size()) ? FTitles.at(size_t(Section)) : QString();
@@ -118,6 +125,8 @@ public:
     void ValuesChanged() {
         if (FRows > 0 && !FFields.empty())
             Q_EMIT dataChanged(index(0, 0), index(FRows - 1, int(FFields.size()) - 1));
+        // Pending marks may have come or gone on any row.
+        if (FRows > 0) Q_EMIT headerDataChanged(Qt::Vertical, 0, FRows - 1);
     }
     void RowChanged(int Row) {
         if (Row < 0 || Row >= FRows || FFields.empty()) return;
@@ -139,7 +148,9 @@ private:
     // What the row indicator shows for a row: the current row's mark of its state.
     QString Indicator(int Row) const {
         TDataSet* ds = Active();
-        if (!ds || Row != ds->CurrentRow()) return QString();
+        if (!ds) return QString();
+        if (Row != ds->CurrentRow())
+            return ds->RowHasPendingChange(Row) ? QStringLiteral("●") : QString();
         switch (ds->State()) {
         case dsEdit:
             return QStringLiteral("I");

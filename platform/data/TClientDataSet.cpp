@@ -211,12 +211,17 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     const std::vector<TUpdateRecord> delta = FLog.Delta();
     const TApplyResult result = provider->ApplyUpdates(FColumnNames, delta, MaxErrors);
     std::vector<TUpdateRecord> unwritten;
+    bool written = false;
     for (size_t i = 0; i < ids.size(); ++i) {
-        if (result.Applied[i])
+        if (result.Applied[i]) {
             FLog.Accept(ids[i]);
-        else if (int(i) != result.FirstErrorIndex)
+            written = true;
+        } else if (int(i) != result.FirstErrorIndex) {
             unwritten.push_back(delta[i]);
+        }
     }
+    // Controls that mark rows with pending changes look again.
+    if (written) DataEvent(DataEvents::deDataSetChange, 0);
     if (result.ErrorCount > 0) {
         const TUpdateRecord& refused = delta.at(size_t(result.FirstErrorIndex));
         QString message = tr("Not saved: %1. The database refused it:\n%2")
@@ -292,6 +297,10 @@ void TClientDataSet::Reposition(int Row, uint32_t Id, uint64_t Key) {
 }
 
 bool TClientDataSet::RowHasPendingChange(int Row) const {
+    if (State() == dsInsert && Row >= CurrentRow()) {
+        if (Row == CurrentRow()) return false; // the new row: not posted yet
+        --Row;
+    }
     return Row >= 0 && Row < FStore.Count() && FLog.Find(FStore.Id(Row)) != nullptr;
 }
 

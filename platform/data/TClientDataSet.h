@@ -78,8 +78,7 @@ public:
     void MergeChangeLog();
     int ChangeCount() const { return FLog.Count(); }
     const TChangeLog& ChangeLog() const { return FLog; }
-    // Whether the row (0-based, among the stored rows) has a change not yet written.
-    bool RowHasPendingChange(int Row) const;
+    bool RowHasPendingChange(int Row) const override;
 
     // --- a refused change met another user's change (Kind Conflict)
     // Reads the refused row as the database holds it now, found by the value its first

@@ -118,6 +118,12 @@ public:
     int BufferCount() const { return FBufferCount; }
     int ActiveRecord() const;
     int TopRow() const { return FTopRow; } // 0-based row index of the top buffered row
+    // Whether a row (0-based, among RowCount()) holds a change that the storage has not
+    // written yet; grids mark such rows. The base keeps nothing pending.
+    virtual bool RowHasPendingChange(int Row) const {
+        (void)Row;
+        return false;
+    }
     // Brings the storage's own cursor to the current row (no-op for in-memory data).
     virtual void UpdateCursorPos();
     // Rebuilds the buffered rows around the current row and tells the controls.

@@ -20,6 +20,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
 
+#include <QBrush>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -196,6 +197,7 @@ private Q_SLOTS:
     void restoredRowsAroundTheCurrentOneClearItsFlags();
     void burstOfMovesIsShownOnceEventsAreProcessed_data();
     void burstOfMovesIsShownOnceEventsAreProcessed();
+    void pendingChangesAreMarkedUntilWrittenOrDiscarded();
     void conflictIsResolvedFieldByField_data();
     void conflictIsResolvedFieldByField();
     void duplicateCodeNamesItsHolder();
@@ -739,6 +741,42 @@ void TstToolbar::burstOfMovesIsShownOnceEventsAreProcessed() {
     enabled.removeIf([](const QString& k) { return k == "new" || k == "delete" || k == "modify"; });
     QCOMPARE(enabled, moving);
     QVERIFY(dialogs.shown.empty());
+}
+
+// The grid's row header marks every category whose change is not written (the refused
+// one and those held behind it), apart from the current-row arrow; the bottom panel says
+// how many and why, or when the last save went through.
+void TstToolbar::pendingChangesAreMarkedUntilWrittenOrDiscarded() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    const QAbstractItemModel* m = f->DBGrid1->View()->model();
+    const auto marks = [&] {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const bool red =
+                m->headerData(r, Qt::Vertical, Qt::ForegroundRole).value<QBrush>().color() ==
+                QColor(Qt::red);
+            out << m->headerData(r, Qt::Vertical).toString() + (red ? "red" : "");
+        }
+        return out;
+    };
+    QCOMPARE(marks(), (QStringList{"▶", "", ""}));
+    for (const char* step : {"next", "modify", "DBEdit8=改名", "save"})
+        Perform(QString::fromUtf8(step));
+    QVERIFY(f->StatusText().startsWith(QLatin1String("Saved ")));
+    for (const char* step : {"first", "modify", "DBEdit7=03", "save", "next", "modify",
+                             "DBEdit8=第二", "save", "next"})
+        Perform(QString::fromUtf8(step));
+    QCOMPARE(dialogs.shown.size(), size_t(2));
+    QCOMPARE(marks(), (QStringList{"●red", "●red", "▶"}));
+    QCOMPARE(f->StatusText(),
+             QStringLiteral("2 change(s) not saved: the database refused a change"));
+    Perform(QStringLiteral("modify"));
+    Perform(QStringLiteral("restore"));
+    QCOMPARE(marks(), (QStringList{"", "", "▶"}));
+    QCOMPARE(f->StatusText(), QStringLiteral("Unsaved changes discarded"));
 }
 
 void TstToolbar::conflictIsResolvedFieldByField_data() {

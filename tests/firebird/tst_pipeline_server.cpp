@@ -246,7 +246,8 @@ private Q_SLOTS:
         }
     }
 
-    // Four clerks make random edits, inserts and deletes on the same 20 categories,
+    // Four clerks make random edits, inserts and deletes on the same 20 categories
+    // (reading the table again now and then),
     // resolving every conflict as a clerk would (merging, or dropping a change whose
     // row or code is gone or taken). Every change the database accepted is replayed on
     // a model, in the order it was accepted; at the end the table equals the model.
@@ -319,6 +320,8 @@ private Q_SLOTS:
             TClientDataSet* cds = p.CDS_TaxItem;
             const int kind = rng.bounded(10);
             try {
+                // Now and then a clerk reads the table again, as on opening the window.
+                if (rng.bounded(8) == 0) cds->Refresh();
                 if (kind < 2 || cds->RecordCount() == 0) { // insert
                     cds->Append();
                     p.Field(0)->SetAsString(code());
