@@ -14,9 +14,9 @@
 
 namespace {
 
-QString tr(const char* Text) {
-    return QCoreApplication::translate("ConflictDialog", Text);
-}
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(ConflictDialog)
+};
 
 TConflictDlgHandler& handler() {
     static TConflictDlgHandler h;
@@ -28,15 +28,15 @@ QString Explanation(const TConflictView& View) {
     const TRowConflict& c = *View.Conflict;
     const bool deleting = c.Mine.Kind == TUpdateKind::ukDelete;
     if (c.Gone)
-        return tr("Category '%1' was deleted by another user after you read it. Save yours "
-                  "as a new category, or discard your change?")
+        return Texts::tr("Category '%1' was deleted by another user after you read it. Save yours "
+                         "as a new category, or discard your change?")
             .arg(View.Code);
     if (deleting)
-        return tr("Category '%1' was changed by another user after you read it. Delete it "
-                  "anyway, or keep it as it is now?")
+        return Texts::tr("Category '%1' was changed by another user after you read it. Delete it "
+                         "anyway, or keep it as it is now?")
             .arg(View.Code);
-    return tr("Category '%1' was changed by another user after you read it. Choose for each "
-              "field whose value to keep; fields marked ● differ.")
+    return Texts::tr("Category '%1' was changed by another user after you read it. Choose for each "
+                     "field whose value to keep; fields marked ● differ.")
         .arg(View.Code);
 }
 
@@ -59,7 +59,7 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
     const bool choosing = !c.Gone && !deleting;
 
     QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(tr("Another user changed this category"));
+    dialog.setWindowTitle(Texts::tr("Another user changed this category"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* text = new QLabel(Explanation(View), &dialog);
     text->setWordWrap(true);
@@ -67,9 +67,10 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
 
     const int fields = int(View.Labels.size());
     auto* table = new QTableWidget(fields, choosing ? 6 : 4, &dialog);
-    QStringList headers = {tr("Field"), tr("As you read it"), tr("In the database now"),
-                           deleting ? tr("Being deleted") : tr("Being saved")};
-    if (choosing) headers << tr("Keep mine") << tr("Keep theirs");
+    QStringList headers = {Texts::tr("Field"), Texts::tr("As you read it"),
+                           Texts::tr("In the database now"),
+                           deleting ? Texts::tr("Being deleted") : Texts::tr("Being saved")};
+    if (choosing) headers << Texts::tr("Keep mine") << Texts::tr("Keep theirs");
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -119,16 +120,16 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
         return b;
     };
     if (c.Gone) {
-        add(tr("Save mine as a new category"), TConflictAnswer::SaveAsNew, true)->setFocus();
-        add(tr("Discard mine"), TConflictAnswer::TakeTheirs, false);
+        add(Texts::tr("Save mine as a new category"), TConflictAnswer::SaveAsNew, true)->setFocus();
+        add(Texts::tr("Discard mine"), TConflictAnswer::TakeTheirs, false);
     } else if (deleting) {
-        add(tr("Delete it anyway"), TConflictAnswer::SaveMerged, true)->setFocus();
-        add(tr("Keep it as it is now"), TConflictAnswer::TakeTheirs, false);
+        add(Texts::tr("Delete it anyway"), TConflictAnswer::SaveMerged, true)->setFocus();
+        add(Texts::tr("Keep it as it is now"), TConflictAnswer::TakeTheirs, false);
     } else {
-        add(tr("Save the merged values"), TConflictAnswer::SaveMerged, true)->setFocus();
-        add(tr("Take theirs (discard mine)"), TConflictAnswer::TakeTheirs, false);
+        add(Texts::tr("Save the merged values"), TConflictAnswer::SaveMerged, true)->setFocus();
+        add(Texts::tr("Take theirs (discard mine)"), TConflictAnswer::TakeTheirs, false);
     }
-    add(tr("Decide later"), TConflictAnswer::Later, false);
+    add(Texts::tr("Decide later"), TConflictAnswer::Later, false);
     layout->addWidget(buttons);
     dialog.resize(720, 120 + 30 * fields);
 

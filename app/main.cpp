@@ -1,6 +1,7 @@
 // The program's entry: the application object, the database driver, the main window.
 
 #include "app/FrmMorvane.h"
+#include "app/Translations.h"
 #include "platform/controls/TApplication.h"
 #include "platform/firebird/FirebirdDriver.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     App.SetEndingDeadline(4);
     // Desktops match the window to the installed morvane.desktop (its name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
+    InstallMorvaneTranslations();
     RegisterFirebirdDriver();
     return RunMorvane(App);
 }

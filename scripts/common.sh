@@ -2,8 +2,9 @@
 # install the missing ones. Sourced, not run.
 
 # Building and running the program.
-RUN_PACKAGES="cmake make g++ pkg-config qt6-base-dev libfbclient2 firebird-dev
-firebird3.0-server-core firebird3.0-utils fonts-arphic-uming"
+RUN_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
+qt6-translations-l10n libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
+fonts-arphic-uming"
 # Running the tests and taking screenshots: a virtual X display, and the Firebird
 # server binary for the loopback server of the multi-user tests.
 TEST_PACKAGES="xvfb xauth firebird3.0-server"

@@ -17,9 +17,9 @@
 
 namespace {
 
-QString Text(const char* Source) {
-    return QCoreApplication::translate("TDatabaseWait", Source);
-}
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(TDatabaseWait)
+};
 
 // The box: a line of text, a busy bar and Cancel. Escape and the close box cancel too;
 // only the end of the call closes it.
@@ -29,13 +29,13 @@ public:
         setWindowTitle(Application ? Application->Title() : QString());
         setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
-        FLabel = new QLabel(Text("Waiting for the database server…"), this);
+        FLabel = new QLabel(Texts::tr("Waiting for the database server…"), this);
         layout->addWidget(FLabel);
         auto* bar = new QProgressBar(this);
         bar->setRange(0, 0); // busy: moves while the call waits
         bar->setTextVisible(false);
         layout->addWidget(bar);
-        FButton = new QPushButton(Text("Cancel"), this);
+        FButton = new QPushButton(Texts::tr("Cancel"), this);
         FButton->setObjectName(QStringLiteral("cancel"));
         FButton->setEnabled(Cancellable);
         layout->addWidget(FButton, 0, Qt::AlignHCenter);
@@ -43,7 +43,7 @@ public:
     }
     std::function<void()> OnCancel;
     void Cancelling() {
-        FLabel->setText(Text("Cancelling the wait for the database server…"));
+        FLabel->setText(Texts::tr("Cancelling the wait for the database server…"));
         FButton->setEnabled(false);
     }
     void reject() override {
@@ -103,7 +103,7 @@ void TDatabaseWait::Wait(const std::function<void()>& Call,
     }
     if (FBusy)
         throw db::DbError(db::DbError::Kind::Other,
-                          Text("The database is still busy with the previous request"));
+                          Texts::tr("The database is still busy with the previous request"));
     FBusy = true;
     struct Release {
         bool& busy;

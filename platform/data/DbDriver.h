@@ -7,6 +7,7 @@
 // text). Values always travel as parameters, never inside SQL text. Failures throw
 // DbError carrying the database's own message; the password never appears in it.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -32,11 +33,15 @@ public:
 
 // The words a user reads when the connection is gone or a wait was cancelled; the
 // database's own words follow on a line of their own.
-inline constexpr const char* kConnectionLost =
-    "The connection to the database server is lost (the server stopped or cannot be reached). "
-    "Nothing was written; the next save or delete connects again.";
+inline constexpr const char* kConnectionLost = QT_TRANSLATE_NOOP(
+    "db", "The connection to the database server is lost (the server stopped or cannot be "
+          "reached). Nothing was written; the next save or delete connects again.");
 inline constexpr const char* kCallCancelled =
-    "The wait for the database server was cancelled. Nothing was written.";
+    QT_TRANSLATE_NOOP("db", "The wait for the database server was cancelled. Nothing was written.");
+// One of the texts above in the user's language.
+inline QString UserText(const char* Text) {
+    return QCoreApplication::translate("db", Text);
+}
 
 enum class Isolation { ReadCommitted, RepeatableRead, Serializable };
 

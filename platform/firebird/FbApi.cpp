@@ -172,7 +172,7 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
 
     if (kind == Kind::Lost) {
         // In words a user understands first; the database's own on a line of their own.
-        return db::DbError(kind, QLatin1String(db::kConnectionLost) + u'\n' + message);
+        return db::DbError(kind, db::UserText(db::kConnectionLost) + u'\n' + message);
     }
     QStringList parts;
     if (!context.isEmpty()) parts << context;

@@ -71,7 +71,7 @@ FbSession::~FbSession() {
 }
 
 IAttachment* FbSession::Attachment() const {
-    if (FLost) throw db::DbError(db::DbError::Kind::Lost, QLatin1String(db::kConnectionLost));
+    if (FLost) throw db::DbError(db::DbError::Kind::Lost, db::UserText(db::kConnectionLost));
     if (!FAttachment)
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The database connection is closed"));
@@ -167,7 +167,7 @@ void FbSession::Blocking(const std::function<void()>& Call) {
     } catch (const db::DbError& e) {
         if (!FCancelled) throw;
         throw db::DbError(db::DbError::Kind::Cancelled,
-                          QLatin1String(db::kCallCancelled) + u'\n' + e.message());
+                          db::UserText(db::kCallCancelled) + u'\n' + e.message());
     }
 }
 
