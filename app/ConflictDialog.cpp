@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct Texts {
@@ -105,6 +107,9 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
     }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
+    int tableWidth = 2 * table->frameWidth() + 4;
+    for (int col = 0; col < table->columnCount(); ++col)
+        tableWidth += table->columnWidth(col);
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(&dialog);
@@ -131,7 +136,8 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
     }
     add(Texts::tr("Decide later"), TConflictAnswer::Later, false);
     layout->addWidget(buttons);
-    dialog.resize(720, 120 + 30 * fields);
+    // Every column in sight, on screens that have the room.
+    dialog.resize(std::max(560, tableWidth + 24), 140 + 30 * fields);
 
     if (dialog.exec() != QDialog::Accepted) return TConflictAnswer::Later;
     for (size_t f = 0; f < groups.size() && f < c.TakeMine.size(); ++f)
