@@ -155,10 +155,10 @@ void TClientDataSet::InternalRefresh() {
     // Stay on the same row when it is still there; otherwise at the same place.
     for (int r = 0; cur >= 0 && r < FStore.Count(); ++r)
         if (sameParams(RowParams(r), current)) {
-            SetPosition(r, Bof(), Eof());
+            SetPosition(Position().Within(RowCount(), r));
             return;
         }
-    SetPosition(cur, false, false);
+    SetPosition(TCursorPos::Between(std::max(cur, 0)));
 }
 
 QVariant TClientDataSet::InternalValue(int Row, int FieldIndex) const {
@@ -285,13 +285,13 @@ void TClientDataSet::CancelUpdates() {
 
 void TClientDataSet::Reposition(int Row, uint32_t Id, uint64_t Key) {
     if (Row < 0) {
-        SetPosition(0, true, FStore.Count() == 0);
+        SetPosition(TCursorPos::AtFirst(FStore.Count()));
     } else {
         const int same = FStore.FindId(Id, Row);
         if (same >= 0)
-            SetPosition(same, Bof(), Eof());
+            SetPosition(Position().Within(RowCount(), same));
         else
-            SetPosition(FStore.LowerBound(Key), false, false);
+            SetPosition(TCursorPos::Between(FStore.LowerBound(Key)));
     }
     Resync();
 }

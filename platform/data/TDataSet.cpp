@@ -55,7 +55,7 @@ TDataSet::~TDataSet() {
     // A subclass has closed its storage already; what is left is to tell the links.
     if (FState != dsInactive) {
         FState = dsInactive;
-        FRow = -1;
+        FPos = TCursorPos::Empty();
         DataEvent(DataEvents::deUpdateState, 0);
     }
     for (TDataSource* ds : std::vector<TDataSource*>(FDataSources))
@@ -101,10 +101,7 @@ void TDataSet::DoOpen() {
         throw;
     }
     FEditBuffer.assign(FFields.size(), QVariant());
-    const int n = InternalRowCount();
-    FRow = n > 0 ? 0 : -1;
-    FBof = true;
-    FEof = n == 0;
+    FPos = TCursorPos::AtFirst(InternalRowCount());
     FTopRow = 0;
     SetState(dsBrowse);
     AfterOpen(this);
@@ -118,9 +115,7 @@ void TDataSet::DoClose(bool Quiet) {
         // Releasing memory does not fail in a way the user could act on.
     }
     FEditBuffer.clear();
-    FRow = -1;
-    FSavedRow = -1;
-    FBof = FEof = true;
+    FPos = FSavedPos = TCursorPos::Empty();
     FTopRow = 0;
     SetState(dsInactive);
     DestroyDefaultFields();
@@ -182,16 +177,15 @@ int TDataSet::RowCount() const {
 }
 
 int TDataSet::RecNo() const {
-    return FRow + 1;
+    return FPos.Row() + 1;
 }
 
-void TDataSet::MoveTo(int Row, bool NewBof, bool NewEof, TDataEvent Event) {
-    if (Row == FRow && NewBof == FBof && NewEof == FEof) return;
+void TDataSet::MoveTo(const TCursorPos& Pos, TDataEvent Event) {
+    Q_ASSERT(FState == dsBrowse);
+    if (Pos == FPos) return;
     BeforeScroll(this);
-    const int distance = Row - FRow;
-    FRow = Row;
-    FBof = NewBof;
-    FEof = NewEof;
+    const int distance = Pos.Row() - FPos.Row();
+    FPos = Pos;
     UpdateTopRow();
     DataEvent(Event, Event == DataEvents::deDataSetScroll ? distance : 0);
     AfterScroll(this);
@@ -200,15 +194,13 @@ void TDataSet::MoveTo(int Row, bool NewBof, bool NewEof, TDataEvent Event) {
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    const int n = RowCount();
-    MoveTo(n > 0 ? 0 : -1, true, n == 0, DataEvents::deDataSetChange);
+    MoveTo(TCursorPos::AtFirst(RowCount()), DataEvents::deDataSetChange);
 }
 
 void TDataSet::Last() {
     CheckActive();
     CheckBrowseMode();
-    const int n = RowCount();
-    MoveTo(n - 1, n == 0, true, DataEvents::deDataSetChange);
+    MoveTo(TCursorPos::AtLast(RowCount()), DataEvents::deDataSetChange);
 }
 
 void TDataSet::Next() {
@@ -225,35 +217,36 @@ int TDataSet::MoveBy(int Distance) {
     const int n = RowCount();
     if (Distance == 0) return 0;
     if (n == 0) {
-        MoveTo(-1, true, true, DataEvents::deDataSetChange);
+        MoveTo(TCursorPos::Empty(), DataEvents::deDataSetChange);
         return 0;
     }
+    const int row = FPos.Row();
     if (Distance > 0) {
-        if (FEof) return 0;
-        const int target = int(std::min<qint64>(qint64(FRow) + Distance, n - 1));
-        const int moved = target - FRow;
-        MoveTo(target, false, moved < Distance, DataEvents::deDataSetScroll);
-        return moved;
+        if (FPos.AtEnd()) return 0;
+        const qint64 wanted = qint64(row) + Distance;
+        const TCursorPos to =
+            wanted >= n ? TCursorPos::AtLast(n) : TCursorPos::Between(int(wanted));
+        MoveTo(to, DataEvents::deDataSetScroll);
+        return to.Row() - row;
     }
-    if (FBof) return 0;
-    const int target = int(std::max<qint64>(qint64(FRow) + Distance, 0));
-    const int moved = target - FRow;
-    MoveTo(target, moved > Distance, false, DataEvents::deDataSetScroll);
-    return moved;
+    if (FPos.AtBegin()) return 0;
+    const qint64 wanted = qint64(row) + Distance;
+    const TCursorPos to = wanted < 0 ? TCursorPos::AtFirst(n) : TCursorPos::Between(int(wanted));
+    MoveTo(to, DataEvents::deDataSetScroll);
+    return to.Row() - row;
 }
 
-void TDataSet::SetPosition(int Row, bool NewBof, bool NewEof) {
-    const int n = RowCount();
-    if (n == 0) {
-        FRow = -1;
-        FBof = FEof = true;
-    } else {
-        FRow = std::clamp(Row, 0, n - 1);
-        // A flag says "nothing before (after) this row": rows restored or re-read
-        // around the current one may have made that untrue.
-        FBof = NewBof && FRow == 0;
-        FEof = NewEof && FRow == n - 1;
-    }
+TCursorPos TCursorPos::Within(int RowCount, int Row) const {
+    if (RowCount <= 0) return Empty();
+    const int row = std::clamp(Row, 0, RowCount - 1);
+    // A flag says "nothing before (after) this row": rows restored or re-read
+    // around the current one may have made that untrue.
+    return {row, FAtBegin && row == 0, FAtEnd && row == RowCount - 1};
+}
+
+void TDataSet::SetPosition(const TCursorPos& Pos) {
+    Q_ASSERT(FState == dsBrowse);
+    FPos = Pos.Within(RowCount());
     UpdateTopRow();
 }
 
@@ -284,7 +277,7 @@ void TDataSet::Edit() {
     CheckCanModify();
     BeforeEdit(this);
     for (int i = 0; i < FieldCount(); ++i)
-        FEditBuffer[size_t(i)] = InternalValue(FRow, i);
+        FEditBuffer[size_t(i)] = InternalValue(FPos.Row(), i);
     SetState(dsEdit);
     DataEvent(DataEvents::deRecordChange, 0);
     AfterEdit(this);
@@ -298,14 +291,10 @@ void TDataSet::BeginInsertAppend() {
     BeforeScroll(this);
 }
 
-void TDataSet::EndInsertAppend(int Row, bool NewBof, bool NewEof) {
-    FSavedRow = FRow;
-    FSavedBof = FBof;
-    FSavedEof = FEof;
+void TDataSet::EndInsertAppend(const TCursorPos& Pos) {
+    FSavedPos = FPos;
     std::fill(FEditBuffer.begin(), FEditBuffer.end(), QVariant());
-    FRow = Row;
-    FBof = NewBof;
-    FEof = NewEof;
+    FPos = Pos;
     SetState(dsInsert);
     UpdateTopRow();
     DataEvent(DataEvents::deDataSetChange, 0);
@@ -315,12 +304,13 @@ void TDataSet::EndInsertAppend(int Row, bool NewBof, bool NewEof) {
 
 void TDataSet::Insert() {
     BeginInsertAppend();
-    EndInsertAppend(FRow < 0 ? 0 : FRow, false, false);
+    EndInsertAppend(TCursorPos::Between(std::max(FPos.Row(), 0)));
 }
 
 void TDataSet::Append() {
     BeginInsertAppend();
-    EndInsertAppend(InternalRowCount(), false, true);
+    // The new row is the last of the rows there are once it is in.
+    EndInsertAppend(TCursorPos::AtLast(InternalRowCount() + 1));
 }
 
 void TDataSet::CheckRequiredFields() {
@@ -340,10 +330,10 @@ void TDataSet::Post() {
     BeforePost(this);
     CheckRequiredFields();
     if (FState == dsInsert) {
-        InternalInsertRow(FRow, FEditBuffer);
-        FBof = FEof = false;
+        InternalInsertRow(FPos.Row(), FEditBuffer);
+        FPos = TCursorPos::Between(FPos.Row());
     } else {
-        InternalUpdateRow(FRow, FEditBuffer);
+        InternalUpdateRow(FPos.Row(), FEditBuffer);
     }
     SetState(dsBrowse);
     UpdateTopRow();
@@ -356,11 +346,7 @@ void TDataSet::Cancel() {
     if (!Editing()) return;
     DataEvent(DataEvents::deCheckBrowseMode, 0);
     BeforeCancel(this);
-    if (FState == dsInsert) {
-        FRow = FSavedRow;
-        FBof = FSavedBof;
-        FEof = FSavedEof;
-    }
+    if (FState == dsInsert) FPos = FSavedPos;
     SetState(dsBrowse);
     UpdateTopRow();
     DataEvent(DataEvents::deDataSetChange, 0);
@@ -379,15 +365,11 @@ void TDataSet::Delete() {
     DataEvent(DataEvents::deCheckBrowseMode, 0);
     BeforeDelete(this);
     BeforeScroll(this);
-    InternalDeleteRow(FRow);
+    InternalDeleteRow(FPos.Row());
     SetState(dsBrowse); // a pending edit of the deleted row is gone with it
-    const int n = InternalRowCount();
-    if (n == 0) {
-        FRow = -1;
-        FBof = FEof = true;
-    } else if (FRow >= n) {
-        FRow = n - 1;
-    }
+    // The next row takes the deleted one's place (the previous one at the end): a
+    // flag of the deleted row holds for it.
+    FPos = FPos.Within(InternalRowCount());
     UpdateTopRow();
     DataEvent(DataEvents::deDataSetChange, 0);
     AfterDelete(this);
@@ -411,7 +393,7 @@ void TDataSet::Refresh() {
     CheckBrowseMode();
     UpdateCursorPos();
     InternalRefresh();
-    SetPosition(FRow, FBof, FEof);
+    SetPosition(FPos);
     Resync();
 }
 
@@ -469,23 +451,23 @@ void TDataSet::RemoveField(TField* Field) {
 }
 
 QVariant TDataSet::StoredValue(int Row, int FieldIndex) const {
-    if (FState == dsInsert && Row > FRow) --Row;
+    if (FState == dsInsert && Row > FPos.Row()) --Row;
     return InternalValue(Row, FieldIndex);
 }
 
 QVariant TDataSet::FieldValue(const TField* Field) const {
-    if (!Active() || FRow < 0 || !Field) return {};
+    if (!Active() || FPos.Row() < 0 || !Field) return {};
     const int idx = Field->Index();
     if (idx < 0) return {};
     if (Editing()) return FEditBuffer[size_t(idx)];
-    return InternalValue(FRow, idx);
+    return InternalValue(FPos.Row(), idx);
 }
 
 QVariant TDataSet::FieldValueAt(int Row, const TField* Field) const {
     if (!Active() || !Field || Row < 0 || Row >= RowCount()) return {};
     const int idx = Field->Index();
     if (idx < 0) return {};
-    if (Editing() && Row == FRow) return FEditBuffer[size_t(idx)];
+    if (Editing() && Row == FPos.Row()) return FEditBuffer[size_t(idx)];
     return StoredValue(Row, idx);
 }
 
@@ -530,15 +512,15 @@ int TDataSet::InternalBookmarkRow(const TBookmark& B) const {
 }
 
 TBookmark TDataSet::GetBookmark() const {
-    if (!Active() || FRow < 0 || FState == dsInsert) return {};
-    return InternalBookmark(FRow);
+    if (!Active() || FPos.Row() < 0 || FState == dsInsert) return {};
+    return InternalBookmark(FPos.Row());
 }
 
 TBookmark TDataSet::BookmarkAt(int Row) const {
     if (!Active() || Row < 0 || Row >= RowCount()) return {};
     if (FState == dsInsert) {
-        if (Row == FRow) return {};
-        if (Row > FRow) --Row;
+        if (Row == FPos.Row()) return {};
+        if (Row > FPos.Row()) --Row;
     }
     return InternalBookmark(Row);
 }
@@ -548,7 +530,7 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     CheckBrowseMode();
     const int row = Bookmark.isEmpty() ? -1 : InternalBookmarkRow(Bookmark);
     if (row < 0) fail(QStringLiteral("Record not found"));
-    MoveTo(row, false, false, DataEvents::deDataSetChange);
+    MoveTo(TCursorPos::Between(row), DataEvents::deDataSetChange);
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& Bookmark) const {
@@ -599,19 +581,20 @@ void TDataSet::UpdateBufferCount() {
 }
 
 void TDataSet::UpdateTopRow() {
-    if (FRow < 0) {
+    const int row = FPos.Row();
+    if (row < 0) {
         FTopRow = 0;
         return;
     }
-    if (FRow < FTopRow)
-        FTopRow = FRow;
-    else if (FRow >= FTopRow + FBufferCount)
-        FTopRow = FRow - FBufferCount + 1;
+    if (row < FTopRow)
+        FTopRow = row;
+    else if (row >= FTopRow + FBufferCount)
+        FTopRow = row - FBufferCount + 1;
     FTopRow = std::clamp(FTopRow, 0, std::max(0, RowCount() - FBufferCount));
 }
 
 int TDataSet::ActiveRecord() const {
-    return FRow < 0 ? 0 : FRow - FTopRow;
+    return FPos.Row() < 0 ? 0 : FPos.Row() - FTopRow;
 }
 
 void TDataSet::UpdateCursorPos() {}

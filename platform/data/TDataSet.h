@@ -44,6 +44,44 @@ using TBookmark = QByteArray;
 class TDataSet;
 using TDataSetNotifyEvent = TEvent<TDataSet*>;
 
+// Where a dataset's cursor stands: a row (-1 when there is none) and whether the
+// dataset has reached its begin or its end there. The values are made only by the
+// named constructors and by Within, so a flag always describes its own row: at-begin
+// only on the first row, at-end only on the last, both (and no row) when empty.
+class TCursorPos {
+public:
+    static constexpr TCursorPos Empty() { return {-1, true, true}; }
+    // The first (last) row with the begin (end) flag; Empty() when there are no rows.
+    static constexpr TCursorPos AtFirst(int RowCount) {
+        return RowCount > 0 ? TCursorPos(0, true, false) : Empty();
+    }
+    static constexpr TCursorPos AtLast(int RowCount) {
+        return RowCount > 0 ? TCursorPos(RowCount - 1, false, true) : Empty();
+    }
+    // A row with neither flag: a move that stopped short of either end.
+    static constexpr TCursorPos Between(int Row) {
+        Q_ASSERT(Row >= 0);
+        return {Row, false, false};
+    }
+
+    // The same place among RowCount rows after rows around it came or went, now at
+    // Row (clamped to the rows there are): a flag stays only where it still holds.
+    TCursorPos Within(int RowCount, int Row) const;
+    TCursorPos Within(int RowCount) const { return Within(RowCount, FRow); }
+
+    int Row() const { return FRow; }
+    bool AtBegin() const { return FAtBegin; }
+    bool AtEnd() const { return FAtEnd; }
+    bool operator==(const TCursorPos&) const = default;
+
+private:
+    constexpr TCursorPos(int Row, bool AtBegin, bool AtEnd)
+        : FRow(Row), FAtBegin(AtBegin), FAtEnd(AtEnd) {}
+    int FRow;
+    bool FAtBegin;
+    bool FAtEnd;
+};
+
 // Subclasses close the dataset in their own destructor (the storage is theirs).
 class TDataSet : public TComponent {
     Q_OBJECT
@@ -61,15 +99,16 @@ public:
     TDataSetState State() const { return FState; }
 
     // --- position
-    bool Bof() const { return FBof; }
-    bool Eof() const { return FEof; }
+    bool Bof() const { return FPos.AtBegin(); }
+    bool Eof() const { return FPos.AtEnd(); }
+    TCursorPos Position() const { return FPos; }
     bool IsEmpty() const;
     int RecordCount() const;
     int RecNo() const; // 1-based; 0 when there is no current row
     // The rows controls show: the stored rows plus the one being inserted.
     int RowCount() const;
     // 0-based index of the current row among RowCount(); -1 when there is none.
-    int CurrentRow() const { return FRow; }
+    int CurrentRow() const { return FPos.Row(); }
     void First();
     void Prior();
     void Next();
@@ -172,10 +211,10 @@ protected:
     void CheckInactive() const;
     void SetState(TDataSetState Value);
     // For storages that rearrange their rows behind the state machine's back
-    // (reverting a change log, re-reading): makes Row current with the given flags,
-    // without telling anyone; follow it with Resync(). Only in browse state. A flag is
-    // kept only where it still holds: Bof on the first row, Eof on the last.
-    void SetPosition(int Row, bool NewBof, bool NewEof);
+    // (reverting a change log, re-reading): makes Pos current, without telling anyone;
+    // follow it with Resync(). Only in browse state. Pos is taken Within the rows there
+    // are now: its row is clamped, a flag kept only where it still holds.
+    void SetPosition(const TCursorPos& Pos);
 
 private:
     bool Editing() const { return FState == dsEdit || FState == dsInsert; }
@@ -186,27 +225,24 @@ private:
     void DestroyDefaultFields();
     void CheckCanModify() const;
     void CheckRequiredFields();
-    // Moves to Row with the given flags: one notification and the scroll events, or
-    // nothing at all when neither the row nor a flag changes.
-    void MoveTo(int Row, bool NewBof, bool NewEof, TDataEvent Event);
+    // Moves to Pos: one notification and the scroll events, or nothing at all when
+    // neither the row nor a flag changes. REQUIRES: browse state.
+    void MoveTo(const TCursorPos& Pos, TDataEvent Event);
     void BeginInsertAppend();
-    void EndInsertAppend(int Row, bool NewBof, bool NewEof);
+    // Pos: where the new row stands among RowCount() once the state is dsInsert.
+    void EndInsertAppend(const TCursorPos& Pos);
     void UpdateTopRow();
     QVariant StoredValue(int Row, int FieldIndex) const;
 
     TDataSetState FState = dsInactive;
-    bool FBof = true;
-    bool FEof = true;
+    TCursorPos FPos = TCursorPos::Empty();
     bool FModified = false;
     bool FStreamedActive = false;
-    int FRow = -1;      // current row index; -1 when empty
-    int FSavedRow = -1; // where Insert/Append came from, for Cancel
+    TCursorPos FSavedPos = TCursorPos::Empty(); // where Insert/Append came from, for Cancel
     int FTopRow = 0;
     int FBufferCount = 1;
     int FDisableCount = 0;
     TDataSetState FDisableState = dsInactive; // the state links last heard of
-    bool FSavedBof = true;                    // flags before Insert/Append, for Cancel
-    bool FSavedEof = true;
     bool FDefaultFields = false;
     std::vector<QVariant> FEditBuffer;
     std::vector<TField*> FFields;

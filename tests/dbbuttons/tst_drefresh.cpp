@@ -108,7 +108,7 @@ public:
         const int id = CurrentId();
         FRows = Server;
         const int row = RowOf(id);
-        SetPosition(row < 0 ? CurrentRow() : row, Bof(), Eof());
+        SetPosition(Position().Within(RowCount(), row < 0 ? CurrentRow() : row));
         return true;
     }
     bool PositionOnBookmark(TCursorHandle Cursor, const TBookmark& Bookmark) override {
@@ -116,7 +116,7 @@ public:
         if (PositionRaises) throw std::runtime_error("Engine error while positioning");
         const int row = InternalBookmarkRow(Bookmark);
         if (row < 0) return false;
-        SetPosition(row, false, false);
+        SetPosition(TCursorPos::Between(row));
         return true;
     }
     // The engine fills its buffers from the cursor row downwards, topping them up
@@ -124,8 +124,8 @@ public:
     void Resync() override {
         const int row = CurrentRow();
         if (row >= 0) {
-            SetPosition(row + BufferCount() - 1, Bof(), Eof());
-            SetPosition(row, Bof(), Eof());
+            SetPosition(Position().Within(RowCount(), row + BufferCount() - 1));
+            SetPosition(Position().Within(RowCount(), row));
         }
         TMemoryRows::Resync();
     }
