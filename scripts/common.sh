@@ -40,7 +40,11 @@ ensure_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
 
+# configure_and_build ON|OFF [cmake --build arguments]: ON keeps the assertions (the
+# test build), OFF is the program's own build.
 configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    asserts=$1
+    shift
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_ASSERTS="$asserts" >/dev/null
     cmake --build "$BUILD" -j "$JOBS" "$@"
 }

@@ -12,7 +12,7 @@ set -eu
 
 # shellcheck disable=SC2086
 ensure_packages $RUN_PACKAGES
-configure_and_build --target morvane ntaxdb
+configure_and_build OFF --target morvane ntaxdb
 
 if ! "$BUILD/tools/ntaxdb" --if-missing --samples; then
     say "The database could not be set up (see above); the program will say what it finds."

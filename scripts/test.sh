@@ -14,7 +14,8 @@ set -eu
 
 # shellcheck disable=SC2086
 ensure_packages $RUN_PACKAGES $TEST_PACKAGES
-configure_and_build
+# Assertions on: the preconditions the headers state are checked while the tests run.
+configure_and_build ON
 
 FBDIR="$BUILD/fbserver"
 FBSERVER="$ROOT/scripts/fbserver.sh"

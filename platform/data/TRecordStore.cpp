@@ -53,6 +53,8 @@ uint64_t TRecordStore::Write(const db::ValueView* Values, uint32_t& Bytes) {
 }
 
 db::ValueView TRecordStore::Value(int Row, int Field) const {
+    Q_ASSERT(HasRow(Row));
+    Q_ASSERT(Field >= 0 && Field < FFieldCount);
     const char* rec = RecordAt(FRows[size_t(Row)].loc);
     size_t offset = sizeof(uint32_t) * size_t(FFieldCount);
     uint32_t len = 0;
@@ -106,6 +108,7 @@ void TRecordStore::Renumber(std::vector<uint64_t*> outside) {
 
 uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values,
                               const std::vector<uint64_t*>& OutsideKeys) {
+    Q_ASSERT(RowIndex >= 0 && RowIndex <= Count());
     RowIndex = std::clamp(RowIndex, 0, Count());
     Row r{};
     r.key = KeyBefore(RowIndex, OutsideKeys);
@@ -126,6 +129,7 @@ int TRecordStore::Restore(uint32_t Id, uint64_t Key, const db::ValueView* Values
 }
 
 void TRecordStore::Update(int RowIndex, const db::ValueView* Values) {
+    Q_ASSERT(HasRow(RowIndex));
     Row& r = FRows[size_t(RowIndex)];
     const Row old = r;
     r.loc = Write(Values, r.bytes);
@@ -134,6 +138,7 @@ void TRecordStore::Update(int RowIndex, const db::ValueView* Values) {
 }
 
 void TRecordStore::Remove(int RowIndex) {
+    Q_ASSERT(HasRow(RowIndex));
     Forget(FRows[size_t(RowIndex)]);
     FRows.erase(FRows.begin() + RowIndex);
     CompactIfWasteful();

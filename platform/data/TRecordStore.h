@@ -12,6 +12,8 @@
 
 #include "platform/data/DbDriver.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,15 +28,23 @@ public:
     int FieldCount() const { return FFieldCount; }
     int Count() const { return int(FRows.size()); }
 
-    db::ValueView Value(int Row, int Field) const;
-    uint32_t Id(int Row) const { return FRows[size_t(Row)].id; }
-    uint64_t Key(int Row) const { return FRows[size_t(Row)].key; }
+    // REQUIRES (every Row argument below but Insert's): 0 <= Row < Count().
+    db::ValueView Value(int Row, int Field) const; // REQUIRES: 0 <= Field < FieldCount()
+    uint32_t Id(int Row) const {
+        Q_ASSERT(HasRow(Row));
+        return FRows[size_t(Row)].id;
+    }
+    uint64_t Key(int Row) const {
+        Q_ASSERT(HasRow(Row));
+        return FRows[size_t(Row)].key;
+    }
 
     // Values: FieldCount() views. Append is the bulk path used while fetching.
     void Append(const db::ValueView* Values);
     // Inserts a new row before Row (Row == Count() appends); returns its id. When the
     // gap between two neighbouring keys has run out, the store renumbers every key,
     // OutsideKeys included (keys of removed rows that may come back), in one order.
+    // REQUIRES: 0 <= Row <= Count().
     uint32_t Insert(int Row, const db::ValueView* Values,
                     const std::vector<uint64_t*>& OutsideKeys = {});
     // Puts a row back with its former id and key, at the place its key says.
@@ -61,6 +71,8 @@ private:
         uint32_t size = 0;
         uint32_t used = 0;
     };
+    bool HasRow(int Row) const { return Row >= 0 && Row < Count(); }
+
     static constexpr uint32_t NullLength = 0xFFFFFFFFu;
     static constexpr uint64_t KeyStep = uint64_t(1) << 32;
 
