@@ -1,5 +1,7 @@
 #include "platform/data/DbDriver.h"
 
+#include "platform/data/DbConsts.h"
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -52,12 +54,10 @@ std::unique_ptr<Driver> Driver::Create(const QString& name) {
     auto it = find(name);
     if (it == registry().end()) {
         const QStringList known = Names();
-        throw DbError(
-            DbError::Kind::NotFound,
-            known.isEmpty()
-                ? QStringLiteral("Unknown database driver '%1': no drivers are installed").arg(name)
-                : QStringLiteral("Unknown database driver '%1' (installed drivers: %2)")
-                      .arg(name, known.join(QStringLiteral(", "))));
+        throw DbError(DbError::Kind::NotFound, known.isEmpty()
+                                                   ? DbMessage(DbConsts::SNoDrivers, name)
+                                                   : DbMessage(DbConsts::SUnknownDriver, name,
+                                                               known.join(QStringLiteral(", "))));
     }
     return it->factory();
 }

@@ -7,6 +7,8 @@
 // text). Values always travel as parameters, never inside SQL text. Failures throw
 // DbError carrying the database's own message; the password never appears in it.
 
+#include "platform/data/EDatabaseError.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -20,15 +22,16 @@
 
 namespace db {
 
-class DbError : public std::runtime_error {
+// A failure of the database or of reaching it: the data layer's error, with its kind.
+class DbError : public EDatabaseError {
 public:
     // Lost: the connection to the database went away (server stopped, network down, the
     // file's disk gone); the next use of the connection attaches again.
     // Cancelled: the user cancelled a call that was waiting; nothing of it was done.
     enum class Kind { Other, NotFound, Unreachable, Login, Conflict, Constraint, Lost, Cancelled };
-    DbError(Kind k, const QString& message) : std::runtime_error(message.toStdString()), kind(k) {}
+    DbError(Kind k, const QString& message) : EDatabaseError(message), kind(k) {}
     Kind kind;
-    QString message() const { return QString::fromStdString(what()); }
+    QString message() const { return Message(); }
 };
 
 // The words a user reads when the connection is gone or a wait was cancelled; the

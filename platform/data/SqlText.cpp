@@ -1,19 +1,17 @@
 #include "platform/data/SqlText.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
-#include <stdexcept>
 #include <vector>
 
 namespace sqltext {
 
 namespace {
-
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
 
 struct Token {
     enum Kind { Word, Quoted, Symbol } kind;
@@ -153,16 +151,12 @@ QString SingleTableName(const QString& Select) {
     size_t from = 0;
     while (from < t.size() && !isWord(from, "FROM"))
         ++from;
-    if (from == t.size())
-        fail(QStringLiteral("Cannot tell which table to write to: the query has no FROM clause"));
-    const auto more = [] {
-        fail(QStringLiteral(
-            "Cannot tell which table to write to: the query reads more than one table"));
-    };
+    if (from == t.size()) DatabaseErrorFmt(DbConsts::SNoFromClause);
+    const auto more = [] { DatabaseErrorFmt(DbConsts::SMoreThanOneTable); };
     size_t i = from + 1;
     if (i >= t.size() || t[i].kind == Token::Symbol) {
         if (i < t.size() && t[i].text == QLatin1String("(")) more();
-        fail(QStringLiteral("Cannot tell which table to write to: no table follows FROM"));
+        DatabaseErrorFmt(DbConsts::SNoTableAfterFrom);
     }
     const QString table = t[i].text;
     ++i;

@@ -7,7 +7,7 @@
 namespace sqltext {
 
 // The table named after the query's top-level FROM, as the database stores its name
-// (an unquoted name in upper case, a quoted one exactly). Fails (std::runtime_error)
+// (an unquoted name in upper case, a quoted one exactly). Fails (EDatabaseError)
 // when there is no FROM, or the query reads more than one table (a join, a list, a
 // derived table, a union).
 QString SingleTableName(const QString& Select);

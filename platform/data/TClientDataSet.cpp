@@ -1,17 +1,15 @@
 #include "platform/data/TClientDataSet.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TField.h"
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
-
 std::vector<db::Param> toParams(const std::vector<QVariant>& values) {
     std::vector<db::Param> params;
     params.reserve(values.size());
@@ -54,9 +52,7 @@ public:
             int found = -1;
             for (size_t c = 0; c < Columns.size() && found < 0; ++c)
                 if (Columns[c].name.compare(name, Qt::CaseInsensitive) == 0) found = int(c);
-            if (found < 0)
-                fail(QStringLiteral("%1: field '%2' is not a column of the query")
-                         .arg(ds.Name(), name));
+            if (found < 0) DatabaseErrorFmt(DbConsts::SFieldNotAColumn, ds.Name(), name);
             column[size_t(f)] = found;
             names << Columns[size_t(found)].name;
             ds.Fields(f)->SetFixedChar(Columns[size_t(found)].fixedLength);
@@ -92,20 +88,16 @@ void TClientDataSet::SetProvider(TDataSetProvider* Value) {
 
 TDataSetProvider* TClientDataSet::Provider() const {
     if (FProvider) return FProvider;
-    if (FProviderName.isEmpty())
-        fail(QStringLiteral(
-                 "%1 has no provider: set ProviderName, or create it in memory with CreateDataSet")
-                 .arg(Name()));
+    if (FProviderName.isEmpty()) DatabaseErrorFmt(DbConsts::SNoProvider, Name());
     auto* p =
         qobject_cast<TDataSetProvider*>(Owner() ? Owner()->FindComponent(FProviderName) : nullptr);
-    if (!p) fail(QStringLiteral("%1: provider '%2' not found").arg(Name(), FProviderName));
+    if (!p) DatabaseErrorFmt(DbConsts::SProviderNotFound, Name(), FProviderName);
     return p;
 }
 
 void TClientDataSet::CreateDataSet() {
     CheckInactive();
-    if (FieldCount() == 0)
-        fail(QStringLiteral("%1 has no fields to create a dataset from").arg(Name()));
+    if (FieldCount() == 0) DatabaseErrorFmt(DbConsts::SNoFieldsToCreate, Name());
     FCreating = true;
     try {
         Open();
@@ -143,10 +135,7 @@ void TClientDataSet::InternalClose() {
 
 void TClientDataSet::InternalRefresh() {
     if (!FProvider && FProviderName.isEmpty()) return; // rows made here have no source to re-read
-    if (!FLog.Empty())
-        fail(QStringLiteral(
-                 "%1 has changes that are not applied; apply or cancel them before refreshing")
-                 .arg(Name()));
+    if (!FLog.Empty()) DatabaseErrorFmt(DbConsts::SRefreshWithChanges, Name());
     const int cur = CurrentRow();
     const std::vector<db::Param> current = cur >= 0 ? RowParams(cur) : std::vector<db::Param>{};
     TRecordStore store;

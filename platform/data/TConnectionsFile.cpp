@@ -1,17 +1,14 @@
 #include "platform/data/TConnectionsFile.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <stdexcept>
-
 namespace {
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
-
 QString paramName(const QString& line) {
     return line.section(u'=', 0, 0).trimmed();
 }
@@ -35,15 +32,13 @@ QString TConnectionsFile::Locate() {
     const QStringList paths = SearchPaths();
     for (const QString& p : paths)
         if (QFileInfo(p).isFile()) return p;
-    fail(QStringLiteral("No connection configuration found; looked for %1")
-             .arg(paths.join(QStringLiteral(" and "))));
+    DatabaseErrorFmt(DbConsts::SNoConnectionsFile, paths.join(QStringLiteral(" and ")));
 }
 
 TConnectionsFile TConnectionsFile::Load(const QString& Path) {
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot read the connection configuration %1: %2")
-                 .arg(Path, file.errorString()));
+        DatabaseErrorFmt(DbConsts::SConnectionsFileUnreadable, Path, file.errorString());
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
 
@@ -57,60 +52,30 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
         // Messages name the line but never quote it: it might hold a password.
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
         if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']'))
-                fail(QStringLiteral("%1, line %2: a section header must end with ']'")
-                         .arg(Path)
-                         .arg(lineNo));
+            if (!line.endsWith(u']')) DatabaseErrorFmt(DbConsts::SSectionUnclosed, Path, lineNo);
             const QString name = line.mid(1, line.size() - 2).trimmed();
             if (name.size() > kMaxNameLength)
-                fail(QStringLiteral("%1, line %2: the section name is longer than %3 characters")
-                         .arg(Path)
-                         .arg(lineNo)
-                         .arg(kMaxNameLength));
-            if (name.isEmpty())
-                fail(QStringLiteral("%1, line %2: the section has no name").arg(Path).arg(lineNo));
-            if (result.Find(name))
-                fail(QStringLiteral("%1, line %2: connection '%3' is defined a second time")
-                         .arg(Path)
-                         .arg(lineNo)
-                         .arg(name));
+                DatabaseErrorFmt(DbConsts::SSectionNameTooLong, Path, lineNo, kMaxNameLength);
+            if (name.isEmpty()) DatabaseErrorFmt(DbConsts::SSectionNoName, Path, lineNo);
+            if (result.Find(name)) DatabaseErrorFmt(DbConsts::SSectionTwice, Path, lineNo, name);
             result.FSections.push_back({name, {}});
             continue;
         }
         const int eq = line.indexOf(u'=');
-        if (eq < 0)
-            fail(QStringLiteral("%1, line %2: expected '[Connection name]' or 'Name=Value'")
-                     .arg(Path)
-                     .arg(lineNo));
+        if (eq < 0) DatabaseErrorFmt(DbConsts::SLineMalformed, Path, lineNo);
         const QString name = line.left(eq).trimmed();
-        if (name.isEmpty())
-            fail(QStringLiteral("%1, line %2: the parameter has no name").arg(Path).arg(lineNo));
+        if (name.isEmpty()) DatabaseErrorFmt(DbConsts::SParamNoName, Path, lineNo);
         if (name.size() > kMaxNameLength)
-            fail(QStringLiteral("%1, line %2: the parameter name is longer than %3 characters")
-                     .arg(Path)
-                     .arg(lineNo)
-                     .arg(kMaxNameLength));
+            DatabaseErrorFmt(DbConsts::SParamNameTooLong, Path, lineNo, kMaxNameLength);
         if (line.size() - eq - 1 > kMaxValueLength)
-            fail(QStringLiteral("%1, line %2: the value of %3 is %4 characters long; at most %5 "
-                                "are allowed")
-                     .arg(Path)
-                     .arg(lineNo)
-                     .arg(name)
-                     .arg(line.size() - eq - 1)
-                     .arg(kMaxValueLength));
+            DatabaseErrorFmt(DbConsts::SParamValueTooLong, Path, lineNo, name, line.size() - eq - 1,
+                             kMaxValueLength);
         if (result.FSections.empty())
-            fail(QStringLiteral(
-                     "%1, line %2: parameter '%3' comes before any [Connection name] section")
-                     .arg(Path)
-                     .arg(lineNo)
-                     .arg(name));
+            DatabaseErrorFmt(DbConsts::SParamOutsideSection, Path, lineNo, name);
         Section& s = result.FSections.back();
         for (const QString& p : s.params)
             if (paramName(p).compare(name, Qt::CaseInsensitive) == 0)
-                fail(QStringLiteral("%1, line %2: parameter '%3' is given twice in connection '%4'")
-                         .arg(Path)
-                         .arg(lineNo)
-                         .arg(name, s.name));
+                DatabaseErrorFmt(DbConsts::SParamTwice, Path, lineNo, name, s.name);
         const QString value = line.mid(eq + 1).trimmed();
         if (name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
             hasPassword = true;
@@ -125,7 +90,7 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         if (QFileInfo(Path).permissions() & others)
-            fail(QString::fromLatin1(kPasswordFileNotPrivate).arg(Path));
+            DatabaseErrorFmt(DbConsts::SPasswordFileNotPrivate, Path);
     }
     return result;
 }
@@ -146,11 +111,8 @@ QStringList TConnectionsFile::Names() const {
 QStringList TConnectionsFile::Entry(const QString& Name) const {
     const Section* s = Find(Name);
     if (!s)
-        fail(FSections.empty()
-                 ? QStringLiteral(
-                       "Connection '%1' is not defined in %2, which defines no connections")
-                       .arg(Name, FPath)
-                 : QStringLiteral("Connection '%1' is not defined in %2 (it defines: %3)")
-                       .arg(Name, FPath, Names().join(QStringLiteral(", "))));
+        FSections.empty() ? DatabaseErrorFmt(DbConsts::SConnectionUndefinedNone, Name, FPath)
+                          : DatabaseErrorFmt(DbConsts::SConnectionUndefined, Name, FPath,
+                                             Names().join(QStringLiteral(", ")));
     return s->params;
 }

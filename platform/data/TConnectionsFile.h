@@ -19,7 +19,7 @@
 // written, without the blanks around them. Lines starting with ';' or '#' are
 // comments. Names and values longer than any real one are refused, naming the line
 // and the parameter. A file that holds a non-empty Password must be readable and writable by
-// its owner only: no permission bit for the group or others. Every failure is a std::runtime_error
+// its owner only: no permission bit for the group or others. Every failure is an EDatabaseError
 // whose message says what is wrong and where; no message ever contains a password.
 
 #include <QString>
@@ -32,10 +32,6 @@ public:
     // Past any real length: section and parameter names, and values.
     static constexpr int kMaxNameLength = 64;
     static constexpr int kMaxValueLength = 4096;
-    // The refusal of a password file others may read or write; %1: the file.
-    static constexpr const char* kPasswordFileNotPrivate =
-        "The connection configuration %1 holds a password but other users can read or change "
-        "it; make it private with: chmod 600 %1";
 
     // The places looked at, in order.
     static QStringList SearchPaths();

@@ -1,18 +1,16 @@
 #include "platform/data/TDataSet.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include "platform/data/TDataLink.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
-
 bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
@@ -91,7 +89,7 @@ void TDataSet::DoOpen() {
     try {
         if (FFields.empty()) InternalInitFieldDefs();
         InternalOpen();
-        if (FFields.empty()) fail(QStringLiteral("Dataset %1 has no fields").arg(Name()));
+        if (FFields.empty()) DatabaseErrorFmt(DbConsts::SDataSetNoFields, Name());
     } catch (...) {
         try {
             InternalClose();
@@ -146,15 +144,15 @@ void TDataSet::SetState(TDataSetState Value) {
 }
 
 void TDataSet::CheckActive() const {
-    if (!Active()) fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!Active()) DatabaseErrorFmt(DbConsts::SDataSetClosed);
 }
 
 void TDataSet::CheckInactive() const {
-    if (Active()) fail(QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (Active()) DatabaseErrorFmt(DbConsts::SDataSetOpen);
 }
 
 void TDataSet::CheckCanModify() const {
-    if (!CanModify()) fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!CanModify()) DatabaseErrorFmt(DbConsts::SDataSetReadOnly);
 }
 
 bool TDataSet::CanModify() const {
@@ -263,7 +261,7 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::UpdateRecord() {
-    if (!Editing()) fail(QStringLiteral("Dataset not in edit or insert mode"));
+    if (!Editing()) DatabaseErrorFmt(DbConsts::SNotEditing);
     DataEvent(DataEvents::deUpdateRecord, 0);
 }
 
@@ -359,8 +357,7 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (RecordCount() == 0)
-        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (RecordCount() == 0) DatabaseErrorFmt(DbConsts::SDataSetEmpty);
     CheckCanModify();
     DataEvent(DataEvents::deCheckBrowseMode, 0);
     BeforeDelete(this);
@@ -407,7 +404,7 @@ TField* TDataSet::FindField(const QString& Name) const {
 
 TField* TDataSet::FieldByName(const QString& Name) const {
     TField* f = FindField(Name);
-    if (!f) fail(QStringLiteral("%1: Field '%2' not found").arg(this->Name(), Name));
+    if (!f) DatabaseErrorFmt(DbConsts::SFieldNotFound, this->Name(), Name);
     return f;
 }
 
@@ -474,21 +471,17 @@ QVariant TDataSet::FieldValueAt(int Row, const TField* Field) const {
 void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {
     CheckActive();
     const int idx = Field ? Field->Index() : -1;
-    if (idx < 0) fail(QStringLiteral("The field does not belong to dataset %1").arg(Name()));
-    if (Field->ReadOnly())
-        fail(QStringLiteral("Field '%1' cannot be modified").arg(Field->DisplayLabel()));
+    if (idx < 0) DatabaseErrorFmt(DbConsts::SFieldNotInDataSet, Name());
+    if (Field->ReadOnly()) DatabaseErrorFmt(DbConsts::SFieldReadOnly, Field->DisplayLabel());
     const QVariant v = isNull(Value) ? QVariant() : QVariant(Value.toString());
     if (!isNull(v)) {
         const int length = characterCount(v.toString());
         if (length > Field->Size())
-            fail(
-                QStringLiteral("Value of field '%1' is too long: %2 characters, at most %3 allowed")
-                    .arg(Field->DisplayLabel())
-                    .arg(length)
-                    .arg(Field->Size()));
+            DatabaseErrorFmt(DbConsts::SFieldValueTooLong, Field->DisplayLabel(), length,
+                             Field->Size());
     }
     if (!Editing()) Edit();
-    if (!Editing()) fail(QStringLiteral("Dataset not in edit or insert mode"));
+    if (!Editing()) DatabaseErrorFmt(DbConsts::SNotEditing);
     if (sameValue(FEditBuffer[size_t(idx)], v)) return; // nothing changes, nothing is sent
     FEditBuffer[size_t(idx)] = v;
     FModified = true;
@@ -529,7 +522,7 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     CheckActive();
     CheckBrowseMode();
     const int row = Bookmark.isEmpty() ? -1 : InternalBookmarkRow(Bookmark);
-    if (row < 0) fail(QStringLiteral("Record not found"));
+    if (row < 0) DatabaseErrorFmt(DbConsts::SRecordNotFound);
     MoveTo(TCursorPos::Between(row), DataEvents::deDataSetChange);
 }
 

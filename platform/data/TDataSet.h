@@ -14,7 +14,7 @@
 // (deFocusControl) and Post fails with "Field '%s' must have a value". Cancel of an
 // insert removes the new row and returns to the previous position. Moving while
 // editing posts a modified record and cancels an unmodified one. Failures are
-// exceptions (std::runtime_error); the state is unchanged by a failed operation.
+// exceptions (EDatabaseError); the state is unchanged by a failed operation.
 //
 // Delete removes the current row and makes the next one current (the previous one
 // when it was the last); the flags are kept unless the dataset becomes empty. While a

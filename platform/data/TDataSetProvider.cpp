@@ -1,5 +1,8 @@
 #include "platform/data/TDataSetProvider.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include "platform/data/SqlText.h"
 #include "platform/data/TSQLConnection.h"
 #include "platform/data/TSQLDataSet.h"
@@ -7,17 +10,11 @@
 #include <stdexcept>
 
 namespace {
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
-
+// Format: SNewValuesMismatch or SOldValuesMismatch.
 void checkShape(const QStringList& columns, const std::vector<db::Param>& values,
-                const char* which) {
+                const char* Format) {
     if (values.size() != size_t(columns.size()))
-        fail(QStringLiteral("The change has %1 %2 values for %3 columns")
-                 .arg(values.size())
-                 .arg(QLatin1String(which))
-                 .arg(columns.size()));
+        DatabaseErrorFmt(Format, values.size(), columns.size());
 }
 
 // "c1 = ? AND c2 IS NULL ...": the row as it was last read.
@@ -57,7 +54,7 @@ void TDataSetProvider::Notification(TComponent* AComponent, TOperation Operation
 }
 
 void TDataSetProvider::GetRecords(TRecordReceiver& Receiver) {
-    if (!FDataSet) fail(QStringLiteral("Provider %1 has no DataSet").arg(Name()));
+    if (!FDataSet) DatabaseErrorFmt(DbConsts::SProviderNoDataSet, Name());
     const bool wasActive = FDataSet->Active();
     FDataSet->Open();
     try {
@@ -78,13 +75,13 @@ void TDataSetProvider::GetRecords(TRecordReceiver& Receiver) {
 }
 
 QString TDataSetProvider::TableName() const {
-    if (!FDataSet) fail(QStringLiteral("Provider %1 has no DataSet").arg(Name()));
+    if (!FDataSet) DatabaseErrorFmt(DbConsts::SProviderNoDataSet, Name());
     return sqltext::SingleTableName(FDataSet->CommandText());
 }
 
 TSqlStatement TDataSetProvider::InsertStatement(const QString& Table, const QStringList& Columns,
                                                 const TUpdateRecord& Change) {
-    checkShape(Columns, Change.NewValues, "new");
+    checkShape(Columns, Change.NewValues, DbConsts::SNewValuesMismatch);
     QStringList cols, marks;
     for (const QString& c : Columns) {
         cols << sqltext::QuoteIdentifier(c);
@@ -100,11 +97,9 @@ TSqlStatement TDataSetProvider::InsertStatement(const QString& Table, const QStr
 
 TSqlStatement TDataSetProvider::UpdateStatement(const QString& Table, const QStringList& Columns,
                                                 const TUpdateRecord& Change, TUpdateMode Mode) {
-    checkShape(Columns, Change.NewValues, "new");
-    checkShape(Columns, Change.OldValues, "old");
-    if (Mode == upWhereKeyOnly)
-        fail(QStringLiteral(
-            "Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
+    checkShape(Columns, Change.NewValues, DbConsts::SNewValuesMismatch);
+    checkShape(Columns, Change.OldValues, DbConsts::SOldValuesMismatch);
+    if (Mode == upWhereKeyOnly) DatabaseErrorFmt(DbConsts::SKeyFieldsUnknown);
     std::vector<bool> changed(size_t(Columns.size()));
     TSqlStatement st;
     QStringList sets;
@@ -114,7 +109,7 @@ TSqlStatement TDataSetProvider::UpdateStatement(const QString& Table, const QStr
         sets << sqltext::QuoteIdentifier(Columns[i]) + QStringLiteral(" = ?");
         st.Params.push_back(Change.NewValues[size_t(i)]);
     }
-    if (sets.isEmpty()) fail(QStringLiteral("The update changes no column"));
+    if (sets.isEmpty()) DatabaseErrorFmt(DbConsts::SUpdateChangesNothing);
     const std::vector<bool> all(size_t(Columns.size()), true);
     const QString where =
         whereClause(Columns, Change.OldValues, Mode == upWhereAll ? all : changed, st.Params);
@@ -125,12 +120,9 @@ TSqlStatement TDataSetProvider::UpdateStatement(const QString& Table, const QStr
 
 TSqlStatement TDataSetProvider::DeleteStatement(const QString& Table, const QStringList& Columns,
                                                 const TUpdateRecord& Change, TUpdateMode Mode) {
-    checkShape(Columns, Change.OldValues, "old");
-    if (Mode == upWhereKeyOnly)
-        fail(QStringLiteral(
-            "Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll"));
-    if (Columns.isEmpty())
-        fail(QStringLiteral("A delete needs at least one column to locate the row"));
+    checkShape(Columns, Change.OldValues, DbConsts::SOldValuesMismatch);
+    if (Mode == upWhereKeyOnly) DatabaseErrorFmt(DbConsts::SKeyFieldsUnknown);
+    if (Columns.isEmpty()) DatabaseErrorFmt(DbConsts::SDeleteNoColumns);
     TSqlStatement st;
     const std::vector<bool> all(size_t(Columns.size()), true);
     const QString where = whereClause(Columns, Change.OldValues, all, st.Params);
@@ -140,18 +132,16 @@ TSqlStatement TDataSetProvider::DeleteStatement(const QString& Table, const QStr
 
 TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns,
                                              const TUpdateRecord& Change) const {
-    const auto refuse = [&](const char* what) {
-        throw db::DbError(
-            db::DbError::Kind::Other,
-            QStringLiteral("Provider %1 does not allow %2").arg(Name(), QLatin1String(what)));
+    const auto refuse = [&](const char* Format) {
+        throw db::DbError(db::DbError::Kind::Other, DbMessage(Format, Name()));
     };
-    if (FOptions.testFlag(poReadOnly)) refuse("changes");
+    if (FOptions.testFlag(poReadOnly)) refuse(DbConsts::SProviderNoChanges);
     switch (Change.Kind) {
     case TUpdateKind::ukInsert:
-        if (FOptions.testFlag(poDisableInserts)) refuse("inserts");
+        if (FOptions.testFlag(poDisableInserts)) refuse(DbConsts::SProviderNoInserts);
         return InsertStatement(TableName(), Columns, Change);
     case TUpdateKind::ukModify: {
-        if (FOptions.testFlag(poDisableEdits)) refuse("edits");
+        if (FOptions.testFlag(poDisableEdits)) refuse(DbConsts::SProviderNoEdits);
         bool changed = false;
         for (size_t i = 0; i < Change.NewValues.size() && i < Change.OldValues.size(); ++i)
             changed = changed || !SameParam(Change.NewValues[i], Change.OldValues[i]);
@@ -159,7 +149,7 @@ TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns,
         return UpdateStatement(TableName(), Columns, Change, FUpdateMode);
     }
     case TUpdateKind::ukDelete:
-        if (FOptions.testFlag(poDisableDeletes)) refuse("deletes");
+        if (FOptions.testFlag(poDisableDeletes)) refuse(DbConsts::SProviderNoDeletes);
         return DeleteStatement(TableName(), Columns, Change, FUpdateMode);
     }
     return {};
@@ -168,7 +158,7 @@ TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns,
 std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int KeyColumn,
                                                  const db::Param& Key) {
     if (!FDataSet || !FDataSet->SQLConnection())
-        fail(QStringLiteral("Provider %1 has no connection to read from").arg(Name()));
+        DatabaseErrorFmt(DbConsts::SProviderNoReadConnection, Name());
     QStringList cols;
     for (const QString& c : Columns)
         cols << sqltext::QuoteIdentifier(c);
@@ -198,7 +188,7 @@ void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateReco
     const TSqlStatement st = StatementFor(Columns, Change);
     if (st.Sql.isEmpty()) return; // nothing differs from what the database holds
     if (!FDataSet || !FDataSet->SQLConnection())
-        fail(QStringLiteral("Provider %1 has no connection to write to").arg(Name()));
+        DatabaseErrorFmt(DbConsts::SProviderNoWriteConnection, Name());
     std::unique_ptr<db::Transaction> tr = FDataSet->SQLConnection()->StartTransaction();
     try {
         const int64_t rows = tr->Execute(st.Sql, st.Params);

@@ -90,7 +90,7 @@ public:
     QString TableName() const;
 
     // The statement for one change, by kind. Columns: the table's column of each
-    // value, in order. Fails (std::runtime_error) for an update that changes nothing.
+    // value, in order. Fails (EDatabaseError) for an update that changes nothing.
     static TSqlStatement InsertStatement(const QString& Table, const QStringList& Columns,
                                          const TUpdateRecord& Change);
     static TSqlStatement UpdateStatement(const QString& Table, const QStringList& Columns,

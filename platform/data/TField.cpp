@@ -1,14 +1,9 @@
 #include "platform/data/TField.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include "platform/data/TDataSet.h"
-
-#include <stdexcept>
-
-namespace {
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
-} // namespace
 
 TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -20,8 +15,7 @@ TField::~TField() {
 void TField::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet) return;
     if (Value && Value->Active())
-        fail(QStringLiteral("Cannot add field '%1' to the open dataset %2")
-                 .arg(FFieldName, Value->Name()));
+        DatabaseErrorFmt(DbConsts::SFieldAddToOpen, FFieldName, Value->Name());
     if (FDataSet) {
         TDataSet* old = FDataSet;
         FDataSet = nullptr;
@@ -33,9 +27,7 @@ void TField::SetDataSet(TDataSet* Value) {
 
 void TField::SetParentComponent(TComponent* Value) {
     auto* ds = qobject_cast<TDataSet*>(Value);
-    if (Value && !ds)
-        fail(QStringLiteral("Field %1 can only belong to a dataset, not to %2")
-                 .arg(Name(), Value->Name()));
+    if (Value && !ds) DatabaseErrorFmt(DbConsts::SFieldParentNotDataSet, Name(), Value->Name());
     SetDataSet(ds);
 }
 
@@ -45,8 +37,7 @@ TComponent* TField::GetParentComponent() const {
 
 void TField::SetFieldName(const QString& v) {
     if (v == FFieldName) return;
-    if (FDataSet && FDataSet->Active())
-        fail(QStringLiteral("Cannot rename field '%1' of an open dataset").arg(FFieldName));
+    if (FDataSet && FDataSet->Active()) DatabaseErrorFmt(DbConsts::SFieldRenameOpen, FFieldName);
     FFieldName = v;
 }
 
@@ -58,11 +49,9 @@ void TField::SetDisplayLabel(const QString& v) {
 
 void TField::SetSize(int v) {
     if (v == FSize) return;
-    if (v < 1)
-        fail(QStringLiteral("The size of field '%1' must be at least 1").arg(DisplayLabel()));
+    if (v < 1) DatabaseErrorFmt(DbConsts::SFieldSizeTooSmall, DisplayLabel());
     if (FDataSet && FDataSet->Active())
-        fail(QStringLiteral("Cannot change the size of field '%1' of an open dataset")
-                 .arg(DisplayLabel()));
+        DatabaseErrorFmt(DbConsts::SFieldResizeOpen, DisplayLabel());
     FSize = v;
 }
 
@@ -75,7 +64,7 @@ QVariant TField::Value() const {
 }
 
 void TField::SetValue(const QVariant& v) {
-    if (!FDataSet) fail(QStringLiteral("Field '%1' has no dataset").arg(DisplayLabel()));
+    if (!FDataSet) DatabaseErrorFmt(DbConsts::SFieldNoDataSet, DisplayLabel());
     FDataSet->SetFieldValue(this, v);
 }
 
@@ -118,8 +107,7 @@ void TField::FocusControl() {
 }
 
 void TField::Validate() const {
-    if (FRequired && IsBlank())
-        fail(QStringLiteral("Field '%1' must have a value").arg(DisplayLabel()));
+    if (FRequired && IsBlank()) DatabaseErrorFmt(DbConsts::SFieldRequired, DisplayLabel());
 }
 
 TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {}

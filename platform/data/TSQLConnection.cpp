@@ -1,17 +1,15 @@
 #include "platform/data/TSQLConnection.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include "platform/data/TConnectionsFile.h"
 #include "platform/data/TSQLDataSet.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace {
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
-
 bool boolParam(const QStringList& params, const QString& name, bool fallback) {
     const QString v = TSQLConnection::ParamValue(params, name);
     if (v.isEmpty()) return fallback;
@@ -19,7 +17,7 @@ bool boolParam(const QStringList& params, const QString& name, bool fallback) {
         if (v.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) return true;
     for (const char* no : {"false", "no", "0"})
         if (v.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) return false;
-    fail(QStringLiteral("Connection parameter %1 must be True or False, not '%2'").arg(name, v));
+    DatabaseErrorFmt(DbConsts::SParamNotBoolean, name, v);
 }
 
 int intParam(const QStringList& params, const QString& name, int fallback) {
@@ -27,9 +25,7 @@ int intParam(const QStringList& params, const QString& name, int fallback) {
     if (v.isEmpty()) return fallback;
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok)
-        fail(QStringLiteral("Connection parameter %1 must be a whole number, not '%2'")
-                 .arg(name, v));
+    if (!ok) DatabaseErrorFmt(DbConsts::SParamNotNumber, name, v);
     return n;
 }
 } // namespace
@@ -54,8 +50,7 @@ TSQLConnection::~TSQLConnection() {
 
 void TSQLConnection::CheckDisconnected(const char* Property) const {
     if (Connected())
-        fail(QStringLiteral("Cannot change %1 of connection %2 while it is connected")
-                 .arg(QLatin1String(Property), Name()));
+        DatabaseErrorFmt(DbConsts::SChangeWhileConnected, QString::fromLatin1(Property), Name());
 }
 
 void TSQLConnection::SetConnectionName(const QString& v) {
@@ -106,10 +101,7 @@ QString TSQLConnection::ParamValue(const QStringList& Params, const QString& Nam
 }
 
 void TSQLConnection::LoadParamsFromConfiguration() {
-    if (FConnectionName.isEmpty())
-        fail(QStringLiteral(
-                 "Connection %1 loads its parameters on connect but has no ConnectionName")
-                 .arg(Name()));
+    if (FConnectionName.isEmpty()) DatabaseErrorFmt(DbConsts::SNoConnectionName, Name());
     const TConnectionsFile file = TConnectionsFile::Load(TConnectionsFile::Locate());
     const QStringList entry = file.Entry(FConnectionName);
     QStringList params;
@@ -144,16 +136,11 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
         const int most = name.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0
                              ? kMaxDatabaseLength
                              : kMaxValueLength;
-        if (length > most)
-            fail(QStringLiteral("Connection parameter %1 is %2 characters long; at most %3 are "
-                                "allowed")
-                     .arg(name.left(64))
-                     .arg(length)
-                     .arg(most));
+        if (length > most) DatabaseErrorFmt(DbConsts::SParamTooLong, name.left(64), length, most);
     }
     db::ConnectParams cp;
     cp.database = ParamValue(Params, QStringLiteral("Database"));
-    if (cp.database.isEmpty()) fail(QStringLiteral("The connection parameters name no Database"));
+    if (cp.database.isEmpty()) DatabaseErrorFmt(DbConsts::SNoDatabaseParam);
     cp.user = ParamValue(Params, QStringLiteral("User_Name"));
     cp.password = ParamValue(Params, QStringLiteral("Password"));
     cp.role = ParamValue(Params, QStringLiteral("RoleName"));
@@ -161,15 +148,12 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     cp.charset = charset.isEmpty() ? QStringLiteral("UTF8") : charset;
 
     cp.dialect = intParam(Params, QStringLiteral("SQLDialect"), 3);
-    if (cp.dialect < 1 || cp.dialect > 3)
-        fail(QStringLiteral("Connection parameter SQLDialect must be 1, 2 or 3, not %1")
-                 .arg(cp.dialect));
+    if (cp.dialect < 1 || cp.dialect > 3) DatabaseErrorFmt(DbConsts::SBadDialect, cp.dialect);
     intParam(Params, QStringLiteral("BlobSize"), -1); // every column is text: only checked
     cp.connectTimeoutSeconds =
         intParam(Params, QStringLiteral("ConnectTimeout"), kDefaultConnectTimeoutSeconds);
     if (cp.connectTimeoutSeconds < 1 || cp.connectTimeoutSeconds > 600)
-        fail(QStringLiteral("Connection parameter ConnectTimeout must be 1 to 600 seconds, not %1")
-                 .arg(cp.connectTimeoutSeconds));
+        DatabaseErrorFmt(DbConsts::SBadConnectTimeout, cp.connectTimeoutSeconds);
 
     cp.waitOnLocks = boolParam(Params, QStringLiteral("WaitOnLocks"), true);
     cp.commitRetain = boolParam(Params, QStringLiteral("CommitRetain"), false);
@@ -186,10 +170,7 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     else if (is("Serializable"))
         cp.isolation = db::Isolation::Serializable;
     else
-        fail(QStringLiteral("Connection parameter Interbase TransIsolation must be ReadCommited, "
-                            "RepeatableRead, "
-                            "Snapshot or Serializable, not '%1'")
-                 .arg(iso));
+        DatabaseErrorFmt(DbConsts::SBadIsolation, iso);
     return cp;
 }
 
@@ -202,8 +183,7 @@ void TSQLConnection::Open() {
         FParamsInUse = FParams;
     QString driverName = FDriverName;
     if (driverName.isEmpty()) driverName = ParamValue(FParamsInUse, QStringLiteral("DriverName"));
-    if (driverName.isEmpty())
-        fail(QStringLiteral("Connection %1 names no driver (DriverName)").arg(Name()));
+    if (driverName.isEmpty()) DatabaseErrorFmt(DbConsts::SNoDriverName, Name());
     const db::ConnectParams cp = ConnectParamsFrom(FParamsInUse);
     std::unique_ptr<db::Driver> driver = db::Driver::Create(driverName);
     FAttachment = driver->Attach(cp);
@@ -225,7 +205,7 @@ void TSQLConnection::Close() {
 }
 
 std::unique_ptr<db::Transaction> TSQLConnection::StartTransaction() {
-    if (!FAttachment) fail(QStringLiteral("Connection %1 is not connected").arg(Name()));
+    if (!FAttachment) DatabaseErrorFmt(DbConsts::SNotConnected, Name());
     if (!FAttachment->Connected()) Reattach();
     try {
         return FAttachment->StartTransaction();

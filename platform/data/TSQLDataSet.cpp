@@ -1,14 +1,9 @@
 #include "platform/data/TSQLDataSet.h"
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+
 #include "platform/data/TSQLConnection.h"
-
-#include <stdexcept>
-
-namespace {
-[[noreturn]] void fail(const QString& message) {
-    throw std::runtime_error(message.toStdString());
-}
-} // namespace
 
 TSQLDataSet::TSQLDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -37,16 +32,14 @@ void TSQLDataSet::SetSQLConnection(TSQLConnection* Value) {
 
 void TSQLDataSet::SetCommandText(const QString& Value) {
     if (Value == FCommandText) return;
-    if (Active())
-        fail(QStringLiteral("Cannot change the command text of %1 while it is open").arg(Name()));
+    if (Active()) DatabaseErrorFmt(DbConsts::SCommandTextWhileOpen, Name());
     FCommandText = Value;
 }
 
 void TSQLDataSet::Open() {
     if (Active()) return;
-    if (!FSQLConnection) fail(QStringLiteral("%1 has no SQLConnection").arg(Name()));
-    if (FCommandText.trimmed().isEmpty())
-        fail(QStringLiteral("%1 has no command text").arg(Name()));
+    if (!FSQLConnection) DatabaseErrorFmt(DbConsts::SNoSQLConnection, Name());
+    if (FCommandText.trimmed().isEmpty()) DatabaseErrorFmt(DbConsts::SNoCommandText, Name());
     FSQLConnection->Open();
     std::unique_ptr<db::Transaction> tr = FSQLConnection->StartTransaction();
     FCursor = tr->Open(FCommandText, {});
@@ -63,7 +56,7 @@ void TSQLDataSet::Close() {
 }
 
 void TSQLDataSet::CheckActive() const {
-    if (!FCursor) fail(QStringLiteral("%1 is not open").arg(Name()));
+    if (!FCursor) DatabaseErrorFmt(DbConsts::SQueryNotOpen, Name());
 }
 
 const std::vector<db::ColumnInfo>& TSQLDataSet::Columns() const {

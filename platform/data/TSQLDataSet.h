@@ -4,7 +4,7 @@
 // of its own, which closing commits. No parameters: values never go into its text.
 //
 // It refers to its connection (free notification) and never owns it. Failures are the
-// driver's DbError, or std::runtime_error when it has no connection or no text.
+// driver's DbError, or EDatabaseError when it has no connection or no text.
 
 #include "platform/classes/TComponent.h"
 #include "platform/data/DbDriver.h"

@@ -3,6 +3,8 @@
 // fails.
 
 #include "AppTestKit.h"
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 
 #include "app/FrmMorvane.h"
 #include "platform/controls/TApplication.h"
@@ -244,8 +246,7 @@ void TstMorvane::codeEmptiedToBlanksIsRefused() {
         QTest::keyClick(line, Qt::Key_Backspace);
     QCOMPARE(line->text().trimmed(), QString());
     ClickRow(2);
-    QCOMPARE(dialogs.Messages(),
-             QStringList{QStringLiteral("Field '%1' must have a value").arg(label)});
+    QCOMPARE(dialogs.Messages(), QStringList{DbMessage(DbConsts::SFieldRequired, label)});
     QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
     QTRY_COMPARE(QApplication::focusWidget(), e->Widget());
     QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '' OR TAX_ITEM_NO_A = '' OR "
@@ -301,8 +302,7 @@ void TstMorvane::missingRequiredCodeIsReportedAndFocused() {
         Type(Line(edits[i]), typed[int(i)]);
     }
     ClickRow(3);
-    QCOMPARE(dialogs.Messages(),
-             QStringList{QStringLiteral("Field '%1' must have a value").arg(label)});
+    QCOMPARE(dialogs.Messages(), QStringList{DbMessage(DbConsts::SFieldRequired, label)});
     QCOMPARE(dialogs.shown[0].type, mtError);
     QCOMPARE(f->CDS_TaxItem->State(), dsInsert);
     auto* expected = qobject_cast<TDBEdit*>(f->FindComponent(edit));

@@ -1,6 +1,8 @@
 // The client dataset's change log and its reverting, in memory; and its row store.
 
 #include "DataTestKit.h"
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 
 #include "platform/data/TRecordStore.h"
 
@@ -240,15 +242,15 @@ void TstClientDataSet::applyWithoutProviderFails() {
     CategoryData d(2);
     runLogScript(d, "del:R1");
     const QString error = errorOf([&] { d.cds->ApplyUpdates(0); });
-    QVERIFY2(error.contains(QLatin1String("has no provider")), qPrintable(error));
+    QCOMPARE(error, DbMessage(DbConsts::SNoProvider, QStringLiteral("CDS")));
     QCOMPARE(d.cds->ChangeCount(), 1);
 
     d.cds->SetProviderName(QStringLiteral("DSP_Missing"));
-    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(0); }),
-             QStringLiteral("CDS: provider 'DSP_Missing' not found"));
+    const QString notFound = DbMessage(DbConsts::SProviderNotFound, QStringLiteral("CDS"),
+                                       QStringLiteral("DSP_Missing"));
+    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(0); }), notFound);
     QCOMPARE(d.cds->ChangeCount(), 1);
-    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(-1); }),
-             QStringLiteral("CDS: provider 'DSP_Missing' not found"));
+    QCOMPARE(errorOf([&] { d.cds->ApplyUpdates(-1); }), notFound);
 }
 
 void TstClientDataSet::createDataSetNeedsFields() {
@@ -256,12 +258,10 @@ void TstClientDataSet::createDataSetNeedsFields() {
     auto* cds = new TClientDataSet(&owner);
     cds->SetName(QStringLiteral("Bare"));
     QCOMPARE(errorOf([&] { cds->CreateDataSet(); }),
-             QStringLiteral("Bare has no fields to create a dataset from"));
+             DbMessage(DbConsts::SNoFieldsToCreate, QStringLiteral("Bare")));
     QVERIFY(!cds->Active());
-    QCOMPARE(
-        errorOf([&] { cds->Open(); }),
-        QStringLiteral(
-            "Bare has no provider: set ProviderName, or create it in memory with CreateDataSet"));
+    QCOMPARE(errorOf([&] { cds->Open(); }),
+             DbMessage(DbConsts::SNoProvider, QStringLiteral("Bare")));
     QVERIFY(!cds->Active());
 }
 

@@ -1,6 +1,8 @@
 // The connection configuration file, the mapping of connection parameters, and the
 // connection's failures before any database is contacted.
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 #include "platform/data/TConnectionsFile.h"
 #include "platform/data/TSQLConnection.h"
 
@@ -129,36 +131,40 @@ void TstConnections::readsSectionsInFileOrder() {
 
 void TstConnections::malformedLineIsNamed_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("message"); // after "<path>, "
+    QTest::addColumn<QString>("message"); // "<path>" stands for the file's path
+    const QString file = QStringLiteral("<path>");
 
-    QTest::newRow("no equals sign") << QByteArray("[Q]\nDatabase x.fdb\n")
-                                    << "line 2: expected '[Connection name]' or 'Name=Value'";
+    QTest::newRow("no equals sign")
+        << QByteArray("[Q]\nDatabase x.fdb\n") << DbMessage(DbConsts::SLineMalformed, file, 2);
     QTest::newRow("password without equals sign is not quoted")
         << QByteArray("[Q]\n\nPassword s3cret-pw\n")
-        << "line 3: expected '[Connection name]' or 'Name=Value'";
+        << DbMessage(DbConsts::SLineMalformed, file, 3);
     QTest::newRow("unclosed section")
-        << QByteArray("[Q\n") << "line 1: a section header must end with ']'";
-    QTest::newRow("empty section name") << QByteArray("[ ]\n") << "line 1: the section has no name";
+        << QByteArray("[Q\n") << DbMessage(DbConsts::SSectionUnclosed, file, 1);
+    QTest::newRow("empty section name")
+        << QByteArray("[ ]\n") << DbMessage(DbConsts::SSectionNoName, file, 1);
     QTest::newRow("parameter before any section")
         << QByteArray("Database=x\n[Q]\n")
-        << "line 1: parameter 'Database' comes before any [Connection name] section";
+        << DbMessage(DbConsts::SParamOutsideSection, file, 1, QStringLiteral("Database"));
     QTest::newRow("section twice, case ignored")
-        << QByteArray("[Q]\nA=1\n[q]\n") << "line 3: connection 'q' is defined a second time";
-    QTest::newRow("parameter twice")
-        << QByteArray("[Q]\nUser_Name=a\nuser_name=b\n")
-        << "line 3: parameter 'user_name' is given twice in connection 'Q'";
+        << QByteArray("[Q]\nA=1\n[q]\n")
+        << DbMessage(DbConsts::SSectionTwice, file, 3, QStringLiteral("q"));
+    QTest::newRow("parameter twice") << QByteArray("[Q]\nUser_Name=a\nuser_name=b\n")
+                                     << DbMessage(DbConsts::SParamTwice, file, 3,
+                                                  QStringLiteral("user_name"), QStringLiteral("Q"));
     QTest::newRow("parameter without name")
-        << QByteArray("[Q]\n=x\n") << "line 2: the parameter has no name";
+        << QByteArray("[Q]\n=x\n") << DbMessage(DbConsts::SParamNoName, file, 2);
     // Past any real length: refused at once, naming the key, never shown whole.
     QTest::newRow("a database of a megabyte")
         << QByteArray("[Q]\nDatabase=" + QByteArray(1 << 20, 'x') + "\n")
-        << "line 2: the value of Database is 1048576 characters long; at most 4096 are allowed";
+        << DbMessage(DbConsts::SParamValueTooLong, file, 2, QStringLiteral("Database"), 1 << 20,
+                     4096);
     QTest::newRow("a parameter name past any real one")
         << QByteArray("[Q]\n" + QByteArray(65, 'k') + "=1\n")
-        << "line 2: the parameter name is longer than 64 characters";
+        << DbMessage(DbConsts::SParamNameTooLong, file, 2, 64);
     QTest::newRow("a section name past any real one")
         << QByteArray("[" + QByteArray(65, 'q') + "]\n")
-        << "line 1: the section name is longer than 64 characters";
+        << DbMessage(DbConsts::SSectionNameTooLong, file, 1, 64);
 }
 
 void TstConnections::malformedLineIsNamed() {
@@ -166,7 +172,7 @@ void TstConnections::malformedLineIsNamed() {
     QFETCH(QString, message);
     const QString path = write(QStringLiteral("bad.ini"), text);
     const QString error = errorOf([&] { TConnectionsFile::Load(path); });
-    QCOMPARE(error, path + QStringLiteral(", ") + message);
+    QCOMPARE(error, message.replace(QLatin1String("<path>"), path));
     QVERIFY(!error.contains(QLatin1String("s3cret")));
 }
 
@@ -175,13 +181,11 @@ void TstConnections::missingEntryNamesFileAndEntries() {
     const TConnectionsFile file = TConnectionsFile::Load(path);
     QVERIFY(!file.Contains(QStringLiteral("Quenza")));
     QCOMPARE(errorOf([&] { file.Entry(QStringLiteral("Quenza")); }),
-             QStringLiteral("Connection 'Quenza' is not defined in %1 (it defines: Test, Other)")
-                 .arg(path));
+             DbMessage(DbConsts::SConnectionUndefined, QStringLiteral("Quenza"), path,
+                       QStringLiteral("Test, Other")));
     const QString emptyPath = write(QStringLiteral("empty.ini"), "; nothing yet\n");
-    QCOMPARE(
-        errorOf([&] { TConnectionsFile::Load(emptyPath).Entry(QStringLiteral("Quenza")); }),
-        QStringLiteral("Connection 'Quenza' is not defined in %1, which defines no connections")
-            .arg(emptyPath));
+    QCOMPARE(errorOf([&] { TConnectionsFile::Load(emptyPath).Entry(QStringLiteral("Quenza")); }),
+             DbMessage(DbConsts::SConnectionUndefinedNone, QStringLiteral("Quenza"), emptyPath));
 }
 
 void TstConnections::passwordFileMustBePrivate_data() {
@@ -227,7 +231,7 @@ void TstConnections::passwordFileMustBePrivate() {
         QCOMPARE(error, QString());
         return;
     }
-    QCOMPARE(error, QString::fromLatin1(TConnectionsFile::kPasswordFileNotPrivate).arg(path));
+    QCOMPARE(error, DbMessage(DbConsts::SPasswordFileNotPrivate, path));
     QVERIFY(error.contains(QLatin1String("chmod 600 ") + path));
     QVERIFY(!error.contains(QLatin1String("s3cret")));
 }
@@ -324,36 +328,33 @@ void TstConnections::badParameterIsNamed_data() {
     QTest::addColumn<QStringList>("params");
     QTest::addColumn<QString>("message");
 
+    const auto text = [](const char* s) { return QString::fromUtf8(s); };
     QTest::newRow("dialect not a number")
         << with(formParams, "SQLDialect=three")
-        << "Connection parameter SQLDialect must be a whole number, not 'three'";
+        << DbMessage(DbConsts::SParamNotNumber, text("SQLDialect"), text("three"));
     QTest::newRow("dialect out of range")
-        << with(formParams, "SQLDialect=4")
-        << "Connection parameter SQLDialect must be 1, 2 or 3, not 4";
+        << with(formParams, "SQLDialect=4") << DbMessage(DbConsts::SBadDialect, 4);
     QTest::newRow("blob size not a number")
         << with(formParams, "BlobSize=big")
-        << "Connection parameter BlobSize must be a whole number, not 'big'";
+        << DbMessage(DbConsts::SParamNotNumber, text("BlobSize"), text("big"));
     QTest::newRow("lock waiting not a truth value")
         << with(formParams, "WaitOnLocks=maybe")
-        << "Connection parameter WaitOnLocks must be True or False, not 'maybe'";
+        << DbMessage(DbConsts::SParamNotBoolean, text("WaitOnLocks"), text("maybe"));
     QTest::newRow("unknown isolation") << with(formParams, "Interbase TransIsolation=DirtyRead")
-                                       << "Connection parameter Interbase TransIsolation must be "
-                                          "ReadCommited, RepeatableRead, Snapshot or "
-                                          "Serializable, not 'DirtyRead'";
+                                       << DbMessage(DbConsts::SBadIsolation, text("DirtyRead"));
     QTest::newRow("no database") << with(formParams, "Database=")
-                                 << "The connection parameters name no Database";
+                                 << DbMessage(DbConsts::SNoDatabaseParam);
     QTest::newRow("connect timeout not a number")
         << with(formParams, "ConnectTimeout=soon")
-        << "Connection parameter ConnectTimeout must be a whole number, not 'soon'";
+        << DbMessage(DbConsts::SParamNotNumber, text("ConnectTimeout"), text("soon"));
     QTest::newRow("connect timeout of no time")
-        << with(formParams, "ConnectTimeout=0")
-        << "Connection parameter ConnectTimeout must be 1 to 600 seconds, not 0";
+        << with(formParams, "ConnectTimeout=0") << DbMessage(DbConsts::SBadConnectTimeout, 0);
     QTest::newRow("database past any real length")
         << with(formParams, "Database=h:/" + QString(5000, u'd'))
-        << "Connection parameter Database is 5003 characters long; at most 4096 are allowed";
+        << DbMessage(DbConsts::SParamTooLong, text("Database"), 5003, 4096);
     QTest::newRow("user name past any real length")
         << with(formParams, "User_Name=" + QString(2000, u'u'))
-        << "Connection parameter User_Name is 2000 characters long; at most 1024 are allowed";
+        << DbMessage(DbConsts::SParamTooLong, text("User_Name"), 2000, 1024);
 }
 
 // How long a server may take to answer an attach: ConnectTimeout, in seconds.
@@ -408,20 +409,23 @@ void TstConnections::connectFailuresSayWhich_data() {
 
     const QByteArray quenza =
         "[Quenza]\nDriverName=NoSuchDriver\nDatabase=x.fdb\nPassword=s3cret-pw\n";
+    const auto text = [](const char* s) { return QString::fromUtf8(s); };
     QTest::newRow("no file") << QByteArray() << "Quenza"
-                             << "No connection configuration found; looked for %1 and %2";
+                             << DbMessage(DbConsts::SNoConnectionsFile, text("%1 and %2"));
     QTest::newRow("no entry") << quenza << "Other"
-                              << "Connection 'Other' is not defined in %1 (it defines: Quenza)";
+                              << DbMessage(DbConsts::SConnectionUndefined, text("Other"),
+                                           text("%1"), text("Quenza"));
     QTest::newRow("no connection name")
-        << quenza << ""
-        << "Connection SQLConnection1 loads its parameters on connect but has no "
-           "ConnectionName";
-    QTest::newRow("unknown driver") << quenza << "Quenza"
-                                    << "Unknown database driver 'NoSuchDriver'";
+        << quenza << "" << DbMessage(DbConsts::SNoConnectionName, text("SQLConnection1"));
+    const QStringList drivers = db::Driver::Names();
+    QTest::newRow("unknown driver")
+        << quenza << "Quenza"
+        << (drivers.isEmpty() ? DbMessage(DbConsts::SNoDrivers, text("NoSuchDriver"))
+                              : DbMessage(DbConsts::SUnknownDriver, text("NoSuchDriver"),
+                                          drivers.join(text(", "))));
     QTest::newRow("bad parameter") << QByteArray("[Quenza]\nDriverName=NoSuchDriver\nDatabase=x."
                                                  "fdb\nPassword=s3cret-pw\nSQLDialect=9\n")
-                                   << "Quenza"
-                                   << "Connection parameter SQLDialect must be 1, 2 or 3, not 9";
+                                   << "Quenza" << DbMessage(DbConsts::SBadDialect, 9);
 }
 
 void TstConnections::connectFailuresSayWhich() {
@@ -442,7 +446,7 @@ void TstConnections::connectFailuresSayWhich() {
     conn->SetLoginPrompt(false);
     const QString error = errorOf([&] { conn->SetConnected(true); });
     message.replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), appFile);
-    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QCOMPARE(error, message);
     QVERIFY(!error.contains(QLatin1String("s3cret")));
     QVERIFY(!conn->Connected());
     QCOMPARE(conn->Attachment(), nullptr);

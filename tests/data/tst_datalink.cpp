@@ -2,6 +2,8 @@
 // windows, and what happens when a source or dataset goes away.
 
 #include "DataTestKit.h"
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 
 #include <QTest>
 
@@ -283,9 +285,9 @@ void TstDataLink::fieldLinkToMissingFieldFails() {
     try {
         link.SetDataSource(d.ds);
         QFAIL("binding to a missing field must fail");
-    } catch (const std::runtime_error& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("'NO_SUCH' not found")),
-                 e.what());
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.Message(),
+                 DbMessage(DbConsts::SFieldNotFound, d.cds->Name(), QStringLiteral("NO_SUCH")));
     }
 }
 

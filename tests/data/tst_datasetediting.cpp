@@ -2,6 +2,8 @@
 // limits, events, and what moving away from an edit does.
 
 #include "DataTestKit.h"
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 
 #include <QTest>
 
@@ -164,8 +166,7 @@ void TstDataSetEditing::deletePositions() {
 
 void TstDataSetEditing::deleteRefusals() {
     CategoryData empty(0);
-    QCOMPARE(errorOf([&] { empty.cds->Delete(); }),
-             QStringLiteral("Cannot perform this operation on an empty dataset"));
+    QCOMPARE(errorOf([&] { empty.cds->Delete(); }), DbMessage(DbConsts::SDataSetEmpty));
 
     // Deleting the row being inserted cancels the insert; nothing else goes.
     CategoryData d(2);
@@ -245,8 +246,8 @@ void TstDataSetEditing::requiredFieldsInFieldOrder() {
         QVERIFY(focused.isEmpty());
         return;
     }
-    QCOMPARE(error, QStringLiteral("Field '%1' must have a value")
-                        .arg(d.cds->FieldByName(missing)->DisplayLabel()));
+    QCOMPARE(error,
+             DbMessage(DbConsts::SFieldRequired, d.cds->FieldByName(missing)->DisplayLabel()));
     QCOMPARE(focused, QStringList{missing});
     QCOMPARE(d.cds->State(), dsInsert);
     QCOMPARE(d.cds->RecordCount(), 0);
@@ -319,9 +320,7 @@ void TstDataSetEditing::tooLongValueIsRefused() {
         QCOMPARE(d.code->AsString(), value);
         return;
     }
-    QCOMPARE(error,
-             QStringLiteral(
-                 "Value of field '稅類別代號' is too long: 11 characters, at most 10 allowed"));
+    QCOMPARE(error, DbMessage(DbConsts::SFieldValueTooLong, d.code->DisplayLabel(), 11, 10));
     QCOMPARE(d.cds->State(), dsBrowse);
     QCOMPARE(d.Code(), QStringLiteral("R1"));
 }
@@ -395,7 +394,7 @@ void TstDataSetEditing::readOnlyDataSetRefusesChanges() {
     CategoryData d(2);
     d.cds->SetReadOnly(true);
     QVERIFY(!d.cds->CanModify());
-    const QString refused = QStringLiteral("Cannot modify a read-only dataset");
+    const QString refused = DbMessage(DbConsts::SDataSetReadOnly);
     QCOMPARE(errorOf([&] { d.cds->Edit(); }), refused);
     QCOMPARE(errorOf([&] { d.cds->Insert(); }), refused);
     QCOMPARE(errorOf([&] { d.cds->Append(); }), refused);

@@ -1,6 +1,8 @@
 // Moves, begin/end-of-data flags and bookmarks of a dataset.
 
 #include "DataTestKit.h"
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 
 #include <QTest>
 
@@ -212,8 +214,8 @@ void TstDataSetNavigation::bookmarkOfDeletedRowIsInvalid() {
     try {
         d.cds->GotoBookmark(mark);
         QFAIL("going to a deleted row must fail");
-    } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Record not found"));
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.Message(), DbMessage(DbConsts::SRecordNotFound));
     }
     QCOMPARE(d.Code(), QStringLiteral("R3"));
     d.cds->FreeBookmark(mark);
@@ -232,9 +234,8 @@ void TstDataSetNavigation::closedDataSetRefusesMoves() {
     try {
         d.cds->Next();
         QFAIL("a closed dataset must refuse to move");
-    } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("Cannot perform this operation on a closed dataset"));
+    } catch (const EDatabaseError& e) {
+        QCOMPARE(e.Message(), DbMessage(DbConsts::SDataSetClosed));
     }
 }
 

@@ -1,6 +1,8 @@
 // The statements the provider writes for each kind of change, and how it finds the
 // table and spells identifiers. Pure text: no database needed.
 
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 #include "platform/data/SqlText.h"
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TSQLDataSet.h"
@@ -91,8 +93,10 @@ void TstProviderSql::tableName() {
     QFETCH(QString, table);
     if (table.isEmpty()) {
         const QString error = errorOf([&] { sqltext::SingleTableName(sql); });
-        QVERIFY2(error.startsWith(QLatin1String("Cannot tell which table to write to")),
-                 qPrintable(error));
+        const QStringList refusals{DbMessage(DbConsts::SNoFromClause),
+                                   DbMessage(DbConsts::SMoreThanOneTable),
+                                   DbMessage(DbConsts::SNoTableAfterFrom)};
+        QVERIFY2(refusals.contains(error), qPrintable(error));
         return;
     }
     QCOMPARE(sqltext::SingleTableName(sql), table);
@@ -238,7 +242,8 @@ void TstProviderSql::statementForFollowsProviderSettings() {
 
     delete query; // the provider forgets it
     QCOMPARE(provider->DataSet(), nullptr);
-    QVERIFY(errorOf([&] { provider->TableName(); }).contains(QLatin1String("has no DataSet")));
+    QCOMPARE(errorOf([&] { provider->TableName(); }),
+             DbMessage(DbConsts::SProviderNoDataSet, provider->Name()));
 }
 
 void TstProviderSql::refusals() {
@@ -257,34 +262,34 @@ void TstProviderSql::refusals() {
         provider->StatementFor(cols, del);
         QFAIL("deletes are disabled");
     } catch (const db::DbError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Provider DSP does not allow deletes"));
+        QCOMPARE(e.message(), DbMessage(DbConsts::SProviderNoDeletes, QStringLiteral("DSP")));
     }
     QVERIFY(!provider->StatementFor(cols, ins).Sql.isEmpty());
     provider->SetOptions(TDataSetProvider::poReadOnly);
     QCOMPARE(errorOf([&] { provider->StatementFor(cols, ins); }),
-             QStringLiteral("Provider DSP does not allow changes"));
+             DbMessage(DbConsts::SProviderNoChanges, QStringLiteral("DSP")));
 
     provider->SetOptions({});
     provider->SetUpdateMode(TDataSetProvider::upWhereKeyOnly);
-    QVERIFY(errorOf([&] {
-                provider->StatementFor(cols, del);
-            }).contains(QLatin1String("upWhereKeyOnly")));
+    QCOMPARE(errorOf([&] { provider->StatementFor(cols, del); }),
+             DbMessage(DbConsts::SKeyFieldsUnknown));
 
     const TUpdateRecord nothing{TUpdateKind::ukModify, {T("x")}, {T("x")}};
     QCOMPARE(
         errorOf([&] { TDataSetProvider::UpdateStatement(QStringLiteral("T"), cols, nothing); }),
-        QStringLiteral("The update changes no column"));
+        DbMessage(DbConsts::SUpdateChangesNothing));
     const TUpdateRecord wrongShape{TUpdateKind::ukInsert, {T("x"), T("y")}, {}};
     QCOMPARE(
         errorOf([&] { TDataSetProvider::InsertStatement(QStringLiteral("T"), cols, wrongShape); }),
-        QStringLiteral("The change has 2 new values for 1 columns"));
+        DbMessage(DbConsts::SNewValuesMismatch, 2, 1));
 
     // Without a connection nothing can be written, and the change is reported refused.
     provider->SetUpdateMode(TDataSetProvider::upWhereAll);
     const TApplyResult result = provider->ApplyUpdates(cols, {ins, del}, -1);
     QCOMPARE(result.ErrorCount, 2);
     QCOMPARE(result.Applied, (std::vector<bool>{false, false}));
-    QVERIFY(result.FirstErrorMessage.contains(QLatin1String("no connection")));
+    QCOMPARE(result.FirstErrorMessage,
+             DbMessage(DbConsts::SProviderNoWriteConnection, QStringLiteral("DSP")));
     const TApplyResult stopped = provider->ApplyUpdates(cols, {ins, del}, 0);
     QCOMPARE(stopped.ErrorCount, 1);
 }

@@ -3,6 +3,8 @@
 // rows with null fields, refused changes and what cancelling does after them.
 
 #include "PipelineKit.h"
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
 
 using pipetest::Padded;
 using pipetest::Row;
@@ -355,9 +357,8 @@ private Q_SLOTS:
         try {
             cds->Post();
             QFAIL("posted without a required value");
-        } catch (const std::runtime_error& e) {
-            QCOMPARE(QString::fromUtf8(e.what()),
-                     QStringLiteral("Field '%1' must have a value").arg(label));
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(e.Message(), DbMessage(DbConsts::SFieldRequired, label));
         }
         QCOMPARE(cds->State(), dsInsert);
         QVERIFY(Step([&] { cds->Cancel(); }));

@@ -1,0 +1,47 @@
+#pragma once
+// The data layer's one exception type. Whatever the data layer refuses (an operation
+// on a closed dataset, a required field without a value, a malformed connections.ini,
+// a statement the database refused) is an EDatabaseError, so a caller catches "the
+// data layer said no" as one type; the driver's db::DbError is a kind of it that also
+// says which kind of database failure it was. what() is the message as the user sees
+// it (UTF-8).
+//
+// Messages are made from the formats in DbConsts.h and nowhere else: DbMessage fills
+// one format with its arguments, DatabaseErrorFmt throws the result.
+
+#include <QString>
+
+#include <concepts>
+#include <stdexcept>
+
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& Message) : std::runtime_error(Message.toStdString()) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};
+
+namespace dbmessage_detail {
+inline QString Text(const QString& S) {
+    return S;
+}
+template <std::integral T> QString Text(T N) {
+    return QString::number(N);
+}
+} // namespace dbmessage_detail
+
+// Format (one of the DbConsts) with %1, %2, ... replaced by Args in order, each a
+// QString or a whole number. One call per message, so that the format is the unit a
+// translation replaces.
+template <typename... Args> QString DbMessage(const char* Format, const Args&... A) {
+    const QString format = QString::fromUtf8(Format);
+    if constexpr (sizeof...(A) == 0)
+        return format;
+    else
+        return format.arg(dbmessage_detail::Text(A)...);
+}
+
+// Throws EDatabaseError with DbMessage(Format, Args...).
+template <typename... Args>
+[[noreturn]] void DatabaseErrorFmt(const char* Format, const Args&... A) {
+    throw EDatabaseError(DbMessage(Format, A...));
+}
