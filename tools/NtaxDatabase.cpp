@@ -40,11 +40,12 @@ constexpr int kGenerateBatch = 50000;
 } // namespace
 
 const QStringList& Columns() {
-    static const QStringList columns = {
-        QStringLiteral("TAX_ITEM_NO"),     QStringLiteral("TAX_ITEM_NAME"),
-        QStringLiteral("TAX_ITEM_NO_A"),   QStringLiteral("TAX_ITEM_NAME_A"),
-        QStringLiteral("PER_A"),           QStringLiteral("TAX_ITEM_NO_B"),
-        QStringLiteral("TAX_ITEM_NAME_B"), QStringLiteral("PER_B")};
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const ColumnDef& c : kColumnDefs)
+            names << QString::fromLatin1(c.name);
+        return names;
+    }();
     return columns;
 }
 

@@ -18,7 +18,25 @@
 
 namespace ntax {
 
-// The columns of NTAX_ITEM in table order.
+// A column of NTAX_ITEM (every one is CHAR) and how the window's field for it is set:
+// its size in characters, whether a value is required, the label the user sees.
+struct ColumnDef {
+    const char* name;
+    int size;
+    bool required;
+    const char* label; // UTF-8
+};
+// In table order; tools/sql/ntax_item.sql creates the table they describe.
+inline constexpr ColumnDef kColumnDefs[] = {{"TAX_ITEM_NO", 10, true, "稅類別代號"},
+                                            {"TAX_ITEM_NAME", 30, false, "稅類別名稱"},
+                                            {"TAX_ITEM_NO_A", 10, true, "國稅局批發代號"},
+                                            {"TAX_ITEM_NAME_A", 30, false, "國稅局批發名稱"},
+                                            {"PER_A", 2, false, "國稅局批發毛利率"},
+                                            {"TAX_ITEM_NO_B", 10, true, "國稅局零售代號"},
+                                            {"TAX_ITEM_NAME_B", 30, false, "國稅局零售名稱"},
+                                            {"PER_B", 2, false, "國稅局零售毛利"}};
+
+// The columns of NTAX_ITEM in table order (the names of kColumnDefs).
 const QStringList& Columns();
 // One category: a value per column, a null QString for a null value.
 using Category = std::array<QString, 8>;

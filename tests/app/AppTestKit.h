@@ -7,6 +7,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/data/DbDriver.h"
 #include "platform/firebird/FirebirdDriver.h"
+#include "tests/TestKit.h"
 #include "tools/NtaxDatabase.h"
 
 #include <QDir>
@@ -24,8 +25,7 @@ using Row = QStringList; // the eight columns in table order; an empty string is
 
 // The column sizes: every column is CHAR, so values come back padded to these.
 inline int ColumnSize(int Column) {
-    static const int sizes[] = {10, 30, 10, 30, 2, 10, 30, 2};
-    return sizes[Column];
+    return ntax::kColumnDefs[Column].size;
 }
 // A value as a CHAR column of that size gives it back (null: the empty text).
 inline QString Padded(const QString& Value, int Column) {
@@ -37,10 +37,7 @@ public:
     // Creates the database file with the table and the rows, and a connections.ini
     // whose "Quenza" entry opens it; MORVANE_CONNECTIONS points there.
     explicit TTestDatabase(const std::vector<Row>& Rows) {
-        QString base = qEnvironmentVariable("MORVANE_TEST_TMP");
-        if (base.isEmpty()) base = QDir::tempPath();
-        QDir().mkpath(base);
-        FDir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/apptest-XXXXXX"));
+        FDir = testkit::ScratchDir("apptest");
         FPath = FDir->filePath(QStringLiteral("quenza.fdb"));
         // The program's own table, as the set-up tool creates it.
         auto att = ntax::CreateDatabase(Params());
@@ -174,3 +171,12 @@ inline void Type(QWidget* W, const QString& Text) {
 }
 
 } // namespace apptest
+
+// Creates the main window into the program's FormMorvane and shows it; whatever its
+// creation throws fails the test with its message (the database's words included).
+#define OPEN_WINDOW()                                                                              \
+    do {                                                                                           \
+        TRY_OR_FAIL(Application->CreateForm(FormMorvane));                                         \
+        FormMorvane->ShowForm();                                                                   \
+        QVERIFY(QTest::qWaitForWindowActive(FormMorvane->Widget()));                               \
+    } while (0)

@@ -35,18 +35,6 @@ const std::vector<Row> kRows = {
     {"02", "免稅", "A02", "免稅批發", "", "B02", "免稅零售", ""},
 };
 
-// Fails the test with the message of whatever the window's creation threw.
-#define OPEN_WINDOW()                                                                              \
-    do {                                                                                           \
-        try {                                                                                      \
-            Application->CreateForm(FormMorvane);                                                  \
-        } catch (const std::exception& e) {                                                        \
-            QFAIL(e.what());                                                                       \
-        }                                                                                          \
-        FormMorvane->ShowForm();                                                                   \
-        QVERIFY(QTest::qWaitForWindowActive(FormMorvane->Widget()));                               \
-    } while (0)
-
 QLineEdit* Line(TDBEdit* E) {
     return E->EditWidget();
 }

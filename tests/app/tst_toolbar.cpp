@@ -164,17 +164,6 @@ void ExecuteElsewhere(const TTestDatabase& Db, const QString& Sql, const QString
 
 } // namespace
 
-#define OPEN_WINDOW()                                                                              \
-    do {                                                                                           \
-        try {                                                                                      \
-            Application->CreateForm(FormMorvane);                                                  \
-        } catch (const std::exception& e) {                                                        \
-            QFAIL(e.what());                                                                       \
-        }                                                                                          \
-        FormMorvane->ShowForm();                                                                   \
-        QVERIFY(QTest::qWaitForWindowExposed(FormMorvane->Widget()));                              \
-    } while (0)
-
 class TstToolbar : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -3,21 +3,15 @@
 #include "DataTestKit.h"
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
+#include "tests/TestKit.h"
 
 #include "platform/data/TRecordStore.h"
 
 #include <QTest>
 
-namespace {
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using testkit::errorOf;
 
+namespace {
 QString text(const db::Param& p) {
     return p.null ? QStringLiteral("<null>") : QString::fromUtf8(p.text);
 }

@@ -5,6 +5,7 @@
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TConnectionsFile.h"
 #include "platform/data/TSQLConnection.h"
+#include "tests/TestKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,16 +15,9 @@
 
 Q_DECLARE_METATYPE(QFile::Permissions)
 
-namespace {
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using testkit::errorOf;
 
+namespace {
 const QStringList formParams{"DriverName=Interbase",
                              "Database=localhost:/srv/data/Data15/quenza.gdb",
                              "RoleName=RoleName",
@@ -82,10 +76,7 @@ private:
 };
 
 void TstConnections::init() {
-    const QString base = qEnvironmentVariable("MORVANE_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(base);
-    dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/connections-XXXXXX"));
-    QVERIFY(dir->isValid());
+    dir = testkit::ScratchDir("connections");
     qunsetenv("MORVANE_CONNECTIONS");
     qputenv("XDG_CONFIG_HOME", dir->filePath(QStringLiteral("config")).toUtf8());
 }

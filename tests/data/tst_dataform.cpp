@@ -10,6 +10,7 @@
 #include "platform/data/TField.h"
 #include "platform/data/TSQLConnection.h"
 #include "platform/data/TSQLDataSet.h"
+#include "tests/TestKit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -160,9 +161,8 @@ void TstDataForm::readsThePipeline() {
 // reading, the connection would fail for want of a connection name, not for want of
 // the configuration file.
 void TstDataForm::connectsOnlyWhenLoadingCompletes() {
-    QTemporaryDir dir(qEnvironmentVariable("MORVANE_TEST_TMP", QDir::tempPath()) +
-                      QStringLiteral("/form-XXXXXX"));
-    const QString missing = dir.filePath(QStringLiteral("connections.ini"));
+    const auto dir = testkit::ScratchDir("form");
+    const QString missing = dir->filePath(QStringLiteral("connections.ini"));
     qputenv("MORVANE_CONNECTIONS", missing.toUtf8());
     TDataTestForm root;
     try {

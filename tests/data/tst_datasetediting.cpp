@@ -4,19 +4,12 @@
 #include "DataTestKit.h"
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
+#include "tests/TestKit.h"
+#include "tools/NtaxDatabase.h"
 
 #include <QTest>
 
-namespace {
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-} // namespace
+using testkit::errorOf;
 
 class TstDataSetEditing : public QObject {
     Q_OBJECT
@@ -205,23 +198,9 @@ void TstDataSetEditing::requiredFieldsInFieldOrder() {
     d.cds->Close();
     for (TField* f : {static_cast<TField*>(d.code), static_cast<TField*>(d.name)})
         delete f;
-    struct Def {
-        const char* name;
-        int size;
-        bool required;
-        const char* label;
-    };
-    const Def defs[] = {{"TAX_ITEM_NO", 10, true, "稅類別代號"},
-                        {"TAX_ITEM_NAME", 30, false, "稅類別名稱"},
-                        {"TAX_ITEM_NO_A", 10, true, "國稅局批發代號"},
-                        {"TAX_ITEM_NAME_A", 30, false, "國稅局批發名稱"},
-                        {"PER_A", 2, false, "國稅局批發毛利率"},
-                        {"TAX_ITEM_NO_B", 10, true, "國稅局零售代號"},
-                        {"TAX_ITEM_NAME_B", 30, false, "國稅局零售名稱"},
-                        {"PER_B", 2, false, "國稅局零售毛利"}};
     std::vector<std::unique_ptr<TFieldDataLink>> edits;
     QStringList focused;
-    for (const Def& def : defs) {
+    for (const ntax::ColumnDef& def : ntax::kColumnDefs) {
         TStringField* f = d.AddField(QString::fromLatin1(def.name), def.size);
         f->SetRequired(def.required);
         f->SetDisplayLabel(QString::fromUtf8(def.label));

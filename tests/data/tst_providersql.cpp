@@ -6,8 +6,11 @@
 #include "platform/data/SqlText.h"
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TSQLDataSet.h"
+#include "tests/TestKit.h"
 
 #include <QTest>
+
+using testkit::errorOf;
 
 namespace {
 db::Param T(const char* s) {
@@ -21,15 +24,6 @@ QStringList show(const std::vector<db::Param>& params) {
     for (const db::Param& p : params)
         out << (p.null ? QStringLiteral("<null>") : QString::fromUtf8(p.text));
     return out;
-}
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 const QStringList columns{"TAX_ITEM_NO", "TAX_ITEM_NAME", "PER_A"};

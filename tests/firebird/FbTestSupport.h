@@ -9,6 +9,7 @@
 
 #include "platform/data/DbDriver.h"
 #include "platform/firebird/FirebirdDriver.h"
+#include "tests/TestKit.h"
 
 #include <QDir>
 #include <QProcess>
@@ -20,14 +21,11 @@
 
 namespace fbtest {
 
+using testkit::Describe;
+
 // A scratch folder removed when the test is done.
 inline std::unique_ptr<QTemporaryDir> ScratchDir() {
-    QString base = qEnvironmentVariable("MORVANE_TEST_TMP");
-    if (base.isEmpty()) base = QDir::tempPath();
-    QDir().mkpath(base);
-    auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fbtest-XXXXXX"));
-    if (!dir->isValid()) qFatal("cannot create a scratch folder under %s", qPrintable(base));
-    return dir;
+    return testkit::ScratchDir("fbtest");
 }
 
 inline db::ConnectParams EmbeddedParams(const QString& path) {
@@ -59,22 +57,8 @@ inline bool RunServerCommand(const char* variable) {
     return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}) == 0;
 }
 
-// The database's message travels with every failure a test reports.
-inline QByteArray Describe(const db::DbError& e) {
-    static const char* names[] = {"Other",    "NotFound",   "Unreachable", "Login",
-                                  "Conflict", "Constraint", "Lost",        "Cancelled"};
-    return QByteArray(names[int(e.kind)]) + ": " + e.what();
-}
-
-// Runs `body`, turning a DbError into a test failure that prints the database's words.
-#define FB_TRY(body)                                                                               \
-    do {                                                                                           \
-        try {                                                                                      \
-            body;                                                                                  \
-        } catch (const db::DbError& e_) {                                                          \
-            QFAIL(fbtest::Describe(e_).constData());                                               \
-        }                                                                                          \
-    } while (0)
+// Runs `body`; a failure fails the test with the database's words (TestKit.h).
+#define FB_TRY(body) TRY_OR_FAIL(body)
 
 // Reads the first column of every row of a query as text ("<null>" for null).
 inline QStringList Column(db::Transaction& tra, const QString& sql,

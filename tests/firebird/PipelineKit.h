@@ -166,20 +166,7 @@ public:
         CDS_TaxItem = new TClientDataSet(form.get());
         CDS_TaxItem->SetName(QStringLiteral("CDS_TaxItem"));
         CDS_TaxItem->SetProviderName(QStringLiteral("DSP_TaxItem"));
-        static const struct {
-            const char* name;
-            int size;
-            bool required;
-            const char* label;
-        } defs[] = {{"TAX_ITEM_NO", 10, true, "稅類別代號"},
-                    {"TAX_ITEM_NAME", 30, false, "稅類別名稱"},
-                    {"TAX_ITEM_NO_A", 10, true, "國稅局批發代號"},
-                    {"TAX_ITEM_NAME_A", 30, false, "國稅局批發名稱"},
-                    {"PER_A", 2, false, "國稅局批發毛利率"},
-                    {"TAX_ITEM_NO_B", 10, true, "國稅局零售代號"},
-                    {"TAX_ITEM_NAME_B", 30, false, "國稅局零售名稱"},
-                    {"PER_B", 2, false, "國稅局零售毛利"}};
-        for (const auto& d : defs) {
+        for (const ntax::ColumnDef& d : ntax::kColumnDefs) {
             auto* f = new TStringField(form.get());
             f->SetName(QStringLiteral("CDS_TaxItem") + QLatin1String(d.name));
             f->SetFieldName(QLatin1String(d.name));
@@ -261,17 +248,5 @@ inline QByteArray Show(const std::vector<Row>& rows) {
                  ("\nactual:\n" + pipetest::Show(a_) + "\nexpected:\n" + pipetest::Show(e_))       \
                      .constData());                                                                \
     } while (0)
-
-// Runs a step of a test; a failure from the data layer or the database becomes a test
-// failure (false) with its message printed.
-template <typename F> bool Step(F f) {
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-        return false;
-    }
-}
 
 } // namespace pipetest

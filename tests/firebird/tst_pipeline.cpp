@@ -8,7 +8,6 @@
 
 using pipetest::Padded;
 using pipetest::Row;
-using pipetest::Step;
 using pipetest::TaxPipeline;
 using pipetest::TestDatabase;
 
@@ -52,13 +51,13 @@ private Q_SLOTS:
     void initTestCase() { RegisterFirebirdDriver(); }
     void init() {
         FDir = fbtest::ScratchDir();
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             FDb = std::make_unique<TestDatabase>(
                 fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("quenza.fdb"))), kRows,
                 FDir->path());
             FPipe = std::make_unique<TaxPipeline>();
             FPipe->Open();
-        }));
+        });
     }
     void cleanup() {
         FPipe.reset();
@@ -102,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, statement);
         TClientDataSet* cds = FPipe->CDS_TaxItem;
         QVERIFY(FPipe->Locate(QStringLiteral("02")));
-        const bool ok = Step([&] {
+        VERIFY_STEP([&] {
             if (action == QLatin1String("insert") || action == QLatin1String("append")) {
                 if (action == QLatin1String("insert"))
                     cds->Insert();
@@ -123,7 +122,6 @@ private Q_SLOTS:
                 cds->Delete();
             }
         });
-        QVERIFY(ok);
         QCOMPARE(cds->ChangeCount(), 0);
         QCOMPARE(cds->State(), dsBrowse);
         int transactions = 0;
@@ -159,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, statement);
         TClientDataSet* cds = FPipe->CDS_TaxItem;
         QVERIFY(FPipe->Locate(code));
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             if (action == QLatin1String("fill")) {
                 cds->Edit();
                 FPipe->Field(1)->SetAsString(QStringLiteral("農產品(免稅)"));
@@ -176,7 +174,7 @@ private Q_SLOTS:
             } else {
                 cds->Delete();
             }
-        }));
+        });
         QCOMPARE(cds->ChangeCount(), 0);
         QCOMPARE(FDb->Changes(), statement.split(QLatin1Char(';')));
         COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
@@ -246,11 +244,11 @@ private Q_SLOTS:
         COMPARE_ROWS(FDb->Rows(), inDatabase);
 
         // The user edits again and cancels: the edit and the refused change both go.
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             cds->Edit();
             FPipe->Field(4)->SetAsString(QStringLiteral("99"));
             cds->Cancel();
-        }));
+        });
         QCOMPARE(cds->ChangeCount(), 0);
         COMPARE_ROWS(FPipe->Rows(), accepted);
         QCOMPARE(FDb->Changes(), QStringList());
@@ -295,7 +293,9 @@ private Q_SLOTS:
             },
         };
         for (size_t i = 0; i < steps.size(); ++i) {
-            QVERIFY2(Step(steps[i]), qPrintable(QStringLiteral("step %1").arg(i)));
+            const QByteArray failure = testkit::FailureOf(steps[i]);
+            QVERIFY2(failure.isEmpty(),
+                     ("step " + QByteArray::number(qulonglong(i)) + ": " + failure).constData());
             QVERIFY2(cds->ChangeCount() == 0,
                      qPrintable(QStringLiteral("step %1 left a change").arg(i)));
             COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
@@ -303,7 +303,7 @@ private Q_SLOTS:
         const std::vector<Row> saved = FPipe->SortedRows();
         FPipe.reset();
         TaxPipeline again;
-        QVERIFY(Step([&] { again.Open(); }));
+        VERIFY_STEP([&] { again.Open(); });
         COMPARE_ROWS(again.Rows(), saved);
     }
 
@@ -321,18 +321,18 @@ private Q_SLOTS:
         QFETCH(QString, value);
         TClientDataSet* cds = FPipe->CDS_TaxItem;
         QVERIFY(FPipe->Locate(QStringLiteral("02")));
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             cds->Edit();
             FPipe->Field(1)->SetAsString(value);
             cds->Post();
-        }));
+        });
         QCOMPARE(FDb->Rows().at(1).at(1), Padded(value, 1));
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             cds->Edit();
             FPipe->Field(4)->SetAsString(QStringLiteral("33"));
             cds->Post();
             cds->Delete();
-        }));
+        });
         QCOMPARE(FDb->Changes(), (QStringList{"U 02->02", "U 02->02", "D 02->-"}));
         COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
     }
@@ -361,7 +361,7 @@ private Q_SLOTS:
             QCOMPARE(e.Message(), DbMessage(DbConsts::SFieldRequired, label));
         }
         QCOMPARE(cds->State(), dsInsert);
-        QVERIFY(Step([&] { cds->Cancel(); }));
+        VERIFY_STEP([&] { cds->Cancel(); });
         QCOMPARE(cds->ChangeCount(), 0);
         QCOMPARE(FDb->Changes(), QStringList());
         COMPARE_ROWS(FPipe->Rows(), Sorted(kRows));

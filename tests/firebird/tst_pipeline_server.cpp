@@ -12,7 +12,6 @@
 
 using pipetest::Padded;
 using pipetest::Row;
-using pipetest::Step;
 using pipetest::TaxPipeline;
 using pipetest::TestDatabase;
 
@@ -39,9 +38,9 @@ private Q_SLOTS:
     }
     void init() {
         FDir = fbtest::ScratchDir();
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             FDb = std::make_unique<TestDatabase>(fbtest::ServerParams(), kRows, FDir->path());
-        }));
+        });
     }
     void cleanup() {
         if (qEnvironmentVariableIsSet("MORVANE_FB_START"))
@@ -64,19 +63,19 @@ private Q_SLOTS:
         QFETCH(int, firstColumn);
         QFETCH(int, secondColumn);
         TaxPipeline alice, bob;
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             alice.Open();
             bob.Open();
-        }));
+        });
         QVERIFY(alice.Locate(QStringLiteral("02")));
         QVERIFY(bob.Locate(QStringLiteral("02")));
         const QString aliceValue =
             firstColumn == 0 ? QStringLiteral("04") : QStringLiteral("蔬果類");
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             alice.CDS_TaxItem->Edit();
             alice.Field(firstColumn)->SetAsString(aliceValue);
             alice.CDS_TaxItem->Post();
-        }));
+        });
         const std::vector<Row> afterAlice = FDb->Rows();
         COMPARE_ROWS(afterAlice, alice.SortedRows());
 
@@ -100,15 +99,15 @@ private Q_SLOTS:
     // none of them reaches the database until the refused one is dealt with.
     void changesHeldBehindARefusalAreNamed() {
         TaxPipeline alice, bob;
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             alice.Open();
             bob.Open();
-        }));
-        QVERIFY(Step([&] {
+        });
+        VERIFY_STEP([&] {
             alice.CDS_TaxItem->Edit();
             alice.Field(1)->SetAsString(QStringLiteral("米糧類"));
             alice.CDS_TaxItem->Post();
-        }));
+        });
         const std::vector<Row> afterAlice = FDb->Rows();
         auto refusalOf = [&](const std::function<void()>& Change) -> QString {
             try {
@@ -176,13 +175,13 @@ private Q_SLOTS:
         QFETCH(bool, carol);
         QFETCH(Row, expected);
         TaxPipeline alice, bob, carolsPipe;
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             alice.Open();
             bob.Open();
-        }));
+        });
         QVERIFY(alice.Locate(QStringLiteral("02")));
         QVERIFY(bob.Locate(QStringLiteral("02")));
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             if (aliceColumn < 0) {
                 alice.CDS_TaxItem->Delete();
                 return;
@@ -191,7 +190,7 @@ private Q_SLOTS:
             alice.Field(aliceColumn)
                 ->SetAsString(aliceColumn == 4 ? QStringLiteral("12") : QStringLiteral("他的"));
             alice.CDS_TaxItem->Post();
-        }));
+        });
         int rounds = 0;
         try {
             bob.CDS_TaxItem->Edit();
@@ -206,14 +205,14 @@ private Q_SLOTS:
                 TRowConflict c = bob.CDS_TaxItem->ReadConflict(*refusal);
                 QCOMPARE(c.Gone, aliceColumn < 0);
                 if (carol && rounds == 1)
-                    QVERIFY(Step([&] {
+                    VERIFY_STEP([&] {
                         carolsPipe.Open(); // Carol reads the row as Alice left it
                         if (!carolsPipe.Locate(QStringLiteral("02")))
                             throw std::runtime_error("Carol does not see category 02");
                         carolsPipe.CDS_TaxItem->Edit();
                         carolsPipe.Field(7)->SetAsString(QStringLiteral("99"));
                         carolsPipe.CDS_TaxItem->Post();
-                    }));
+                    });
                 if (answer == QLatin1String("merge-theirs")) c.TakeMine[size_t(bobColumn)] = false;
                 bob.CDS_TaxItem->Resolve(
                     c, answer.startsWith(QLatin1String("merge")) ? TConflictAnswer::SaveMerged
@@ -264,7 +263,7 @@ private Q_SLOTS:
             // Each save is applied below, where what the database accepts is recorded.
             pipes.back()->CDS_TaxItem->AfterPost = [](TDataSet*) {};
             pipes.back()->CDS_TaxItem->AfterDelete = [](TDataSet*) {};
-            QVERIFY(Step([&] { pipes.back()->Open(); }));
+            VERIFY_STEP([&] { pipes.back()->Open(); });
         }
         QRandomGenerator rng(20261214);
         int conflicts = 0, refusedOther = 0, accepted = 0;
@@ -370,7 +369,7 @@ private Q_SLOTS:
 
     void duplicateCodeIsRefused() {
         TaxPipeline p;
-        QVERIFY(Step([&] { p.Open(); }));
+        VERIFY_STEP([&] { p.Open(); });
         TClientDataSet* cds = p.CDS_TaxItem;
         cds->Append();
         const Row row{"01",      "重複的代號", "4541-11", QString(),
@@ -399,7 +398,7 @@ private Q_SLOTS:
             !qEnvironmentVariableIsSet("MORVANE_FB_START"))
             QSKIP("MORVANE_FB_STOP/MORVANE_FB_START are not set");
         TaxPipeline p;
-        QVERIFY(Step([&] { p.Open(); }));
+        VERIFY_STEP([&] { p.Open(); });
         TClientDataSet* cds = p.CDS_TaxItem;
         QVERIFY(p.Locate(QStringLiteral("02")));
         QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP"));
@@ -422,11 +421,11 @@ private Q_SLOTS:
         QCOMPARE(cds->ChangeCount(), 1);
 
         QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             p.SQLConnection1->Close();
             p.SQLConnection1->Open();
             cds->ApplyUpdates(0);
-        }));
+        });
         QCOMPARE(cds->ChangeCount(), 0);
         QCOMPARE(FDb->Rows().at(1).at(1), Padded(QStringLiteral("斷線時的修改"), 1));
     }

@@ -22,7 +22,6 @@
 
 using pipetest::Padded;
 using pipetest::Row;
-using pipetest::Step;
 using pipetest::TaxPipeline;
 using pipetest::TestDatabase;
 
@@ -117,9 +116,9 @@ private Q_SLOTS:
     }
     void init() {
         FDir = fbtest::ScratchDir();
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             FDb = std::make_unique<TestDatabase>(fbtest::ServerParams(), kRows, FDir->path());
-        }));
+        });
         FDb->Changes();
     }
     void cleanup() {
@@ -144,7 +143,7 @@ private Q_SLOTS:
         QFETCH(bool, killed);
         QFETCH(bool, saveWhileAway);
         TaxPipeline p;
-        QVERIFY(Step([&] { p.Open(); }));
+        VERIFY_STEP([&] { p.Open(); });
         QVERIFY(p.Locate(QStringLiteral("02")));
         if (killed) QVERIFY(KillServer());
         QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP")); // (after a kill: its pid file)
@@ -170,16 +169,16 @@ private Q_SLOTS:
                 QCOMPARE(p.Field(1)->AsString(), name);
             }
             QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
-            QVERIFY(Step([&] { p.CDS_TaxItem->ApplyUpdates(0); }));
+            VERIFY_STEP([&] { p.CDS_TaxItem->ApplyUpdates(0); });
         } else {
             QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
-            QVERIFY(Step([&] { SaveName(p, name); }));
+            VERIFY_STEP([&] { SaveName(p, name); });
         }
         QCOMPARE(p.CDS_TaxItem->ChangeCount(), 0);
         QCOMPARE(FDb->Rows().at(1).at(1), Padded(name, 1));
         QCOMPARE(FDb->Changes(), QStringList{QStringLiteral("U 02->02")});
         // And the connection goes on working.
-        QVERIFY(Step([&] { SaveName(p, QStringLiteral("蔬果")); }));
+        VERIFY_STEP([&] { SaveName(p, QStringLiteral("蔬果")); });
         QCOMPARE(FDb->Changes(), QStringList{QStringLiteral("U 02->02")});
     }
 
@@ -199,18 +198,18 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         QFETCH(bool, cancel);
         TaxPipeline p;
-        QVERIFY(Step([&] { p.Open(); }));
+        VERIFY_STEP([&] { p.Open(); });
         QVERIFY(p.Locate(QStringLiteral("02")));
         std::unique_ptr<db::Attachment> other;
         std::unique_ptr<db::Transaction> holder;
         if (cause == QLatin1String("locked")) {
-            QVERIFY(Step([&] {
+            VERIFY_STEP([&] {
                 other = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
                 holder = other->StartTransaction();
                 holder->Execute(QStringLiteral("UPDATE NTAX_ITEM SET PER_A = PER_A WHERE "
                                                "TAX_ITEM_NO = '02'"),
                                 {});
-            }));
+            });
         } else {
             Freeze();
         }
@@ -242,19 +241,19 @@ private Q_SLOTS:
             QVERIFY2(took < TDatabaseWait::kDropAfterMs + 3000, qPrintable(QString::number(took)));
             QCOMPARE(p.CDS_TaxItem->ChangeCount(), 1);
             Thaw();
-            if (holder) QVERIFY(Step([&] { holder->Rollback(); }));
+            if (holder) VERIFY_STEP([&] { holder->Rollback(); });
             QStringList written;
-            QVERIFY(Step([&] { written = FDb->Changes(); }));
+            VERIFY_STEP([&] { written = FDb->Changes(); });
             QCOMPARE(written, QStringList());
-            QVERIFY(Step([&] { p.CDS_TaxItem->ApplyUpdates(0); }));
+            VERIFY_STEP([&] { p.CDS_TaxItem->ApplyUpdates(0); });
         }
         QCOMPARE(p.CDS_TaxItem->ChangeCount(), 0);
         std::vector<Row> rows;
         QStringList written;
-        QVERIFY(Step([&] {
+        VERIFY_STEP([&] {
             rows = FDb->Rows();
             written = FDb->Changes();
-        }));
+        });
         QCOMPARE(rows.at(1).at(1), Padded(name, 1));
         QCOMPARE(written, QStringList{QStringLiteral("U 02->02")});
     }
@@ -264,7 +263,7 @@ private Q_SLOTS:
     // event loop returns; nothing is written.
     void terminationSignalEndsTheWait() {
         TaxPipeline p;
-        QVERIFY(Step([&] { p.Open(); }));
+        VERIFY_STEP([&] { p.Open(); });
         QVERIFY(p.Locate(QStringLiteral("02")));
         TForm* form = nullptr;
         Application->CreateForm(form);
@@ -295,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(p.CDS_TaxItem->ChangeCount(), 1);
         Thaw();
         QStringList written;
-        QVERIFY(Step([&] { written = FDb->Changes(); }));
+        VERIFY_STEP([&] { written = FDb->Changes(); });
         QCOMPARE(written, QStringList());
     }
 };
