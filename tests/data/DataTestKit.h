@@ -119,6 +119,21 @@ struct EventLog {
     QString Joined() const { return events.join(u' '); }
 };
 
+// Everything that hears from a dataset, counted from now on: a data link, the data
+// source's OnDataChange and OnStateChange, and the dataset's events.
+struct Listeners {
+    explicit Listeners(CategoryData& d) : log(d.cds) {
+        link.SetDataSource(d.ds);
+        link.Reset();
+        d.ds->OnDataChange = [this](QObject*) { ++dataChanges; };
+        d.ds->OnStateChange = [this](QObject*) { ++stateChanges; };
+    }
+    CountingLink link;
+    int dataChanges = 0;
+    int stateChanges = 0;
+    EventLog log;
+};
+
 // Runs a space-separated script of dataset operations: First Last Next Prior
 // MoveBy(n) Insert Append Edit Post Cancel Delete Set(CODE=value).
 inline void RunScript(CategoryData& d, const QString& Script) {

@@ -207,16 +207,11 @@ void TstClientDataSet::cancelUpdatesCancelsPendingEdit() {
 
 void TstClientDataSet::cancelUpdatesWithEmptyLogSendsNothing() {
     CategoryData d(3);
-    CountingLink link;
-    link.SetDataSource(d.ds);
-    link.Reset();
-    int dataChanges = 0;
-    d.ds->OnDataChange = [&](QObject*) { ++dataChanges; };
-    EventLog log(d.cds);
+    Listeners heard(d);
     d.cds->CancelUpdates();
-    QCOMPARE(link.Notifications(), 0);
-    QCOMPARE(dataChanges, 0);
-    QCOMPARE(log.Joined(), QString());
+    QCOMPARE(heard.link.Notifications(), 0);
+    QCOMPARE(heard.dataChanges, 0);
+    QCOMPARE(heard.log.Joined(), QString());
 }
 
 void TstClientDataSet::bookmarkOfDeletedRowWorksAgainAfterCancel() {

@@ -100,17 +100,12 @@ void TstDataSetNavigation::moveByReturnsDistanceMoved() {
 // the toolbar's enabling depends on the flag.
 void TstDataSetNavigation::flagChangeWithoutMoveIsNotified() {
     CategoryData d(1);
-    CountingLink link;
-    link.SetDataSource(d.ds);
-    link.Reset();
-    int dataChanges = 0;
-    d.ds->OnDataChange = [&](QObject*) { ++dataChanges; };
-    EventLog log(d.cds);
+    Listeners heard(d);
     d.cds->Next();
     QVERIFY(d.cds->Eof());
-    QCOMPARE(link.dataSet + link.scrolled, 1);
-    QCOMPARE(dataChanges, 1);
-    QCOMPARE(log.Joined(), QStringLiteral("BeforeScroll AfterScroll"));
+    QCOMPARE(heard.link.dataSet + heard.link.scrolled, 1);
+    QCOMPARE(heard.dataChanges, 1);
+    QCOMPARE(heard.log.Joined(), QStringLiteral("BeforeScroll AfterScroll"));
 }
 
 void TstDataSetNavigation::noOpSendsNothing_data() {
@@ -148,18 +143,12 @@ void TstDataSetNavigation::noOpSendsNothing() {
     QFETCH(QString, op);
     CategoryData d(rows);
     RunScript(d, start);
-    CountingLink link;
-    link.SetDataSource(d.ds);
-    link.Reset();
-    int dataChanges = 0, stateChanges = 0;
-    d.ds->OnDataChange = [&](QObject*) { ++dataChanges; };
-    d.ds->OnStateChange = [&](QObject*) { ++stateChanges; };
-    EventLog log(d.cds);
+    Listeners heard(d);
     RunScript(d, op);
-    QCOMPARE(link.Notifications(), 0);
-    QCOMPARE(dataChanges, 0);
-    QCOMPARE(stateChanges, 0);
-    QCOMPARE(log.Joined(), QString());
+    QCOMPARE(heard.link.Notifications(), 0);
+    QCOMPARE(heard.dataChanges, 0);
+    QCOMPARE(heard.stateChanges, 0);
+    QCOMPARE(heard.log.Joined(), QString());
 }
 
 // Ten controls on one dataset: each hears of each move exactly once.
