@@ -6,6 +6,11 @@
 #include "platform/controls/TTimer.h"
 #include "platform/data/TDataSet.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QWidget>
+
 #include <stdexcept>
 #include <utility>
 
@@ -88,7 +93,7 @@ TCustomDBSpeedButton::TCustomDBSpeedButton(TComponent* AOwner) : TSpeedButton(AO
 
 TCustomDBSpeedButton::~TCustomDBSpeedButton() {
     Destroying();
-    delete std::exchange(FRepeatTimer, nullptr);
+    FreeRepeatTimer();
     FDataLink.reset();
     SetMenuItem(nullptr);
 }
@@ -113,19 +118,28 @@ void TCustomDBSpeedButton::SetDataSource(TDataSource* Value) {
 
 void TCustomDBSpeedButton::SetMenuItem(TMenuItem* Value) {
     if (Value == FMenuItem) return;
-    if (!IsDesigning()) {
+    // Whether the item carries our handler was decided when it was linked; design
+    // mode may have changed since.
+    if (FMenuItemHooked) {
         if (FMenuItem && !FMenuItem->IsDestroying()) FMenuItem->OnClick = FSavedMenuItemClick;
-        if (Value) {
-            FSavedMenuItemClick = Value->OnClick;
-            Value->OnClick = [this](QObject* Sender) { MenuItemClick(Sender); };
-        } else {
-            FSavedMenuItemClick.Clear();
-        }
+        FSavedMenuItemClick.Clear();
+        FMenuItemHooked = false;
+    }
+    if (Value && !IsDesigning()) {
+        FSavedMenuItemClick = Value->OnClick;
+        Value->OnClick = [this](QObject* Sender) { MenuItemClick(Sender); };
+        FMenuItemHooked = true;
     }
     FMenuItem = Value;
 }
 
 void TCustomDBSpeedButton::SetDataButtonType(TDBButtonType Value) {
+    if (Value < nbCustom || Value > nbRefresh)
+        throw std::out_of_range(tr("%1 is not a button type (%2 to %3)")
+                                    .arg(int(Value))
+                                    .arg(int(nbCustom))
+                                    .arg(int(nbRefresh))
+                                    .toStdString());
     if (Value == FDataButtonType) return;
     if (IsDesigning()) {
         QString NewName;
@@ -151,6 +165,12 @@ void TCustomDBSpeedButton::SetDataButtonType(TDBButtonType Value) {
 }
 
 void TCustomDBSpeedButton::SetLanguage(TDBButtonLanguage Value) {
+    if (Value < blUSEnglish || Value > blSpanish)
+        throw std::out_of_range(tr("%1 is not a hint language (%2 to %3)")
+                                    .arg(int(Value))
+                                    .arg(int(blUSEnglish))
+                                    .arg(int(blSpanish))
+                                    .toStdString());
     if (Value == FLanguage) return;
     if (FDataButtonType != nbCustom && (Hint().isEmpty() || IsDefaultHint(Hint(), FLanguage)))
         SetHint(DBButtonHints[Value][FDataButtonType].toString());
@@ -172,7 +192,8 @@ void TCustomDBSpeedButton::LoadDefaultGlyph() {
         if (Root.isEmpty()) Root = TResourceModules::ProgramRoot.toString();
         const QString Path = TResourceModules::ResourcePath(Root, ResName);
         if (Path.isEmpty())
-            throw std::runtime_error(QStringLiteral("Resource %1 not found").arg(ResName).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Resource %1 not found").arg(ResName).toStdString());
         Glyph()->LoadFromFile(Path);
         SetNumGlyphs(2);
         FGlyphCustomized = false; // the load itself went through GlyphChanged
@@ -191,7 +212,13 @@ void TCustomDBSpeedButton::GlyphChanged(QObject* Sender) {
 void TCustomDBSpeedButton::DefineProperties(TFiler& Filer) {
     TSpeedButton::DefineProperties(Filer);
     Filer.DefineProperty(
-        QStringLiteral("RuntimeEnabled"), [this](const QVariant& Value) { FRuntimeEnabled = Value.toBool(); },
+        QStringLiteral("RuntimeEnabled"),
+        [this](const QVariant& Value) {
+            // Only True or False: any other word would read as true.
+            if (Value.metaType().id() != QMetaType::Bool)
+                throw std::invalid_argument(tr("True or False expected").toStdString());
+            FRuntimeEnabled = Value.toBool();
+        },
         [this] { return QVariant(FRuntimeEnabled); }, true);
 }
 
@@ -207,6 +234,10 @@ QVariant TCustomDBSpeedButton::StoredDefault(const QString& Property) const {
     // A fresh button starts in the process-wide language; what is stored is compared
     // with blUSEnglish, which a reader assumes when the line is missing.
     if (Property == u"Language") return QVariant::fromValue(blUSEnglish);
+    // A fresh button's reasons are empty whatever its type; a reader that finds no
+    // line keeps the defaults of the type it read, so every other set is stored.
+    if (Property == u"DisableReasons")
+        return QVariant::fromValue(DBButtonDefaultDisableReasons[FDataButtonType]);
     return TSpeedButton::StoredDefault(Property);
 }
 
@@ -269,7 +300,8 @@ void TCustomDBSpeedButton::MenuItemClick(QObject* Sender) {
 }
 
 void TCustomDBSpeedButton::GetQuestion(QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
-    Question = FDataButtonType == nbDelete && FConfirmDelete ? QStringLiteral("Delete record?") : QString();
+    Question = FDataButtonType == nbDelete && FConfirmDelete ? QStringLiteral("Delete record?")
+                                                             : QString();
     Buttons = TMsgDlgButtons(mbOK) | mbCancel;
     HelpCtx = 0;
     if (OnGetQuestion) OnGetQuestion(this, Question, Buttons, HelpCtx);
@@ -299,18 +331,41 @@ void TCustomDBSpeedButton::PerformDataAction() {
         if (!ActionIsDone && Source && Source->State() != dsInactive) {
             TDataSet* D = Source->DataSet();
             switch (FDataButtonType) {
-            case nbCustom: break;
-            case nbFirst: D->First(); break;
-            case nbPrior: D->Prior(); break;
-            case nbNext: D->Next(); break;
-            case nbLast: D->Last(); break;
-            case nbInsert: D->Insert(); break;
-            case nbAppend: D->Append(); break;
-            case nbDelete: D->Delete(); break;
-            case nbEdit: D->Edit(); break;
-            case nbPost: D->Post(); break;
-            case nbCancel: D->Cancel(); break;
-            case nbRefresh: RefreshDataSet(D); break;
+            case nbCustom:
+                break;
+            case nbFirst:
+                D->First();
+                break;
+            case nbPrior:
+                D->Prior();
+                break;
+            case nbNext:
+                D->Next();
+                break;
+            case nbLast:
+                D->Last();
+                break;
+            case nbInsert:
+                D->Insert();
+                break;
+            case nbAppend:
+                D->Append();
+                break;
+            case nbDelete:
+                D->Delete();
+                break;
+            case nbEdit:
+                D->Edit();
+                break;
+            case nbPost:
+                D->Post();
+                break;
+            case nbCancel:
+                D->Cancel();
+                break;
+            case nbRefresh:
+                RefreshDataSet(D);
+                break;
             }
         }
         Error = false;
@@ -325,7 +380,8 @@ void TCustomDBSpeedButton::PerformDataAction() {
 
 // --- auto-repeat -----------------------------------------------------------------------
 
-void TCustomDBSpeedButton::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+void TCustomDBSpeedButton::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                     int Y) {
     TSpeedButton::MouseDown(Button, Shift, X, Y);
     if (Button == Qt::LeftButton && !FRepeatTimer && DBButtonAutoRepeat[FDataButtonType]) {
         FRepeatTimer = new TTimer(this);
@@ -336,14 +392,32 @@ void TCustomDBSpeedButton::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifie
 }
 
 void TCustomDBSpeedButton::RepeatTimerTick(QObject*) {
-    TFlagGuard Ticking(FInRepeatTick);
+    // A click may show a dialog whose event loop ticks again, releases the mouse or
+    // frees this very button: count the nesting and touch nothing once it is gone.
+    const QPointer<TCustomDBSpeedButton> Alive(this);
+    ++FRepeatTickDepth;
+    const auto Leave = qScopeGuard([&] {
+        if (Alive) --FRepeatTickDepth;
+    });
+    // A hold can end without the release reaching the button: the release went to a
+    // modal dialog, or the button (or a parent) was disabled or hidden meanwhile.
+    if (!RepeatHoldLasts()) return FreeRepeatTimer();
     if (FRepeatTimer) FRepeatTimer->SetInterval(100);
     try {
         Click();
     } catch (...) {
-        FreeRepeatTimer();
+        if (Alive) FreeRepeatTimer();
         throw;
     }
+}
+
+bool TCustomDBSpeedButton::RepeatHoldLasts() const {
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return false;
+    const QWidget* W = Widget();
+    if (!Enabled() || !W->isEnabled() || !W->isVisible()) return false;
+    // A window under a modal dialog hears no mouse at all.
+    const QWidget* Modal = QApplication::activeModalWidget();
+    return !Modal || Modal == W->window() || Modal->isAncestorOf(W);
 }
 
 void TCustomDBSpeedButton::Paint() {
@@ -352,7 +426,8 @@ void TCustomDBSpeedButton::Paint() {
     TSpeedButton::Paint();
 }
 
-void TCustomDBSpeedButton::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+void TCustomDBSpeedButton::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                   int Y) {
     try {
         TSpeedButton::MouseUp(Button, Shift, X, Y); // one more click when released over the button
     } catch (...) {
@@ -365,10 +440,11 @@ void TCustomDBSpeedButton::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers
 void TCustomDBSpeedButton::FreeRepeatTimer() {
     TTimer* Timer = std::exchange(FRepeatTimer, nullptr);
     if (!Timer) return;
-    if (FInRepeatTick) {
-        // The timer is running this very handler: stop it now, free it once its
-        // handler has returned.
+    if (FRepeatTickDepth > 0) {
+        // The timer is running a handler further up the stack: stop it now and free it
+        // once control is back in the event loop, even when this button goes first.
         Timer->SetEnabled(false);
+        RemoveComponent(Timer);
         Timer->deleteLater();
     } else {
         delete Timer;
@@ -377,7 +453,9 @@ void TCustomDBSpeedButton::FreeRepeatTimer() {
 
 // --- automatic naming ----------------------------------------------------------------
 
-QString TCustomDBSpeedButton::GetNamePrefix() const { return QStringLiteral("dbSBtn"); }
+QString TCustomDBSpeedButton::GetNamePrefix() const {
+    return QStringLiteral("dbSBtn");
+}
 
 QString TCustomDBSpeedButton::BaseComponentName() const {
     QString Result = ClassName();
@@ -400,15 +478,16 @@ int TCustomDBSpeedButton::NameNumber() const {
 
 bool TCustomDBSpeedButton::HasAutomaticName() const {
     return NameMatchesPattern(Name(), BaseComponentName()) ||
-           NameMatchesPattern(Name(), GetNamePrefix() + DBButtonNameSuffixes[FDataButtonType].toString());
+           NameMatchesPattern(Name(),
+                              GetNamePrefix() + DBButtonNameSuffixes[FDataButtonType].toString());
 }
 
 bool TCustomDBSpeedButton::ComputeAutomaticName(TDBButtonType NewType, QString& NewName) const {
     try {
         if (!HasAutomaticName()) return false;
         const bool Custom = NewType == nbCustom;
-        const QString Base =
-            Custom ? BaseComponentName() : GetNamePrefix() + DBButtonNameSuffixes[NewType].toString();
+        const QString Base = Custom ? BaseComponentName()
+                                    : GetNamePrefix() + DBButtonNameSuffixes[NewType].toString();
         NewName = Custom ? Base + u'1' : Base;
         if (Owner() && Owner()->FindComponent(NewName)) {
             int N = NameNumber();

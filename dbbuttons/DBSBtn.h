@@ -16,19 +16,25 @@
 // whether the operation failed and may swallow the failure; otherwise the failure
 // propagates to the caller (at the event loop's edge: the standard error box).
 // Previous and next repeat while the left button is held: first after 400 ms, then
-// every 100 ms, paused while the pointer is off the button.
+// every 100 ms, paused while the pointer is off the button. The repetition ends with
+// the release, and also at the first tick that finds the left button up or the button
+// unable to hear the release (disabled or hidden, itself or a parent, or under a
+// modal dialog). A tick may nest inside another (a dialog shown by a click runs an
+// event loop); the timer is never freed under a running tick, not even when the
+// button is.
 //
 // Ownership: the button owns its data link and its repeat timer; it only references
-// its data source and menu item and drops them when they are removed. A linked menu
-// item's own click handler is kept and handed back when the item is unlinked or the
-// button is freed.
+// its data source and menu item and drops them when they are removed. A menu item
+// linked outside design mode has its own click handler kept and handed back when the
+// item is unlinked or the button is freed, whatever the design mode is by then; an
+// item linked in design mode keeps its handler throughout.
 //
 // Loading: while a stored form is read, DataButtonType only stores the type and its
-// default disable reasons; completion of loading loads the default glyph when the
-// button has none and computes the enabled state. Default glyphs come from the
-// resource module registered as "VCLDB30.DPL" if there is one, else from the
-// program's resources ("dbn_" + the type's glyph name); a glyph that cannot be loaded
-// is no error, the button keeps its glyph.
+// default disable reasons (so DisableReasons is stored only where it differs from
+// them, and RuntimeEnabled only as True or False); completion of loading loads the default glyph
+// when the button has none and computes the enabled state. Default glyphs come from the resource
+// module registered as "VCLDB30.DPL" if there is one, else from the program's resources ("dbn_" +
+// the type's glyph name); a glyph that cannot be loaded is no error, the button keeps its glyph.
 //
 // Design mode: a button with a name of the automatic kind (DBSpeedButton1,
 // dbSBtnFirst2) renames itself after its new type when the type changes.
@@ -65,9 +71,11 @@ public:
     // by code (or in the designer) and is stored with the form.
     bool RuntimeEnabled() const { return FRuntimeEnabled; }
     TDBButtonType DataButtonType() const { return FDataButtonType; }
+    // Fails (std::out_of_range) for a value that names no type, changing nothing.
     void SetDataButtonType(TDBButtonType Value);
     TDBButtonLanguage Language() const { return FLanguage; }
     // Also makes Value the language of buttons created later (DefaultDBButtonLanguage).
+    // Fails (std::out_of_range) for a value that names no language, changing nothing.
     void SetLanguage(TDBButtonLanguage Value);
     // The glyph was set by the user rather than loaded as the type's default.
     bool GlyphCustomized() const { return FGlyphCustomized; }
@@ -130,12 +138,16 @@ protected:
 private:
     // The button or the form that owns it is going away.
     bool BeingDestroyed() const;
+    // Frees the repeat timer, deferred while one of its ticks is running.
     void FreeRepeatTimer();
+    // The left button is down and the button can still hear its release.
+    bool RepeatHoldLasts() const;
 
     TDBBDisableReasons FDisableReasons{};
     std::unique_ptr<TDBBtnDataLink> FDataLink;
     QPointer<TMenuItem> FMenuItem;
     TNotifyEvent FSavedMenuItemClick;
+    bool FMenuItemHooked = false; // FMenuItem's OnClick is ours; FSavedMenuItemClick is its own
     bool FConfirmDelete = true;
     bool FRuntimeEnabled = true;
     TDBButtonType FDataButtonType = nbCustom;
@@ -144,7 +156,7 @@ private:
     TTimer* FRepeatTimer = nullptr;
     bool FGlyphCustomized = false;
     bool FUpdatingState = false;
-    bool FInRepeatTick = false;
+    int FRepeatTickDepth = 0; // RepeatTimerTick calls on the stack
 };
 
 // The button as forms use it: TCustomDBSpeedButton with its properties published.
@@ -155,7 +167,8 @@ class TDBSpeedButton : public TCustomDBSpeedButton {
     Q_PROPERTY(DBBtnCmn::TDBButtonLanguage Language READ Language WRITE SetLanguage)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
     Q_PROPERTY(TMenuItem* MenuItem READ MenuItem WRITE SetMenuItem)
-    Q_PROPERTY(DBBtnCmn::TDBBDisableReasons DisableReasons READ DisableReasons WRITE SetDisableReasons)
+    Q_PROPERTY(
+        DBBtnCmn::TDBBDisableReasons DisableReasons READ DisableReasons WRITE SetDisableReasons)
 public:
     Q_INVOKABLE explicit TDBSpeedButton(TComponent* AOwner = nullptr);
 };

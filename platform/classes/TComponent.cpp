@@ -84,7 +84,9 @@ bool TComponent::IsPropertyStored(const QString&) const {
     return true;
 }
 
-QVariant TComponent::StoredDefault(const QString&) const { return {}; }
+QVariant TComponent::StoredDefault(const QString&) const {
+    return {};
+}
 
 TEventBase* TComponent::FindEvent(const QString& AName) const {
     for (const auto& [name, ev] : FEvents)
@@ -123,6 +125,7 @@ void TComponent::InsertComponent(TComponent* C) {
 }
 
 void TComponent::RemoveComponent(TComponent* C) {
+    if (!C || C->FOwner != this) return;
     std::erase(FComponents, C);
     C->FOwner = nullptr;
     // Everything the owner holds hears of the removal, as do those that asked.

@@ -118,6 +118,11 @@ public:
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
 
+    // Takes C, one of the components this one owns, out of its ownership: C is then
+    // owned by no one and freeing it is up to the caller. Every owned component hears
+    // of the removal (Notification, opRemove). Does nothing for a C owned elsewhere.
+    void RemoveComponent(TComponent* C);
+
     // Marks the component as being destroyed. Destructors of subclasses call it first
     // so that their own teardown already sees csDestroying.
     void Destroying();
@@ -131,7 +136,6 @@ protected:
 
 private:
     void InsertComponent(TComponent* C);
-    void RemoveComponent(TComponent* C);
     void SendRemoval();
 
     TComponent* FOwner = nullptr;

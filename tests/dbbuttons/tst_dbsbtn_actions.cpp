@@ -9,6 +9,8 @@
 
 #include "ButtonTestKit.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QTest>
 
 #include <stdexcept>
@@ -17,12 +19,15 @@ Q_DECLARE_METATYPE(TDataSetState)
 
 namespace {
 
-void ClickOn(TControl* C) { QTest::mouseClick(C->Widget(), Qt::LeftButton, {}, QPoint(5, 5)); }
+void ClickOn(TControl* C) {
+    QTest::mouseClick(C->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+}
 
 // Puts CDS on row Row (1-based).
 void GoTo(TButtonBench& B, int Row) {
     B.cds->First();
-    for (int i = 1; i < Row; ++i) B.cds->Next();
+    for (int i = 1; i < Row; ++i)
+        B.cds->Next();
 }
 
 } // namespace
@@ -52,6 +57,10 @@ private Q_SLOTS:
     void failingTickStopsRepetitionAndReportsOnce();
     void failingReleaseClickStillFreesTimer();
     void holdingToTheLastRowStops();
+    void holdEndsWithoutReleaseOnTheButton_data();
+    void holdEndsWithoutReleaseOnTheButton();
+    void nestedTickAndReleaseInsideADialog();
+    void buttonFreedInsideItsOwnTick();
 };
 
 void TstDBSBtnActions::actionByType_data() {
@@ -65,7 +74,8 @@ void TstDBSBtnActions::actionByType_data() {
     QTest::newRow("prior") << nbPrior << false << dsBrowse << 2 << "R2" << 5;
     QTest::newRow("next") << nbNext << false << dsBrowse << 4 << "R4" << 5;
     QTest::newRow("last") << nbLast << false << dsBrowse << 5 << "R5" << 5;
-    QTest::newRow("insert: a new row before the current") << nbInsert << false << dsInsert << 3 << "" << 5;
+    QTest::newRow("insert: a new row before the current")
+        << nbInsert << false << dsInsert << 3 << "" << 5;
     QTest::newRow("append: a new row at the end") << nbAppend << false << dsInsert << 6 << "" << 5;
     QTest::newRow("delete") << nbDelete << false << dsBrowse << 3 << "R4" << 4;
     QTest::newRow("edit") << nbEdit << false << dsEdit << 3 << "R3" << 5;
@@ -141,11 +151,16 @@ void TstDBSBtnActions::questionFromHandler_data() {
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("done");
     const int yesNo = int(TMsgDlgButtons(mbYes) | mbNo);
-    QTest::newRow("post asks, Yes posts") << nbPost << "Save the category?" << yesNo << mrYes << true << true;
-    QTest::newRow("post asks, No keeps editing") << nbPost << "Save the category?" << yesNo << mrNo << true << false;
-    QTest::newRow("post asks with OK and Cancel, OK posts") << nbPost << "Save?" << 0 << mrOk << true << true;
-    QTest::newRow("delete question cleared: deletes at once") << nbDelete << "" << 0 << mrCancel << false << true;
-    QTest::newRow("delete with other buttons, Yes deletes") << nbDelete << "Delete it?" << yesNo << mrYes << true << true;
+    QTest::newRow("post asks, Yes posts")
+        << nbPost << "Save the category?" << yesNo << mrYes << true << true;
+    QTest::newRow("post asks, No keeps editing")
+        << nbPost << "Save the category?" << yesNo << mrNo << true << false;
+    QTest::newRow("post asks with OK and Cancel, OK posts")
+        << nbPost << "Save?" << 0 << mrOk << true << true;
+    QTest::newRow("delete question cleared: deletes at once")
+        << nbDelete << "" << 0 << mrCancel << false << true;
+    QTest::newRow("delete with other buttons, Yes deletes")
+        << nbDelete << "Delete it?" << yesNo << mrYes << true << true;
 }
 
 void TstDBSBtnActions::questionFromHandler() {
@@ -159,7 +174,8 @@ void TstDBSBtnActions::questionFromHandler() {
     TRecordedDialogs dialogs(answer);
     TDBSpeedButton* b = bench.Button(type);
     QString seenQuestion;
-    b->OnGetQuestion = [&](QObject* Sender, QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
+    b->OnGetQuestion = [&](QObject* Sender, QString& Question, TMsgDlgButtons& Buttons,
+                           int& HelpCtx) {
         QCOMPARE(Sender, static_cast<QObject*>(b));
         seenQuestion = Question;
         Question = question;
@@ -172,7 +188,8 @@ void TstDBSBtnActions::questionFromHandler() {
     QCOMPARE(dialogs.shown.size(), size_t(asked ? 1 : 0));
     if (asked) {
         QCOMPARE(dialogs.shown[0].Msg, question);
-        QCOMPARE(dialogs.shown[0].Buttons, buttons ? TMsgDlgButtons(buttons) : TMsgDlgButtons(mbOK) | mbCancel);
+        QCOMPARE(dialogs.shown[0].Buttons,
+                 buttons ? TMsgDlgButtons(buttons) : TMsgDlgButtons(mbOK) | mbCancel);
         QCOMPARE(dialogs.shown[0].HelpCtx, 42);
     }
     if (type == nbPost) {
@@ -190,7 +207,9 @@ void TstDBSBtnActions::beforeActionVetoSkipsOperation() {
         events << QStringLiteral("before %1").arg(ActionIsDone);
         ActionIsDone = true;
     };
-    next->OnAfterAction = [&](QObject*, bool& Error) { events << QStringLiteral("after %1").arg(Error); };
+    next->OnAfterAction = [&](QObject*, bool& Error) {
+        events << QStringLiteral("after %1").arg(Error);
+    };
     ClickOn(next);
     QCOMPARE(bench.cds->RecNo(), 1);
     QCOMPARE(events, QStringList({"before 0", "after 0"}));
@@ -205,8 +224,12 @@ void TstDBSBtnActions::customButtonOnlyFiresEvents() {
     int scrolls = 0;
     bench.cds->AfterScroll = [&](TDataSet*) { ++scrolls; };
     custom->OnClick = [&](QObject*) { events << "click"; };
-    custom->OnBeforeAction = [&](QObject*, bool& ActionIsDone) { events << QStringLiteral("before %1").arg(ActionIsDone); };
-    custom->OnAfterAction = [&](QObject*, bool& Error) { events << QStringLiteral("after %1").arg(Error); };
+    custom->OnBeforeAction = [&](QObject*, bool& ActionIsDone) {
+        events << QStringLiteral("before %1").arg(ActionIsDone);
+    };
+    custom->OnAfterAction = [&](QObject*, bool& Error) {
+        events << QStringLiteral("after %1").arg(Error);
+    };
     ClickOn(custom);
     QCOMPARE(events, QStringList({"click", "before 1", "after 0"}));
     QCOMPARE(scrolls, 0);
@@ -228,8 +251,12 @@ void TstDBSBtnActions::noUsableDataSource() {
     if (situation == "disabled") bench.ds->SetEnabled(false);
     QVERIFY(!next->Enabled());
     QStringList events;
-    next->OnBeforeAction = [&](QObject*, bool& ActionIsDone) { events << QStringLiteral("before %1").arg(ActionIsDone); };
-    next->OnAfterAction = [&](QObject*, bool& Error) { events << QStringLiteral("after %1").arg(Error); };
+    next->OnBeforeAction = [&](QObject*, bool& ActionIsDone) {
+        events << QStringLiteral("before %1").arg(ActionIsDone);
+    };
+    next->OnAfterAction = [&](QObject*, bool& Error) {
+        events << QStringLiteral("after %1").arg(Error);
+    };
     next->Click(); // as code (or a menu item) clicks a disabled button
     QCOMPARE(events, QStringList({"before 0", "after 0"}));
     if (situation != "closed") QCOMPARE(bench.cds->RecNo(), 1);
@@ -241,11 +268,16 @@ void TstDBSBtnActions::failingAction_data() {
     QTest::addColumn<QStringList>("errorBoxes");
     QTest::addColumn<int>("afterCalls");
     const QStringList refused{"Field 'CODE' must have a value"};
-    QTest::newRow("refused post, no handler: the error box") << "post" << "none" << refused << 0;
-    QTest::newRow("refused post, handler swallows: no box") << "post" << "swallows" << QStringList() << 1;
-    QTest::newRow("refused post, handler keeps the error: the box") << "post" << "keeps" << refused << 1;
-    QTest::newRow("failing before-action, handler swallows") << "before" << "swallows" << QStringList() << 1;
-    QTest::newRow("failing before-action, no handler") << "before" << "none" << QStringList{"Not now"} << 0;
+    QTest::newRow("refused post, no handler: the error box") << "post"
+                                                             << "none" << refused << 0;
+    QTest::newRow("refused post, handler swallows: no box") << "post"
+                                                            << "swallows" << QStringList() << 1;
+    QTest::newRow("refused post, handler keeps the error: the box") << "post"
+                                                                    << "keeps" << refused << 1;
+    QTest::newRow("failing before-action, handler swallows") << "before"
+                                                             << "swallows" << QStringList() << 1;
+    QTest::newRow("failing before-action, no handler") << "before"
+                                                       << "none" << QStringList{"Not now"} << 0;
 }
 
 void TstDBSBtnActions::failingAction() {
@@ -259,7 +291,8 @@ void TstDBSBtnActions::failingAction() {
     TDBSpeedButton* post = bench.Button(nbPost);
     bench.code->SetAsString(QString()); // editing now, with the required code empty
     QVERIFY(post->Enabled());
-    if (failure == "before") post->OnBeforeAction = [](QObject*, bool&) { throw std::runtime_error("Not now"); };
+    if (failure == "before")
+        post->OnBeforeAction = [](QObject*, bool&) { throw std::runtime_error("Not now"); };
     std::vector<bool> seen;
     if (handler != "none")
         post->OnAfterAction = [&](QObject*, bool& Error) {
@@ -269,7 +302,8 @@ void TstDBSBtnActions::failingAction() {
     ClickOn(post);
     QCOMPARE(dialogs.Messages(mtError), errorBoxes);
     QCOMPARE(int(seen.size()), afterCalls);
-    for (bool e : seen) QVERIFY(e);
+    for (bool e : seen)
+        QVERIFY(e);
     QCOMPARE(bench.cds->State(), dsEdit);
 }
 
@@ -419,6 +453,107 @@ void TstDBSBtnActions::holdingToTheLastRowStops() {
     QVERIFY(RepeatTimerOf(next));
     QCOMPARE(RepeatTimerOf(next)->Interval(), 400);
     QTest::mouseRelease(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+void TstDBSBtnActions::holdEndsWithoutReleaseOnTheButton_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("parent disabled during the hold") << "parent disabled";
+    QTest::newRow("parent hidden during the hold") << "parent hidden";
+    QTest::newRow("released over another window") << "released elsewhere";
+    QTest::newRow("a modal dialog is open") << "modal dialog";
+}
+
+void TstDBSBtnActions::holdEndsWithoutReleaseOnTheButton() {
+    QFETCH(QString, situation);
+    TButtonBench bench(20);
+    TDBSpeedButton* next = bench.Button(nbNext);
+    QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QPointer<TTimer> timer = RepeatTimerOf(next);
+    QVERIFY(timer);
+    QWidget other;
+    other.resize(50, 50);
+    QDialog dialog;
+    if (situation == "parent disabled") bench.panel->SetEnabled(false);
+    if (situation == "parent hidden") bench.panel->Widget()->hide();
+    if (situation == "released elsewhere") {
+        // The release goes to another window (a dialog that took the mouse): the
+        // button never hears it.
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QTest::mouseRelease(&other, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    if (situation == "modal dialog") {
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+    timer->OnTimer(timer);
+    ProcessDeferredDeletes();
+    QCOMPARE(bench.cds->RecNo(), 1); // no click
+    QVERIFY(!timer);                 // and no more repetition
+    QVERIFY(!RepeatTimerOf(next));
+    dialog.hide();
+    bench.panel->SetEnabled(true);
+    bench.panel->Widget()->show();
+    QTest::mouseRelease(next->Widget(), Qt::LeftButton, {}, QPoint(200, 5));
+}
+
+void TstDBSBtnActions::nestedTickAndReleaseInsideADialog() {
+    TButtonBench bench(20);
+    TRecordedDialogs dialogs;
+    TDBSpeedButton* next = bench.Button(nbNext);
+    QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QPointer<TTimer> timer = RepeatTimerOf(next);
+    QVERIFY(timer);
+    // Every next asks first. While the first tick's question is open, its event loop
+    // runs a nested tick and then delivers the release.
+    int asked = 0;
+    bool aliveAfterRelease = false;
+    bool runningAfterRelease = true;
+    next->OnGetQuestion = [&](QObject*, QString& Question, TMsgDlgButtons&, int&) {
+        Question = QStringLiteral("Move on?");
+        if (++asked != 1) return;
+        timer->OnTimer(timer);
+        QTest::mouseRelease(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        aliveAfterRelease = !timer.isNull(); // its tick is still running further up
+        runningAfterRelease = timer && timer->Running();
+    };
+    timer->OnTimer(timer);
+    QVERIFY(aliveAfterRelease);
+    QVERIFY(!runningAfterRelease);
+    QCOMPARE(asked, 3); // outer tick, nested tick, release click
+    QCOMPARE(bench.cds->RecNo(), 4);
+    QVERIFY(!RepeatTimerOf(next));
+    ProcessDeferredDeletes();
+    QVERIFY(!timer);
+    QTest::qWait(300); // nothing repeats
+    QCOMPARE(bench.cds->RecNo(), 4);
+}
+
+void TstDBSBtnActions::buttonFreedInsideItsOwnTick() {
+    TButtonBench bench(20);
+    TDBSpeedButton* next = bench.Button(nbNext);
+    QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QPointer<TTimer> timer = RepeatTimerOf(next);
+    QVERIFY(timer);
+    bool aliveAfterFree = false;
+    // The after-action handler's message box runs an event loop in which the form,
+    // and with it the button, goes away.
+    next->OnAfterAction = [&](QObject* Sender, bool&) {
+        // The handler belongs to the button: keep what it needs before freeing it.
+        QPointer<TTimer> t = timer;
+        bool& alive = aliveAfterFree;
+        delete Sender;
+        alive = !t.isNull(); // its tick is still running further up
+    };
+    timer->OnTimer(timer);
+    QVERIFY(aliveAfterFree);
+    QCOMPARE(bench.cds->RecNo(), 2);
+    QVERIFY(timer);
+    QVERIFY(!timer->Running());
+    ProcessDeferredDeletes();
+    QVERIFY(!timer);
+    QTest::mouseRelease(bench.panel->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 QTEST_MAIN(TstDBSBtnActions)

@@ -18,8 +18,8 @@
 #include <QTest>
 
 #include <functional>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(TDBBDisableReasons)
 
@@ -33,7 +33,8 @@ public:
     QStringList log;
     bool swallow = false;
 
-    Q_INVOKABLE void BtnGetQuestion(QObject* Sender, QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
+    Q_INVOKABLE void BtnGetQuestion(QObject* Sender, QString& Question, TMsgDlgButtons& Buttons,
+                                    int& HelpCtx) {
         log << QStringLiteral("GetQuestion %1").arg(qobject_cast<TComponent*>(Sender)->Name());
         Question = QStringLiteral("Really?");
         Buttons = TMsgDlgButtons(mbYes) | mbNo;
@@ -98,7 +99,8 @@ struct TReadForm {
     }
     void OpenWithRows(int Rows) {
         cds->CreateDataSet();
-        for (int i = 1; i <= Rows; ++i) cds->AppendRecord({QStringLiteral("R%1").arg(i)});
+        for (int i = 1; i <= Rows; ++i)
+            cds->AppendRecord({QStringLiteral("R%1").arg(i)});
         cds->First();
     }
 };
@@ -107,10 +109,23 @@ struct TReadForm {
 void Situate(TButtonBench& B, const QString& Situation) {
     const std::map<QString, std::function<void()>> steps{
         {"first row", [&] { B.cds->First(); }},
-        {"middle row", [&] { B.cds->First(); B.cds->Next(); B.cds->Next(); }},
+        {"middle row",
+         [&] {
+             B.cds->First();
+             B.cds->Next();
+             B.cds->Next();
+         }},
         {"last row", [&] { B.cds->Last(); }},
-        {"editing", [&] { B.cds->Next(); B.cds->Edit(); }},
-        {"inserting", [&] { B.cds->Next(); B.cds->Insert(); }},
+        {"editing",
+         [&] {
+             B.cds->Next();
+             B.cds->Edit();
+         }},
+        {"inserting",
+         [&] {
+             B.cds->Next();
+             B.cds->Insert();
+         }},
         {"closed", [&] { B.cds->Close(); }},
         {"empty", [] {}},
         {"no source", [] {}},
@@ -134,6 +149,8 @@ private Q_SLOTS:
     void menuItemMirrorsEnabledState();
     void menuItemHandBackOnRelinkAndDestruction();
     void menuItemClickRunsButtonThenOwnHandler();
+    void menuItemHandlerAcrossDesignModeChanges_data();
+    void menuItemHandlerAcrossDesignModeChanges();
     void removalDropsReferences_data();
     void removalDropsReferences();
     void destructionReleasesLinkAndTimer();
@@ -142,6 +159,12 @@ private Q_SLOTS:
     void storedGlyphIsKept();
     void writtenForm_data();
     void writtenForm();
+    void storedReasonsReadBack_data();
+    void storedReasonsReadBack();
+    void badButtonLineIsAReadError_data();
+    void badButtonLineIsAReadError();
+    void settersRefuseValuesOutsideTheEnumeration_data();
+    void settersRefuseValuesOutsideTheEnumeration();
     void eventsBoundByName();
 };
 
@@ -167,22 +190,27 @@ void TstDBSBtnState::enablingRule_data() {
     QTest::newRow("drEOF in the middle") << ReasonSet(drEOF) << "middle row" << true;
     QTest::newRow("drEOF on an empty dataset") << ReasonSet(drEOF) << "empty" << false;
     QTest::newRow("drEmpty on an empty dataset") << ReasonSet(drEmpty) << "empty" << false;
-    QTest::newRow("drEmpty on the first of several rows") << ReasonSet(drEmpty) << "first row" << true;
-    QTest::newRow("drEmpty on the last of several rows") << ReasonSet(drEmpty) << "last row" << true;
+    QTest::newRow("drEmpty on the first of several rows")
+        << ReasonSet(drEmpty) << "first row" << true;
+    QTest::newRow("drEmpty on the last of several rows")
+        << ReasonSet(drEmpty) << "last row" << true;
     QTest::newRow("drReadonly, read-only dataset") << ReasonSet(drReadonly) << "read-only" << false;
     QTest::newRow("drReadonly, writable dataset") << ReasonSet(drReadonly) << "middle row" << true;
-    QTest::newRow("drNotEditing while browsing") << ReasonSet(drNotEditing) << "middle row" << false;
+    QTest::newRow("drNotEditing while browsing")
+        << ReasonSet(drNotEditing) << "middle row" << false;
     QTest::newRow("drNotEditing while editing") << ReasonSet(drNotEditing) << "editing" << true;
     QTest::newRow("drNotEditing while inserting") << ReasonSet(drNotEditing) << "inserting" << true;
     QTest::newRow("drEditing while editing") << ReasonSet(drEditing) << "editing" << false;
     QTest::newRow("drEditing while inserting") << ReasonSet(drEditing) << "inserting" << false;
     QTest::newRow("drEditing while browsing") << ReasonSet(drEditing) << "middle row" << true;
-    QTest::newRow("first-button reasons in the middle") << ReasonSet({drBOF, drEditing, drEmpty}) << "middle row"
-                                                        << true;
-    QTest::newRow("first-button reasons while editing") << ReasonSet({drBOF, drEditing, drEmpty}) << "editing"
-                                                        << false;
-    QTest::newRow("insert-button reasons, read-only") << ReasonSet({drReadonly, drEditing}) << "read-only" << false;
-    QTest::newRow("save-button reasons while inserting") << ReasonSet(drNotEditing) << "inserting" << true;
+    QTest::newRow("first-button reasons in the middle")
+        << ReasonSet({drBOF, drEditing, drEmpty}) << "middle row" << true;
+    QTest::newRow("first-button reasons while editing")
+        << ReasonSet({drBOF, drEditing, drEmpty}) << "editing" << false;
+    QTest::newRow("insert-button reasons, read-only")
+        << ReasonSet({drReadonly, drEditing}) << "read-only" << false;
+    QTest::newRow("save-button reasons while inserting")
+        << ReasonSet(drNotEditing) << "inserting" << true;
 }
 
 void TstDBSBtnState::enablingRule() {
@@ -207,12 +235,9 @@ void TstDBSBtnState::followsTheDatasetLive() {
     next->SetDataSource(bench.ds);
     QVERIFY(next->Enabled()); // computed at once
     const std::vector<std::pair<std::function<void()>, bool>> steps{
-        {[&] { bench.cds->Next(); }, true},
-        {[&] { bench.cds->Last(); }, false},
-        {[&] { bench.cds->Prior(); }, true},
-        {[&] { bench.cds->Edit(); }, false},
-        {[&] { bench.cds->Cancel(); }, true},
-        {[&] { bench.cds->Close(); }, false},
+        {[&] { bench.cds->Next(); }, true},           {[&] { bench.cds->Last(); }, false},
+        {[&] { bench.cds->Prior(); }, true},          {[&] { bench.cds->Edit(); }, false},
+        {[&] { bench.cds->Cancel(); }, true},         {[&] { bench.cds->Close(); }, false},
         {[&] { bench.cds->CreateDataSet(); }, false}, // empty now
     };
     int step = 0;
@@ -257,20 +282,20 @@ void TstDBSBtnState::onEnabledChangedOnlyOnRealChange() {
     std::vector<std::pair<QObject*, bool>> calls;
     first->OnEnabledChanged = [&](QObject* Sender) { calls.push_back({Sender, first->Enabled()}); };
     const std::vector<std::pair<std::function<void()>, size_t>> steps{
-        {[&] { bench.cds->Prior(); }, 0},  // still on the first row
-        {[&] { bench.cds->Next(); }, 1},   // enabled
-        {[&] { bench.cds->Next(); }, 1},   // still enabled
-        {[&] { bench.cds->Last(); }, 1},
-        {[&] { first->UpdateEnabledState(); }, 1},
-        {[&] { bench.cds->Edit(); }, 2},   // disabled
+        {[&] { bench.cds->Prior(); }, 0}, // still on the first row
+        {[&] { bench.cds->Next(); }, 1}, // enabled
+        {[&] { bench.cds->Next(); }, 1}, // still enabled
+        {[&] { bench.cds->Last(); }, 1},   {[&] { first->UpdateEnabledState(); }, 1},
+        {[&] { bench.cds->Edit(); }, 2}, // disabled
         {[&] { bench.cds->Cancel(); }, 3}, // enabled
-        {[&] { bench.cds->First(); }, 4},  // disabled
-        {[&] { bench.cds->Close(); }, 4},  // still disabled
+        {[&] { bench.cds->First(); }, 4}, // disabled
+        {[&] { bench.cds->Close(); }, 4}, // still disabled
     };
     int step = 0;
     for (const auto& [act, count] : steps) {
         act();
-        QVERIFY2(calls.size() == count, qPrintable(QStringLiteral("step %1: %2 calls").arg(step).arg(calls.size())));
+        QVERIFY2(calls.size() == count,
+                 qPrintable(QStringLiteral("step %1: %2 calls").arg(step).arg(calls.size())));
         ++step;
     }
     QCOMPARE(calls[0].first, static_cast<QObject*>(first));
@@ -351,13 +376,60 @@ void TstDBSBtnState::menuItemClickRunsButtonThenOwnHandler() {
     TButtonBench bench;
     auto* item = new TMenuItem(bench.owner.get());
     QStringList log;
-    item->OnClick = [&](QObject* Sender) { log << (Sender == item ? "item" : "item from someone else"); };
+    item->OnClick = [&](QObject* Sender) {
+        log << (Sender == item ? "item" : "item from someone else");
+    };
     TDBSpeedButton* next = bench.Button(nbNext);
     next->OnBeforeAction = [&](QObject*, bool&) { log << "before"; };
-    next->OnAfterAction = [&](QObject*, bool&) { log << QStringLiteral("after at %1").arg(bench.Code()); };
+    next->OnAfterAction = [&](QObject*, bool&) {
+        log << QStringLiteral("after at %1").arg(bench.Code());
+    };
     next->SetMenuItem(item);
     item->Action()->trigger(); // as the menu does
     QCOMPARE(log, QStringList({"before", "after at R2", "item"}));
+}
+
+void TstDBSBtnState::menuItemHandlerAcrossDesignModeChanges_data() {
+    QTest::addColumn<bool>("designingWhenLinked");
+    QTest::addColumn<QString>("ending"); // what ends the link after design mode flipped
+    for (bool designing : {false, true}) {
+        const char* when = designing ? "linked in design mode, design mode off"
+                                     : "linked at run time, design mode on";
+        for (const char* ending : {"unlinked", "relinked", "button freed"})
+            QTest::addRow("%s, %s", when, ending) << designing << QString::fromLatin1(ending);
+    }
+}
+
+void TstDBSBtnState::menuItemHandlerAcrossDesignModeChanges() {
+    QFETCH(bool, designingWhenLinked);
+    QFETCH(QString, ending);
+    TButtonBench bench;
+    auto* a = new TMenuItem(bench.owner.get());
+    auto* b = new TMenuItem(bench.owner.get());
+    QStringList log;
+    a->OnClick = [&](QObject*) { log << "A"; };
+    b->OnClick = [&](QObject*) { log << "B"; };
+    TDBSpeedButton* next = bench.Button(nbNext);
+    next->OnClick = [&](QObject*) { log << "button"; };
+    next->SetDesigning(designingWhenLinked);
+    next->SetMenuItem(a);
+    next->SetDesigning(!designingWhenLinked);
+    if (ending == "unlinked") next->SetMenuItem(nullptr);
+    if (ending == "relinked") next->SetMenuItem(b);
+    if (ending == "button freed") delete next;
+
+    a->Click(); // its own handler, nothing of the button's
+    QCOMPARE(log, QStringList({"A"}));
+    if (ending == "relinked") {
+        // Linked now in the current mode: taken over at run time only.
+        log.clear();
+        b->Click();
+        QCOMPARE(log, designingWhenLinked ? QStringList({"button", "B"}) : QStringList({"B"}));
+        next->SetMenuItem(nullptr);
+        log.clear();
+        b->Click();
+        QCOMPARE(log, QStringList({"B"}));
+    }
 }
 
 void TstDBSBtnState::removalDropsReferences_data() {
@@ -479,7 +551,8 @@ void TstDBSBtnState::writtenForm() {
     QCOMPARE(text.contains(QStringLiteral("Glyph.Data")), glyphStored);
     QVERIFY2(text.contains(QStringLiteral("RuntimeEnabled = True")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("Language")), qPrintable(text));
-    if (type != nbCustom) QVERIFY2(text.contains(QStringLiteral("DataButtonType = nbNext")), qPrintable(text));
+    if (type != nbCustom)
+        QVERIFY2(text.contains(QStringLiteral("DataButtonType = nbNext")), qPrintable(text));
 
     // Read back: the same glyph, or the default one again.
     TBenchForm copy;
@@ -491,6 +564,99 @@ void TstDBSBtnState::writtenForm() {
     QCOMPARE(c->Glyph()->Image().convertToFormat(QImage::Format_ARGB32),
              b->Glyph()->Image().convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(c->GlyphCustomized(), b->GlyphCustomized());
+}
+
+void TstDBSBtnState::storedReasonsReadBack_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<TDBBDisableReasons>("reasons");
+    QTest::newRow("next, no reasons") << nbNext << TDBBDisableReasons{};
+    QTest::newRow("next, fewer than its defaults") << nbNext << ReasonSet(drEOF);
+    QTest::newRow("next, its defaults") << nbNext << ReasonSet({drEOF, drEditing, drEmpty});
+    QTest::newRow("next, more than its defaults")
+        << nbNext << ReasonSet({drEOF, drEditing, drEmpty, drReadonly});
+    QTest::newRow("post, no reasons") << nbPost << TDBBDisableReasons{};
+    QTest::newRow("custom, no reasons") << nbCustom << TDBBDisableReasons{};
+    QTest::newRow("custom, some reasons") << nbCustom << ReasonSet({drBOF, drNotEditing});
+}
+
+void TstDBSBtnState::storedReasonsReadBack() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(TDBBDisableReasons, reasons);
+    TBenchForm form;
+    auto* b = new TDBSpeedButton(&form);
+    b->SetName(QStringLiteral("Btn"));
+    b->SetParent(&form);
+    b->SetDataButtonType(type);
+    b->SetDisableReasons(reasons);
+    const QString text = WriteComponent(&form);
+    // Stored exactly when the set differs from what the type starts with.
+    QCOMPARE(text.contains(QStringLiteral("DisableReasons")),
+             reasons != DBButtonDefaultDisableReasons[type]);
+
+    TBenchForm copy;
+    ReadComponent(&copy, text);
+    auto* c = qobject_cast<TDBSpeedButton*>(copy.FindComponent(QStringLiteral("Btn")));
+    QVERIFY(c);
+    QCOMPARE(c->DataButtonType(), type);
+    QCOMPARE(c->DisableReasons(), reasons);
+}
+
+void TstDBSBtnState::badButtonLineIsAReadError_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("type one past the last") << "DataButtonType = 12";
+    QTest::newRow("type at the top of its bit width") << "DataButtonType = 15";
+    QTest::newRow("language one past the last") << "Language = 5";
+    QTest::newRow("language at the top of its bit width") << "Language = 7";
+    QTest::newRow("RuntimeEnabled misspelt") << "RuntimeEnabled = Flase";
+    QTest::newRow("RuntimeEnabled as a number") << "RuntimeEnabled = 1";
+    QTest::newRow("RuntimeEnabled as a string") << "RuntimeEnabled = 'True'";
+}
+
+void TstDBSBtnState::badButtonLineIsAReadError() {
+    QFETCH(QString, line);
+    const TDBButtonLanguage defaultLanguage = DefaultDBButtonLanguage;
+    TBenchForm form;
+    // Line 3 sets the type; the bad line is line 4.
+    const QString text =
+        FormText(QStringLiteral("    DataButtonType = nbNext\n    %1\n").arg(line));
+    try {
+        ReadComponent(&form, text, QStringLiteral("Bench.form"));
+        QFAIL("the description was read");
+    } catch (const EReadError& e) {
+        QCOMPARE(e.Source(), QStringLiteral("Bench.form"));
+        QCOMPARE(e.Line(), 4);
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Bench.form line 4: ")),
+                 e.what());
+    }
+    QCOMPARE(form.ComponentCount(), 0);
+    QCOMPARE(DefaultDBButtonLanguage, defaultLanguage); // later buttons are not affected
+}
+
+void TstDBSBtnState::settersRefuseValuesOutsideTheEnumeration_data() {
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<int>("value");
+    QTest::newRow("type 12") << "type" << 12;
+    QTest::newRow("type -1") << "type" << -1;
+    QTest::newRow("language 5") << "language" << 5;
+    QTest::newRow("language -1") << "language" << -1;
+}
+
+void TstDBSBtnState::settersRefuseValuesOutsideTheEnumeration() {
+    QFETCH(QString, property);
+    QFETCH(int, value);
+    const TDBButtonLanguage defaultLanguage = DefaultDBButtonLanguage;
+    TButtonBench bench;
+    TDBSpeedButton* b = bench.Button(nbNext);
+    const QString hint = b->Hint();
+    if (property == "type")
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, b->SetDataButtonType(TDBButtonType(value)));
+    else
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, b->SetLanguage(TDBButtonLanguage(value)));
+    QCOMPARE(b->DataButtonType(), nbNext);
+    QCOMPARE(b->Language(), defaultLanguage);
+    QCOMPARE(b->Hint(), hint);
+    QCOMPARE(b->DisableReasons(), ReasonSet({drEOF, drEditing, drEmpty}));
+    QCOMPARE(DefaultDBButtonLanguage, defaultLanguage);
 }
 
 void TstDBSBtnState::eventsBoundByName() {
