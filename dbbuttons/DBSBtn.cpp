@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -117,20 +118,23 @@ void TCustomDBSpeedButton::SetDataSource(TDataSource* Value) {
 }
 
 void TCustomDBSpeedButton::SetMenuItem(TMenuItem* Value) {
-    if (Value == FMenuItem) return;
+    if (Value == MenuItem()) return;
     // Whether the item carries our handler was decided when it was linked; design
     // mode may have changed since.
-    if (FMenuItemHooked) {
-        if (FMenuItem && !FMenuItem->IsDestroying()) FMenuItem->OnClick = FSavedMenuItemClick;
-        FSavedMenuItemClick.Clear();
-        FMenuItemHooked = false;
+    if (TMenuItem* Old = MenuItem()) {
+        if (FMenuItemHooked) Old->OnClick = FSavedMenuItemClick;
+        Old->RemoveFreeNotification(this);
     }
-    if (Value && !IsDesigning()) {
+    FSavedMenuItemClick.Clear();
+    FMenuItemHooked = false;
+    FMenuItem = Value;
+    if (!Value) return;
+    Value->FreeNotification(this);
+    if (!IsDesigning()) {
         FSavedMenuItemClick = Value->OnClick;
         Value->OnClick = [this](QObject* Sender) { MenuItemClick(Sender); };
         FMenuItemHooked = true;
     }
-    FMenuItem = Value;
 }
 
 void TCustomDBSpeedButton::SetDataButtonType(TDBButtonType Value) {
@@ -252,7 +256,12 @@ void TCustomDBSpeedButton::Notification(TComponent* AComponent, TOperation Opera
     TSpeedButton::Notification(AComponent, Operation);
     if (Operation != TOperation::opRemove) return;
     if (FDataLink && AComponent && AComponent == DataSource()) SetDataSource(nullptr);
-    if (AComponent && AComponent == FMenuItem) SetMenuItem(nullptr);
+    if (AComponent && AComponent == FMenuItem) {
+        // The item is past its own destructor: forget it without touching it.
+        FMenuItem = nullptr;
+        FMenuItemHooked = false;
+        FSavedMenuItemClick.Clear();
+    }
 }
 
 // --- enabling ------------------------------------------------------------------------
@@ -283,7 +292,7 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
     } else {
         SetEnabled(false);
     }
-    if (FMenuItem) FMenuItem->SetEnabled(Enabled());
+    if (TMenuItem* Item = MenuItem()) Item->SetEnabled(Enabled());
     if (Enabled() != WasEnabled && OnEnabledChanged) OnEnabledChanged(this);
 }
 

@@ -45,7 +45,6 @@
 #include "platform/controls/TSpeedButton.h"
 #include "platform/data/TDataSource.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -63,7 +62,7 @@ public:
     TDBBtnDataLink* DataLink() const { return FDataLink.get(); }
     TDataSource* DataSource() const;
     void SetDataSource(TDataSource* Value);
-    TMenuItem* MenuItem() const { return FMenuItem; }
+    TMenuItem* MenuItem() const { return static_cast<TMenuItem*>(FMenuItem); }
     void SetMenuItem(TMenuItem* Value);
     bool ConfirmDelete() const { return FConfirmDelete; }
     void SetConfirmDelete(bool Value) { FConfirmDelete = Value; }
@@ -145,7 +144,9 @@ private:
 
     TDBBDisableReasons FDisableReasons{};
     std::unique_ptr<TDBBtnDataLink> FDataLink;
-    QPointer<TMenuItem> FMenuItem;
+    // Held as a component: the removal notification arrives when only that part of
+    // the item is left.
+    TComponent* FMenuItem = nullptr;
     TNotifyEvent FSavedMenuItemClick;
     bool FMenuItemHooked = false; // FMenuItem's OnClick is ours; FSavedMenuItemClick is its own
     bool FConfirmDelete = true;

@@ -1,16 +1,50 @@
 // Fuzz target for the stored form description reader.
 //
+// Two kinds of root, chosen by the class the description's outer object names:
+//  - TTestForm: the component model's own test components (every kind of value,
+//    collections, sub-objects, references), counted so that nothing outlives a read;
+//  - any other class: a form of the classes the program registers, as the main
+//    window's description uses them: the controls, the data components and the button
+//    kit, with handlers of the window's and the kit's event types.
+//
 // Any input must end in one of two ways: the reader refuses it with an exception (no
-// crash, no sanitizer report, and nothing it created is left alive), or it reads it,
-// and then what the writer stores for the form reads back into a form the writer
-// stores identically (the description is stable after one round).
+// crash, no sanitizer report, nothing it created left behind, the root out of its
+// loading state), or it reads it, and then what the writer stores for the form reads
+// back into a form the writer stores identically (the description is stable after
+// one round). Nothing may show a dialog.
 
+#include "dbbuttons/DBSBtn.h"
 #include "platform/classes/FormReader.h"
 #include "platform/classes/FormWriter.h"
+#include "platform/controls/ControlClasses.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/TForm.h"
+#include "platform/data/DataClasses.h"
+#include "platform/data/TDataSet.h"
 #include "tests/classes/TestComponents.h"
+
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+// The root of the program's classes: the handlers its description and the kit's
+// events may bind by name. None does anything.
+class TFuzzForm : public TForm {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFuzzForm(TComponent* AOwner = nullptr) : TForm(AOwner) {}
+
+    Q_INVOKABLE void SpeedButtonNClick(QObject*) {}
+    Q_INVOKABLE void CDS_TaxItemAfterPost(TDataSet*) {}
+    Q_INVOKABLE void CDS_TaxItemAfterDelete(TDataSet*) {}
+    Q_INVOKABLE void CDS_TaxItemAfterCancel(TDataSet*) {}
+    Q_INVOKABLE void BtnGetQuestion(QObject*, QString&, TMsgDlgButtons&, int&) {}
+    Q_INVOKABLE void BtnBeforeAction(QObject*, bool&) {}
+    Q_INVOKABLE void BtnAfterAction(QObject*, bool&) {}
+    Q_INVOKABLE void BtnEnabledChanged(QObject*) {}
+};
 
 namespace {
 
@@ -19,43 +53,78 @@ namespace {
     std::abort();
 }
 
+bool NamesTestRoot(const QString& Text) {
+    const qsizetype colon = Text.indexOf(u':');
+    const qsizetype end = Text.indexOf(u'\n');
+    return colon >= 0 && (end < 0 || colon < end) &&
+           Text.mid(colon + 1, end < 0 ? -1 : end - colon - 1)
+                   .trimmed()
+                   .compare(QStringLiteral("TTestForm"), Qt::CaseInsensitive) == 0;
+}
+
+// A fresh root of the kind Text asks for. Process-wide state that a read may change
+// (the kit's default hint language) is reset, so that both rounds start alike.
+std::unique_ptr<TComponent> NewRoot(bool TestRoot) {
+    DefaultDBButtonLanguage = blUSEnglish;
+    if (TestRoot) return std::make_unique<TTestForm>();
+    return std::make_unique<TFuzzForm>();
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A connection must never find a configuration (or a server) to talk to.
+    qputenv("MORVANE_CONNECTIONS", "/nonexistent/morvane-fuzz/connections.ini");
+    static QApplication app(*argc, *argv);
+    SetMessageDlgHandler([](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) -> TModalResult {
+        Finding("reading a description showed a message box", Msg);
+    });
     RegisterTestClasses();
+    RegisterControlClasses();
+    RegisterDataClasses();
+    RegisterDBButtonClasses();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QByteArray bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
+    QString text;
+    try {
+        text = DecodeFormText(bytes, QStringLiteral("fuzz.form"));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const bool testRoot = NamesTestRoot(text);
     TTestLog::Clear();
     QString written;
     {
-        TTestForm form;
+        std::unique_ptr<TComponent> form = NewRoot(testRoot);
         try {
-            ReadComponent(&form, DecodeFormText(bytes, QStringLiteral("fuzz.form")),
-                          QStringLiteral("fuzz.form"));
-            written = WriteComponent(&form);
+            ReadComponent(form.get(), text, QStringLiteral("fuzz.form"));
+            written = WriteComponent(form.get());
         } catch (const std::exception&) {
-            if (form.ComponentCount() != 0 || TLiveCount::Count != 1)
-                Finding("a refused description left components behind", QString::fromUtf8(bytes));
-            if (form.IsLoading() || form.IsReading())
-                Finding("a refused description left the form loading", QString::fromUtf8(bytes));
+            if (form->ComponentCount() != 0 || (testRoot && TLiveCount::Count != 1))
+                Finding("a refused description left components behind", text);
+            if (form->IsLoading() || form->IsReading())
+                Finding("a refused description left the form loading", text);
             return 0;
         }
     }
     if (TLiveCount::Count != 0) Finding("components outlived their form", written);
 
-    TTestForm again;
+    std::unique_ptr<TComponent> again = NewRoot(testRoot);
     try {
-        ReadComponent(&again, written, QStringLiteral("written.form"));
+        ReadComponent(again.get(), written, QStringLiteral("written.form"));
     } catch (const std::exception& e) {
         Finding("the writer's output does not read back",
                 written + QStringLiteral("\n--> ") + QString::fromUtf8(e.what()));
     }
-    const QString rewritten = WriteComponent(&again);
+    const QString rewritten = WriteComponent(again.get());
     if (rewritten != written)
         Finding("the writer's output changes on a second round",
                 written + QStringLiteral("\n--- second round ---\n") + rewritten);
     return 0;
 }
+
+#include "form_reader_fuzz.moc"
