@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 void RealignTree(TControl* C) {
@@ -35,15 +38,17 @@ QRect TForm::ClientRect() const {
 }
 
 void TForm::SetClientWidth(int Value) {
-    SetWidth(Value + FrameWidth);
+    SetWidth(std::min(Value, INT_MAX - FrameWidth) + FrameWidth);
 }
 
 void TForm::SetClientHeight(int Value) {
-    SetHeight(Value + FrameHeight);
+    SetHeight(std::min(Value, INT_MAX - FrameHeight) + FrameHeight);
 }
 
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    // A window is never smaller than its frame: the client area is then empty, and
+    // the stored client size reads back to the same window.
+    TControl::SetBounds(ALeft, ATop, std::max(AWidth, FrameWidth), std::max(AHeight, FrameHeight));
 }
 
 QRect TForm::WidgetGeometry() const {

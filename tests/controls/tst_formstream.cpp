@@ -17,6 +17,8 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <climits>
+
 class TStreamForm : public TForm {
     Q_OBJECT
 public:
@@ -165,6 +167,8 @@ private Q_SLOTS:
     }
     void readsEverySetting();
     void writtenFormReadsBackTheSame();
+    void windowNoSmallerThanItsFrame_data();
+    void windowNoSmallerThanItsFrame();
 };
 
 void TstFormStream::readsEverySetting() {
@@ -225,6 +229,39 @@ void TstFormStream::writtenFormReadsBackTheSame() {
     auto* b2 = qobject_cast<TSpeedButton*>(second.FindComponent(QStringLiteral("SpeedButtonN")));
     QCOMPARE(b2->Glyph()->Image().convertToFormat(QImage::Format_RGB32),
              b1->Glyph()->Image().convertToFormat(QImage::Format_RGB32));
+}
+
+void TstFormStream::windowNoSmallerThanItsFrame_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    const int w = 300, h = 200; // the description's own size
+    QTest::newRow("negative height") << "Height = -20" << w << TForm::FrameHeight;
+    QTest::newRow("height below the frame") << "Height = 20" << w << TForm::FrameHeight;
+    QTest::newRow("negative width") << "Width = -5" << TForm::FrameWidth << h;
+    QTest::newRow("negative client height") << "ClientHeight = -50" << w << TForm::FrameHeight;
+    QTest::newRow("largest client width") << "ClientWidth = 2147483647" << INT_MAX << h;
+}
+
+void TstFormStream::windowNoSmallerThanItsFrame() {
+    QFETCH(QString, line);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    TStreamForm first;
+    ReadComponent(&first,
+                  QStringLiteral("object StreamForm: TStreamForm\n  Width = 300\n  Height = 200\n  "
+                                 "%1\nend\n")
+                      .arg(line));
+    QCOMPARE(first.Width(), width);
+    QCOMPARE(first.Height(), height);
+    QVERIFY(first.ClientWidth() >= 0);
+    QVERIFY(first.ClientHeight() >= 0);
+    // The stored size and client size read back to the same window.
+    const QString written = WriteComponent(&first);
+    TStreamForm second;
+    ReadComponent(&second, written);
+    QCOMPARE(WriteComponent(&second), written);
+    QCOMPARE(second.BoundsRect(), first.BoundsRect());
 }
 
 QTEST_MAIN(TstFormStream)
