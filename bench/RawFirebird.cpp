@@ -2,7 +2,9 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +104,77 @@ FetchResult FetchAll(const QString& database, const QString& sql) {
         }
         result.rows = int64_t(rowOffsets.size());
         result.bytesHeld = arena.capacity() + rowOffsets.capacity() * sizeof(uint64_t);
+        rs->close(&st);
+        stmt->free(&st);
+        meta->release();
+        tra->commit(&st);
+        att->detach(&st);
+    } catch (const FbException& e) {
+        Rethrow(e);
+    }
+    st.dispose();
+    return result;
+}
+
+FetchResult FetchAllCompact(const QString& database, const QString& sql) {
+    ThrowStatusWrapper st(master()->getStatus());
+    FetchResult result;
+    try {
+        IAttachment* att = Attach(st, database);
+        ITransaction* tra = Start(st, att);
+        const QByteArray text = sql.toUtf8();
+        IStatement* stmt =
+            att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* meta = stmt->getOutputMetadata(&st);
+        const unsigned count = meta->getCount(&st);
+        struct Col {
+            unsigned offset, nullOffset, length, type, chars;
+        };
+        std::vector<Col> cols(count);
+        for (unsigned i = 0; i < count; ++i)
+            cols[i] = {meta->getOffset(&st, i), meta->getNullOffset(&st, i),
+                       meta->getLength(&st, i), meta->getType(&st, i) & ~1u,
+                       meta->getLength(&st, i) / 4};
+        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
+        IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
+
+        constexpr size_t kChunk = 1u << 20;
+        std::vector<std::unique_ptr<char[]>> chunks;
+        size_t used = kChunk;
+        std::vector<uint64_t> rowOffsets;
+        std::vector<char> row;
+        while (rs->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+            row.clear();
+            for (const Col& c : cols) {
+                if (*reinterpret_cast<ISC_SHORT*>(&buffer[c.nullOffset]) != 0) {
+                    row.push_back(char(0xFF));
+                    continue;
+                }
+                const char* data = reinterpret_cast<const char*>(&buffer[c.offset]);
+                unsigned len = 0;
+                if (c.type == SQL_VARYING) {
+                    uint16_t l = 0;
+                    std::memcpy(&l, data, 2);
+                    data += 2;
+                    len = l;
+                } else {
+                    len = Prefix(data, c.length, c.chars);
+                    while (len > 0 && data[len - 1] == ' ')
+                        --len;
+                }
+                row.push_back(char(std::min(len, 254u)));
+                row.insert(row.end(), data, data + std::min(len, 254u));
+            }
+            if (used + row.size() > kChunk) {
+                chunks.push_back(std::unique_ptr<char[]>(new char[kChunk]));
+                used = 0;
+            }
+            std::memcpy(chunks.back().get() + used, row.data(), row.size());
+            rowOffsets.push_back(uint64_t(chunks.size() - 1) << 32 | used);
+            used += row.size();
+        }
+        result.rows = int64_t(rowOffsets.size());
+        result.bytesHeld = chunks.size() * kChunk + rowOffsets.capacity() * sizeof(uint64_t);
         rs->close(&st);
         stmt->free(&st);
         meta->release();

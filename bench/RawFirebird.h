@@ -22,6 +22,13 @@ struct FetchResult {
 // declared length, length-prefixed in one growing arena, plus one offset per row.
 FetchResult FetchAll(const QString& database, const QString& sql);
 
+// The reference the pipeline's fetch is measured against: the same loop, packing rows
+// as compactly as a careful program would without losing anything. Each value cut to
+// its declared length, a CHAR value without its trailing blanks (its declared length
+// gives them back), one length byte before it (or a null mark), in fixed chunks that
+// never move or get copied; one offset per row.
+FetchResult FetchAllCompact(const QString& database, const QString& sql);
+
 // Switches the database's forced writes (each commit waiting for the disk) on or off.
 void SetForcedWrites(const QString& database, bool on);
 

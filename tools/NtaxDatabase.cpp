@@ -78,7 +78,11 @@ void CreateSchema(db::Attachment& att) {
 
 std::unique_ptr<db::Attachment> CreateDatabase(db::ConnectParams params, const QString& charset) {
     RegisterFirebirdDriver();
-    params.charset = QStringLiteral("UTF8");
+    // A NONE database holds the bytes of the code page: the connection is NONE too, so
+    // that the text of statements reaches the columns in the code page as well.
+    params.charset = charset.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0
+                         ? QStringLiteral("NONE")
+                         : QStringLiteral("UTF8");
     auto att = CreateFirebirdDatabase(params, charset);
     try {
         CreateSchema(*att);
@@ -165,8 +169,9 @@ QString DefaultDatabaseFile() {
            QStringLiteral("/morvane/quenza.fdb");
 }
 
-QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password) {
-    return {
+QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password,
+                        const QString& noneCodePage) {
+    QStringList entry = {
         QStringLiteral("DriverName=Interbase"),
         QStringLiteral("Database=") + database,
         // No role: Firebird 3 ignores a role the user was never granted, and a later
@@ -184,10 +189,12 @@ QStringList QuenzaEntry(const QString& database, const QString& user, const QStr
         QStringLiteral("Interbase TransIsolation=ReadCommited"),
         QStringLiteral("Trim Char=False"),
     };
+    if (!noneCodePage.isEmpty()) entry << QStringLiteral("NoneCodePage=") + noneCodePage;
+    return entry;
 }
 
 EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const QString& user,
-                             const QString& password) {
+                             const QString& password, const QString& noneCodePage) {
     QByteArray existing;
     if (QFileInfo::exists(file)) {
         // Load checks the file as the program will (syntax, permissions with a password).
@@ -209,7 +216,7 @@ EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const
     text += "; The tax category program's database connection. Database is a file path\n"
             "; (embedded engine, no server) or host:path / host/port:path (Firebird server).\n"
             "[Quenza]\n";
-    for (const QString& line : QuenzaEntry(database, user, password))
+    for (const QString& line : QuenzaEntry(database, user, password, noneCodePage))
         text += line.toUtf8() + '\n';
 
     QSaveFile out(file);

@@ -43,8 +43,10 @@ using Category = std::array<QString, 8>;
 
 // The statements of tools/sql/ntax_item.sql.
 QStringList SchemaStatements();
-// Creates a database (default character set `charset`, the client talking UTF-8) and
-// the NTAX_ITEM table in it; returns the attachment. Fails when the database exists.
+// Creates a database (default character set `charset`) and the NTAX_ITEM table in it;
+// returns the attachment. Fails when the database exists. The client talks UTF-8,
+// except to a NONE database: there text goes in as the bytes of
+// params.noneCodePage (Big5 by default), as older programs stored it.
 std::unique_ptr<db::Attachment> CreateDatabase(db::ConnectParams params,
                                                const QString& charset = QStringLiteral("BIG_5"));
 // Deletes the database `att` is attached to, ignoring failures (clean-up after an
@@ -67,13 +69,14 @@ QString DefaultConfigFile();
 QString DefaultDatabaseFile();
 
 // The parameters of the "Quenza" entry written for `database`, in the order the
-// program's form stores them.
-QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password);
+// program's form stores them, then NoneCodePage when one is named.
+QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password,
+                        const QString& noneCodePage = {});
 
 enum class EntryResult { Written, AlreadyPresent };
 // Adds a [Quenza] section to `file` (creating it and its folder) unless the file has
 // one already; the file is left readable by its owner only.
 EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const QString& user,
-                             const QString& password);
+                             const QString& password, const QString& noneCodePage = {});
 
 } // namespace ntax

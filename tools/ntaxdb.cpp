@@ -106,10 +106,19 @@ int Run(QCoreApplication& app) {
                        "from the environment variable ISC_PASSWORD, else asked for on the "
                        "terminal."),
         QStringLiteral("password"));
-    const QCommandLineOption charsetOpt(QStringLiteral("charset"),
-                                        QStringLiteral("Default character set of a new database "
-                                                       "(default BIG_5)."),
-                                        QStringLiteral("name"), QStringLiteral("BIG_5"));
+    const QCommandLineOption charsetOpt(
+        QStringLiteral("charset"),
+        QStringLiteral("Default character set of a new database (default BIG_5). NONE makes a "
+                       "database like a restored old one: its text columns declare no "
+                       "character set and hold the bytes of the code page."),
+        QStringLiteral("name"), QStringLiteral("BIG_5"));
+    const QCommandLineOption codePageOpt(
+        QStringLiteral("code-page"),
+        QStringLiteral(
+            "With --charset NONE: the code page of the text, as iconv names it "
+            "(default BIG5, which has the ETEN and Microsoft extensions; BIG5-HKSCS the Hong Kong "
+            "set)."),
+        QStringLiteral("name"), QStringLiteral("BIG5"));
     const QCommandLineOption samplesOpt(QStringLiteral("samples"),
                                         QStringLiteral("Load the sample tax categories."));
     const QCommandLineOption rowsOpt(QStringLiteral("rows"),
@@ -124,7 +133,7 @@ int Run(QCoreApplication& app) {
         QStringLiteral("file"));
     const QCommandLineOption noConfigOpt(QStringLiteral("no-config"),
                                          QStringLiteral("Leave connections.ini alone."));
-    cli.addOptions({databaseOpt, userOpt, passwordOpt, charsetOpt, samplesOpt, rowsOpt,
+    cli.addOptions({databaseOpt, userOpt, passwordOpt, charsetOpt, codePageOpt, samplesOpt, rowsOpt,
                     ifMissingOpt, configOpt, noConfigOpt});
     cli.process(app);
     if (!cli.positionalArguments().isEmpty()) {
@@ -154,6 +163,7 @@ int Run(QCoreApplication& app) {
         QDir().mkpath(QFileInfo(params.database).absolutePath());
     }
     params.user = cli.value(userOpt);
+    params.noneCodePage = cli.value(codePageOpt);
     if (cli.isSet(passwordOpt))
         params.password = cli.value(passwordOpt);
     else if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
@@ -192,7 +202,8 @@ int Run(QCoreApplication& app) {
     }
 
     if (!cli.isSet(noConfigOpt)) {
-        switch (ntax::WriteQuenzaEntry(configFile, params.database, params.user, params.password)) {
+        switch (ntax::WriteQuenzaEntry(configFile, params.database, params.user, params.password,
+                                       cli.isSet(codePageOpt) ? params.noneCodePage : QString())) {
         case ntax::EntryResult::Written:
             Out() << "Added the \"Quenza\" entry to " << configFile << ".\n";
             break;

@@ -26,6 +26,9 @@ inline constexpr char SNotEditing[] =
     QT_TRANSLATE_NOOP("DbConsts", "Dataset not in edit or insert mode");
 inline constexpr char SFieldNotFound[] =
     QT_TRANSLATE_NOOP("DbConsts", "%1: Field '%2' not found"); // dataset, field name
+inline constexpr char SCharacterNotHeld[] = QT_TRANSLATE_NOOP(
+    "DbConsts", "Field '%1' cannot hold the character '%2' (U+%3): the database stores it in "
+                "character set %4, which has no such character"); // field, char, code, set
 inline constexpr char SFieldNotInDataSet[] =
     QT_TRANSLATE_NOOP("DbConsts", "The field does not belong to dataset %1"); // dataset
 inline constexpr char SFieldReadOnly[] =

@@ -3,15 +3,20 @@
 // (registered by name, e.g. "Interbase") attaches to a database; an attachment starts
 // transactions; a transaction runs parameterized statements and opens cursors.
 //
-// Values cross this boundary as UTF-8 text views (every column the program uses is
-// text). Values always travel as parameters, never inside SQL text. Failures throw
-// DbError carrying the database's own message; the password never appears in it.
+// Values cross this boundary as bytes (every column the program uses is text): a cursor
+// hands out each column's bytes in the column's own character set, as the database
+// stores them, with the TextCodec that turns them into text; a parameter is either
+// UTF-8 text (the driver fits it to the column) or bytes with their codec (sent as
+// they are, so a value read is sent back exactly). Values always travel as
+// parameters, never inside SQL text. Failures throw DbError carrying the database's
+// own message; the password never appears in it.
 
 #include "platform/data/EDatabaseError.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +59,11 @@ struct ConnectParams {
     QString user;
     QString password; // never logged, never shown
     QString role;
-    QString charset = QStringLiteral("UTF8"); // connection character set; empty: server default
+    // Connection character set; empty: the database's default character set.
+    QString charset;
+    // The code page of the bytes in columns of character set NONE (an iconv name:
+    // BIG5, BIG5-HKSCS, ...): how they are shown, and how text written to them is encoded.
+    QString noneCodePage = QStringLiteral("BIG5");
     int dialect = 3;
     bool waitOnLocks = true;
     int lockTimeoutSeconds = -1; // with waitOnLocks: -1 waits for ever
@@ -64,12 +73,33 @@ struct ConnectParams {
     int connectTimeoutSeconds = 10; // how long a server may take to answer an attach
 };
 
-// A parameter value: null, or UTF-8 text.
+// The character set of a column's bytes: turns them into text and back. Codecs live
+// as long as the process, so a pointer to one stays valid after its connection ends.
+class TextCodec {
+public:
+    virtual ~TextCodec() = default;
+    // The character set as the database names it ("BIG_5", "UTF8", "NONE as CP950").
+    virtual QString Name() const = 0;
+    virtual QString Decode(const char* data, int size) const = 0;
+    // Appends the bytes of Text to Out. False when the set cannot hold a character:
+    // Bad is then that character, and Out is left as it was.
+    virtual bool Encode(QStringView Text, QByteArray& Out, char32_t& Bad) const = 0;
+    // Characters in the bytes.
+    virtual int Length(const char* data, int size) const = 0;
+    // The character set's number in the driver that made the codec.
+    virtual int Id() const = 0;
+};
+
+// A parameter value: null, UTF-8 text (codec null), or bytes in the codec's set.
 struct Param {
     bool null = true;
     QByteArray text;
+    const TextCodec* codec = nullptr;
     static Param Null() { return {}; }
-    static Param Text(const QString& s) { return {false, s.toUtf8()}; }
+    static Param Text(const QString& s) { return {false, s.toUtf8(), nullptr}; }
+    static Param Bytes(const char* data, int size, const TextCodec* codec) {
+        return {false, QByteArray(data, size), codec};
+    }
 };
 
 struct ColumnInfo {
@@ -77,14 +107,23 @@ struct ColumnInfo {
     int charLength = 0;       // declared length in characters (CHAR/VARCHAR)
     bool fixedLength = false; // CHAR: values come back padded with blanks
     bool nullable = true;
+    // The values' character set; null: UTF-8.
+    const TextCodec* codec = nullptr;
+    // A CHAR column whose values come padded with blanks to charLength characters.
+    bool padded = false;
 };
+
+// The text of bytes in `codec`'s set (UTF-8 when null).
+inline QString DecodeText(const TextCodec* codec, const char* data, int size) {
+    return codec ? codec->Decode(data, size) : QString::fromUtf8(data, size);
+}
 
 // A view of one column of the current row; valid until the next Fetch().
 struct ValueView {
     const char* data = nullptr;
     int size = 0;
     bool null = true;
-    std::string_view utf8() const { return {data, size_t(size)}; }
+    std::string_view bytes() const { return {data, size_t(size)}; }
 };
 
 class Cursor {
@@ -93,7 +132,14 @@ public:
     virtual const std::vector<ColumnInfo>& Columns() const = 0;
     // Moves to the next row; false at the end.
     virtual bool Fetch() = 0;
+    // The column's bytes, in Columns()[column].codec's character set.
     virtual ValueView Value(int column) const = 0;
+    // The column's value as text; a null QString for null.
+    QString Text(int column) const {
+        const ValueView v = Value(column);
+        if (v.null) return {};
+        return DecodeText(Columns()[size_t(column)].codec, v.data, v.size);
+    }
     virtual void Close() = 0;
 };
 

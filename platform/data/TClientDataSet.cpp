@@ -10,13 +10,13 @@
 #include <cstring>
 
 namespace {
-std::vector<db::Param> toParams(const std::vector<QVariant>& values) {
-    std::vector<db::Param> params;
-    params.reserve(values.size());
-    for (const QVariant& v : values)
-        params.push_back(!v.isValid() || v.isNull() ? db::Param::Null()
-                                                    : db::Param::Text(v.toString()));
-    return params;
+// Characters in the bytes of a value in `codec`'s set.
+int lengthOf(const db::TextCodec* codec, const char* data, int size) {
+    if (codec) return codec->Length(data, size);
+    int n = 0;
+    for (int i = 0; i < size; ++i)
+        n += (static_cast<unsigned char>(data[i]) & 0xC0u) != 0x80u;
+    return n;
 }
 
 std::vector<db::ValueView> viewsOf(const std::vector<db::Param>& params) {
@@ -47,6 +47,8 @@ public:
                 ds.CreateDefaultField(c.name, c.charLength > 0 ? c.charLength : 255);
         QStringList names;
         column.assign(size_t(ds.FieldCount()), 0);
+        ds.FCodecs.assign(size_t(ds.FieldCount()), nullptr);
+        ds.FPadTo.assign(size_t(ds.FieldCount()), 0);
         for (int f = 0; f < ds.FieldCount(); ++f) {
             const QString name = ds.Fields(f)->FieldName();
             int found = -1;
@@ -54,18 +56,28 @@ public:
                 if (Columns[c].name.compare(name, Qt::CaseInsensitive) == 0) found = int(c);
             if (found < 0) DatabaseErrorFmt(DbConsts::SFieldNotAColumn, ds.Name(), name);
             column[size_t(f)] = found;
-            names << Columns[size_t(found)].name;
-            ds.Fields(f)->SetFixedChar(Columns[size_t(found)].fixedLength);
+            const db::ColumnInfo& c = Columns[size_t(found)];
+            names << c.name;
+            ds.Fields(f)->SetFixedChar(c.fixedLength);
+            ds.FCodecs[size_t(f)] = c.codec;
+            ds.FPadTo[size_t(f)] = c.padded ? c.charLength : 0;
         }
         ds.FColumnNames = names;
+        trimmed = std::any_of(ds.FPadTo.begin(), ds.FPadTo.end(), [](int n) { return n > 0; });
         store.Reset(ds.FieldCount());
         views.assign(size_t(ds.FieldCount()), db::ValueView{});
     }
 
     void AddRecord(const db::Cursor& Cursor) override {
-        for (size_t f = 0; f < column.size(); ++f)
-            views[f] = Cursor.Value(column[f]);
-        store.Append(views.data());
+        const int* padTo = ds.FPadTo.data();
+        for (size_t f = 0; f < column.size(); ++f) {
+            db::ValueView v = Cursor.Value(column[f]);
+            if (padTo[f] > 0)
+                while (v.size > 0 && v.data[v.size - 1] == ' ')
+                    --v.size;
+            views[f] = v;
+        }
+        store.Append(views.data(), trimmed);
     }
 
 private:
@@ -73,6 +85,7 @@ private:
     TRecordStore& store;
     std::vector<int> column;
     std::vector<db::ValueView> views;
+    bool trimmed = false;
 };
 
 TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
@@ -119,6 +132,8 @@ void TClientDataSet::InternalOpen() {
         FColumnNames.clear();
         for (int f = 0; f < FieldCount(); ++f)
             FColumnNames << Fields(f)->FieldName();
+        FCodecs.assign(size_t(FieldCount()), nullptr);
+        FPadTo.assign(size_t(FieldCount()), 0);
         FStore.Reset(FieldCount());
     } else {
         TRecordStore store;
@@ -131,6 +146,8 @@ void TClientDataSet::InternalClose() {
     FStore.Reset(0);
     FLog.Clear();
     FColumnNames.clear();
+    FCodecs.clear();
+    FPadTo.clear();
 }
 
 void TClientDataSet::InternalRefresh() {
@@ -150,29 +167,70 @@ void TClientDataSet::InternalRefresh() {
     SetPosition(TCursorPos::Between(std::max(cur, 0)));
 }
 
+// A value is decoded only here, when a field is read: the store keeps the bytes.
 QVariant TClientDataSet::InternalValue(int Row, int FieldIndex) const {
     const db::ValueView v = FStore.Value(Row, FieldIndex);
     if (v.null) return {};
-    return QString::fromUtf8(v.data, v.size);
+    const db::TextCodec* codec = FCodecs[size_t(FieldIndex)];
+    QString text = db::DecodeText(codec, v.data, v.size);
+    // Fetched rows come without the blanks that pad CHAR values; an edited value is
+    // held as it was typed.
+    const int padTo = FStore.Trimmed(Row) ? FPadTo[size_t(FieldIndex)] : 0;
+    if (padTo > 0) {
+        const int blanks = padTo - lengthOf(codec, v.data, v.size);
+        if (blanks > 0) text.append(QString(blanks, QLatin1Char(' ')));
+    }
+    return text;
 }
 
 std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
     std::vector<db::Param> params(size_t(FStore.FieldCount()));
     for (int f = 0; f < FStore.FieldCount(); ++f) {
         const db::ValueView v = FStore.Value(Row, f);
-        if (!v.null) params[size_t(f)] = {false, QByteArray(v.data, v.size)};
+        if (v.null) continue;
+        db::Param& p = params[size_t(f)];
+        p = db::Param::Bytes(v.data, v.size, FCodecs[size_t(f)]);
+        const int padTo = FStore.Trimmed(Row) ? FPadTo[size_t(f)] : 0;
+        if (padTo > 0) {
+            const int blanks = padTo - lengthOf(p.codec, v.data, v.size);
+            if (blanks > 0) p.text.append(blanks, ' ');
+        }
+    }
+    return params;
+}
+
+std::vector<db::Param> TClientDataSet::ToParams(const std::vector<QVariant>& Values) const {
+    std::vector<db::Param> params;
+    params.reserve(Values.size());
+    for (size_t f = 0; f < Values.size(); ++f) {
+        const QVariant& v = Values[f];
+        const db::TextCodec* codec = f < FCodecs.size() ? FCodecs[f] : nullptr;
+        if (!v.isValid() || v.isNull()) {
+            params.push_back(db::Param::Null());
+        } else if (!codec) {
+            params.push_back(db::Param::Text(v.toString()));
+        } else {
+            db::Param p{false, {}, codec};
+            char32_t bad = 0;
+            if (!codec->Encode(v.toString(), p.text, bad))
+                DatabaseErrorFmt(DbConsts::SCharacterNotHeld, Fields(int(f))->DisplayLabel(),
+                                 QString::fromUcs4(&bad, 1),
+                                 QString::number(uint(bad), 16).toUpper().rightJustified(4, u'0'),
+                                 codec->Name());
+            params.push_back(std::move(p));
+        }
     }
     return params;
 }
 
 void TClientDataSet::InternalInsertRow(int Row, const std::vector<QVariant>& Values) {
-    std::vector<db::Param> values = toParams(Values);
+    std::vector<db::Param> values = ToParams(Values);
     const uint32_t id = FStore.Insert(Row, viewsOf(values).data(), FLog.DeletedKeys());
     FLog.Inserted(id, std::move(values));
 }
 
 void TClientDataSet::InternalUpdateRow(int Row, const std::vector<QVariant>& Values) {
-    std::vector<db::Param> values = toParams(Values);
+    std::vector<db::Param> values = ToParams(Values);
     std::vector<db::Param> old = RowParams(Row);
     if (sameParams(values, old)) return;
     FStore.Update(Row, viewsOf(values).data());
@@ -230,7 +288,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
 }
 
 QString TClientDataSet::ValueText(int, const db::Param& Value) const {
-    return Value.null ? QString() : QString::fromUtf8(Value.text);
+    return Value.null ? QString()
+                      : db::DecodeText(Value.codec, Value.text.constData(), int(Value.text.size()));
 }
 
 QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {

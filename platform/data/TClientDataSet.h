@@ -115,16 +115,24 @@ private:
     class Fetcher;
 
     void Fetch(TRecordStore& Store);
+    // The values as the database holds them (each column's bytes, padding included).
     std::vector<db::Param> RowParams(int Row) const;
     // After rows changed behind the state machine: back to the row that was current
     // (Row, with its id and key), or to where it stood when it is gone.
     void Reposition(int Row, uint32_t Id, uint64_t Key);
+    // Edited values in each column's character set; fails naming the field and the
+    // character when a column cannot hold one.
+    std::vector<db::Param> ToParams(const std::vector<QVariant>& Values) const;
 
     QString FProviderName;
     QPointer<TDataSetProvider> FProvider;
     bool FReadOnly = false;
     bool FCreating = false;
     QStringList FColumnNames;
+    // Per field: the column's codec (null: UTF-8), and for a CHAR column the number
+    // of characters its values are padded to, the blanks being left out of the store.
+    std::vector<const db::TextCodec*> FCodecs;
+    std::vector<int> FPadTo;
     TRecordStore FStore;
     TChangeLog FLog;
 };

@@ -176,7 +176,9 @@ std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int
         row.resize(size_t(Columns.size()));
         for (int i = 0; i < Columns.size(); ++i) {
             const db::ValueView v = cursor->Value(i);
-            if (!v.null) row[size_t(i)] = {false, QByteArray(v.data, v.size)};
+            if (!v.null)
+                row[size_t(i)] =
+                    db::Param::Bytes(v.data, v.size, cursor->Columns()[size_t(i)].codec);
         }
     }
     cursor->Close();

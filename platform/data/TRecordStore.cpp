@@ -21,11 +21,13 @@ void TRecordStore::Reset(int FieldCount) {
 }
 
 uint64_t TRecordStore::Write(const db::ValueView* Values, uint32_t& Bytes) {
-    const size_t header = sizeof(uint32_t) * size_t(FFieldCount);
+    const size_t header = size_t(FFieldCount);
     size_t total = header;
     for (int i = 0; i < FFieldCount; ++i)
-        if (!Values[i].null) total += size_t(Values[i].size);
-    if (total >= NullLength) throw std::length_error("A record of more than 4 GB cannot be stored");
+        if (!Values[i].null)
+            total += size_t(Values[i].size) + (Values[i].size > ShortMax ? sizeof(uint32_t) : 0);
+    if (total >= 0xFFFFFFFFu)
+        throw std::length_error("A record of more than 4 GB cannot be stored");
 
     if (FChunks.empty() || FChunks.back().size - FChunks.back().used < total) {
         const uint32_t grown =
@@ -38,9 +40,19 @@ uint64_t TRecordStore::Write(const db::ValueView* Values, uint32_t& Bytes) {
     char* data = out + header;
     for (int i = 0; i < FFieldCount; ++i) {
         const db::ValueView& v = Values[i];
-        const uint32_t len = v.null ? NullLength : uint32_t(v.size);
-        std::memcpy(out + sizeof(uint32_t) * size_t(i), &len, sizeof len);
-        if (!v.null && v.size > 0) {
+        if (v.null) {
+            out[i] = char(NullMark);
+            continue;
+        }
+        if (v.size <= ShortMax) {
+            out[i] = char(uint8_t(v.size));
+        } else {
+            out[i] = char(LongMark);
+            const uint32_t len = uint32_t(v.size);
+            std::memcpy(data, &len, sizeof len);
+            data += sizeof len;
+        }
+        if (v.size > 0) {
             std::memcpy(data, v.data, size_t(v.size));
             data += v.size;
         }
@@ -56,20 +68,29 @@ db::ValueView TRecordStore::Value(int Row, int Field) const {
     Q_ASSERT(HasRow(Row));
     Q_ASSERT(Field >= 0 && Field < FFieldCount);
     const char* rec = RecordAt(FRows[size_t(Row)].loc);
-    size_t offset = sizeof(uint32_t) * size_t(FFieldCount);
-    uint32_t len = 0;
-    for (int i = 0; i < Field; ++i) {
-        std::memcpy(&len, rec + sizeof(uint32_t) * size_t(i), sizeof len);
-        if (len != NullLength) offset += len;
+    const char* data = rec + FFieldCount;
+    for (int i = 0;; ++i) {
+        const uint8_t mark = uint8_t(rec[i]);
+        uint32_t len = mark;
+        if (mark == NullMark) {
+            if (i == Field) return {};
+            continue;
+        }
+        if (mark == LongMark) {
+            std::memcpy(&len, data, sizeof len);
+            data += sizeof len;
+        }
+        if (i == Field) return {data, int(len), false};
+        data += len;
     }
-    std::memcpy(&len, rec + sizeof(uint32_t) * size_t(Field), sizeof len);
-    if (len == NullLength) return {};
-    return {rec + offset, int(len), false};
 }
 
-void TRecordStore::Append(const db::ValueView* Values) {
+void TRecordStore::Append(const db::ValueView* Values, bool Trimmed) {
     Row r{};
-    r.loc = Write(Values, r.bytes);
+    uint32_t bytes = 0;
+    r.loc = Write(Values, bytes);
+    r.bytes = bytes;
+    r.trimmed = Trimmed;
     r.key = FRows.empty() ? KeyStep : FRows.back().key + KeyStep;
     r.id = FNextId++;
     FRows.push_back(r);
@@ -112,7 +133,9 @@ uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values,
     RowIndex = std::clamp(RowIndex, 0, Count());
     Row r{};
     r.key = KeyBefore(RowIndex, OutsideKeys);
-    r.loc = Write(Values, r.bytes);
+    uint32_t bytes = 0;
+    r.loc = Write(Values, bytes);
+    r.bytes = bytes;
     r.id = FNextId++;
     FRows.insert(FRows.begin() + RowIndex, r);
     return r.id;
@@ -121,7 +144,9 @@ uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values,
 int TRecordStore::Restore(uint32_t Id, uint64_t Key, const db::ValueView* Values) {
     const int pos = LowerBound(Key);
     Row r{};
-    r.loc = Write(Values, r.bytes);
+    uint32_t bytes = 0;
+    r.loc = Write(Values, bytes);
+    r.bytes = bytes;
     r.key = Key;
     r.id = Id;
     FRows.insert(FRows.begin() + pos, r);
@@ -132,7 +157,10 @@ void TRecordStore::Update(int RowIndex, const db::ValueView* Values) {
     Q_ASSERT(HasRow(RowIndex));
     Row& r = FRows[size_t(RowIndex)];
     const Row old = r;
-    r.loc = Write(Values, r.bytes);
+    uint32_t bytes = 0;
+    r.loc = Write(Values, bytes);
+    r.bytes = bytes;
+    r.trimmed = false;
     Forget(old);
     CompactIfWasteful();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a client dataset, stored compactly. Every row is one record in a
-// chunked arena: a length per field (or a null mark) followed by the UTF-8 bytes of
-// the values. Chunks never move, so filling the store never copies what is already
+// chunked arena: a length byte per field (or a null mark; a longer value keeps its
+// length before its bytes) followed by the bytes of the values, as the caller gives
+// them (the client dataset keeps each column's bytes as the database sent them).
+// Chunks never move, so filling the store never copies what is already
 // stored; a view of a value stays valid until the store is next changed (a change may
 // compact the arena once most of it is garbage). The row table holds 24 bytes per row; reading any
 // value is O(fields).
@@ -39,8 +41,10 @@ public:
         return FRows[size_t(Row)].key;
     }
 
-    // Values: FieldCount() views. Append is the bulk path used while fetching.
-    void Append(const db::ValueView* Values);
+    // Values: FieldCount() views. Append is the bulk path used while fetching; a row
+    // appended as Trimmed tells that its values lack padding the reader gives back.
+    void Append(const db::ValueView* Values, bool Trimmed = false);
+    bool Trimmed(int Row) const { return FRows[size_t(Row)].trimmed; }
     // Inserts a new row before Row (Row == Count() appends); returns its id. When the
     // gap between two neighbouring keys has run out, the store renumbers every key,
     // OutsideKeys included (keys of removed rows that may come back), in one order.
@@ -64,7 +68,8 @@ private:
         uint64_t loc; // chunk index << 32 | offset in the chunk
         uint64_t key;
         uint32_t id;
-        uint32_t bytes; // size of the record
+        uint32_t bytes : 31; // size of the record
+        uint32_t trimmed : 1;
     };
     struct Chunk {
         std::unique_ptr<char[]> data;
@@ -73,7 +78,10 @@ private:
     };
     bool HasRow(int Row) const { return Row >= 0 && Row < Count(); }
 
-    static constexpr uint32_t NullLength = 0xFFFFFFFFu;
+    // The length byte of a field: a length up to ShortMax, or one of these marks.
+    static constexpr uint8_t ShortMax = 253;
+    static constexpr uint8_t NullMark = 254;
+    static constexpr uint8_t LongMark = 255; // a uint32 length leads the value's bytes
     static constexpr uint64_t KeyStep = uint64_t(1) << 32;
 
     uint64_t Write(const db::ValueView* Values, uint32_t& Bytes);

@@ -144,8 +144,9 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     cp.user = ParamValue(Params, QStringLiteral("User_Name"));
     cp.password = ParamValue(Params, QStringLiteral("Password"));
     cp.role = ParamValue(Params, QStringLiteral("RoleName"));
-    const QString charset = ParamValue(Params, QStringLiteral("ServerCharSet"));
-    cp.charset = charset.isEmpty() ? QStringLiteral("UTF8") : charset;
+    cp.charset = ParamValue(Params, QStringLiteral("ServerCharSet"));
+    const QString codePage = ParamValue(Params, QStringLiteral("NoneCodePage"));
+    if (!codePage.isEmpty()) cp.noneCodePage = codePage;
 
     cp.dialect = intParam(Params, QStringLiteral("SQLDialect"), 3);
     if (cp.dialect < 1 || cp.dialect > 3) DatabaseErrorFmt(DbConsts::SBadDialect, cp.dialect);

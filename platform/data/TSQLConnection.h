@@ -9,7 +9,9 @@
 // connection uses (ParamsInUse) instead of Params. Params keeps the form's own copy,
 // so the configuration's password never becomes a published property that writing
 // the form would store. The parameters in use map onto the attachment: Database, User_Name,
-// Password, RoleName, ServerCharSet (empty: UTF8), SQLDialect (1-3), WaitOnLocks, CommitRetain,
+// Password, RoleName, ServerCharSet (the connection character set; empty: the
+// database's default), NoneCodePage (the code page of text in columns of character
+// set NONE, as iconv names it; default BIG5), SQLDialect (1-3), WaitOnLocks, CommitRetain,
 // "Interbase TransIsolation" (ReadCommited, RepeatableRead or Snapshot, Serializable),
 // "Trim Char" and ConnectTimeout (seconds a server may take to answer an attach, 1 to
 // 600, default 10); BlobSize, ErrorResourceFile and LocaleCode are accepted and have

@@ -1,5 +1,8 @@
 #include "platform/firebird/FbMessage.h"
 
+#include "platform/firebird/FbCharset.h"
+#include "platform/firebird/FbSession.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,9 +30,27 @@ int Utf8Prefix(const char* p, int bytes, int chars) {
     return i;
 }
 
+// Characters in UTF-8 bytes.
+int Utf8Length(const char* p, int bytes) {
+    int n = 0;
+    for (int i = 0; i < bytes; ++i)
+        n += (static_cast<unsigned char>(p[i]) & 0xC0u) != 0x80u;
+    return n;
+}
+
+// The same for a double-byte set (a byte from 0x80 on leads a two-byte character).
+int DoubleBytePrefix(const char* p, int bytes, int chars) {
+    int i = 0;
+    for (int n = 0; i < bytes && n < chars; ++n)
+        i += static_cast<unsigned char>(p[i]) >= 0x80u ? 2 : 1;
+    return std::min(i, bytes);
+}
+
 } // namespace
 
-OutputLayout::OutputLayout(Status& st, IMessageMetadata* described) {
+OutputLayout::OutputLayout(Status& st, IMessageMetadata* described, FbSession& session,
+                           ITransaction* tra) {
+    const bool trimChar = session.Params().trimChar;
     const unsigned count = described->getCount(&st);
     Released<IMetadataBuilder> builder{described->getBuilder(&st)};
     FSlots.resize(count);
@@ -43,14 +64,42 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described) {
         case SQL_TEXT:
         case SQL_VARYING: {
             const unsigned bytes = described->getLength(&st, i);
-            const unsigned chars = bytes / MaxBytesPerChar(described->getCharSet(&st, i));
+            const unsigned describedSet = described->getCharSet(&st, i) & 0xFFu;
+            const unsigned chars = bytes / MaxBytesPerChar(describedSet);
+            // The engine describes a column in the connection's character set (NONE
+            // and OCTETS stay as they are); the table says what the column holds.
+            unsigned own = describedSet;
+            const char* relation = described->getRelation(&st, i);
+            const char* field = described->getField(&st, i);
+            if (own != CS_NONE && own != CS_OCTETS && relation && *relation && field && *field) {
+                const int declared = session.ColumnCharset(st, tra, QString::fromUtf8(relation),
+                                                           QString::fromUtf8(field));
+                if (declared >= 0) own = unsigned(declared);
+            }
+            if (own == CS_UNICODE_FSS || !FetchedAsStored(own)) own = CS_UTF8;
+            switch (own) {
+            case CS_NONE:
+            case CS_OCTETS:
+                info.codec = session.NoneCodec();
+                FSlots[i].width = Width::Byte;
+                break;
+            case CS_BIG_5:
+                info.codec = Big5Codec(st, session.Attachment(), tra);
+                FSlots[i].width = Width::DoubleByte;
+                break;
+            default:
+                info.codec = nullptr; // UTF-8
+                FSlots[i].width = Width::Utf8;
+                break;
+            }
             info.charLength = int(chars);
             info.fixedLength = type == SQL_TEXT;
+            info.padded = type == SQL_TEXT && !trimChar;
             FSlots[i].fixed = type == SQL_TEXT;
             FSlots[i].charLength = int(chars);
             builder.p->setType(&st, i, type);
-            builder.p->setCharSet(&st, i, CS_UTF8);
-            builder.p->setLength(&st, i, std::max(chars, 1u) * MaxBytesPerChar(CS_UTF8));
+            builder.p->setCharSet(&st, i, own);
+            builder.p->setLength(&st, i, std::max(chars, 1u) * MaxBytesPerChar(own));
             break;
         }
         case SQL_BLOB:
@@ -88,8 +137,19 @@ db::ValueView OutputLayout::Value(const unsigned char* message, int column, bool
     v.null = false;
     if (slot.fixed) {
         v.data = reinterpret_cast<const char*>(message + slot.offset);
-        // The engine pads a UTF-8 CHAR(n) to 4n bytes; the value is its first n characters.
-        v.size = Utf8Prefix(v.data, int(slot.length), slot.charLength);
+        // The engine pads a CHAR(n) to n times the most bytes a character takes; the
+        // value is its first n characters.
+        switch (slot.width) {
+        case Width::Byte:
+            v.size = std::min(int(slot.length), slot.charLength);
+            break;
+        case Width::Utf8:
+            v.size = Utf8Prefix(v.data, int(slot.length), slot.charLength);
+            break;
+        case Width::DoubleByte:
+            v.size = DoubleBytePrefix(v.data, int(slot.length), slot.charLength);
+            break;
+        }
         if (trimChar)
             while (v.size > 0 && v.data[v.size - 1] == ' ')
                 --v.size;
@@ -125,13 +185,19 @@ InputLayout::InputLayout(Status& st, IStatement* statement) {
     for (unsigned i = 0; i < count; ++i) {
         const unsigned type = described.p->getType(&st, i) & ~1u;
         unsigned capacity = kOtherTextLength;
-        if (type == SQL_TEXT || type == SQL_VARYING)
-            capacity = described.p->getLength(&st, i) /
-                       MaxBytesPerChar(described.p->getCharSet(&st, i)) * MaxBytesPerChar(CS_UTF8);
+        unsigned charset = CS_UTF8;
+        if (type == SQL_TEXT || type == SQL_VARYING) {
+            const unsigned describedSet = described.p->getCharSet(&st, i) & 0xFFu;
+            if (describedSet == CS_NONE || describedSet == CS_OCTETS) charset = describedSet;
+            const unsigned chars = described.p->getLength(&st, i) / MaxBytesPerChar(describedSet);
+            FSlots[i].chars = int(chars);
+            capacity = chars * MaxBytesPerChar(charset);
+        }
         capacity = std::clamp<unsigned>(capacity, 1u, unsigned(kMaxVarchar));
         FSlots[i].capacity = capacity;
+        FSlots[i].charset = charset;
         builder.p->setType(&st, i, SQL_VARYING);
-        builder.p->setCharSet(&st, i, CS_UTF8);
+        builder.p->setCharSet(&st, i, charset);
         builder.p->setLength(&st, i, capacity);
     }
     FMetadata = builder.p->getMetadata(&st);
@@ -146,9 +212,12 @@ InputLayout::~InputLayout() {
     if (FMetadata) FMetadata->release();
 }
 
-bool InputLayout::Fits(const std::vector<db::Param>& params) const {
+bool InputLayout::Fits(const std::vector<db::Param>& params,
+                       const std::vector<unsigned>& charsets) const {
     for (size_t i = 0; i < params.size(); ++i)
-        if (!params[i].null && unsigned(params[i].text.size()) > FSlots[i].capacity) return false;
+        if (!params[i].null && (unsigned(params[i].text.size()) > FSlots[i].capacity ||
+                                charsets[i] != FSlots[i].charset))
+            return false;
     return true;
 }
 
@@ -158,15 +227,55 @@ void InputLayout::Fill(unsigned char* message, const std::vector<db::Param>& par
 }
 
 InputMessage::InputMessage(Status& st, const InputLayout& layout,
-                           const std::vector<db::Param>& params) {
+                           const std::vector<db::Param>& given, const db::TextCodec* noneCodec) {
     const unsigned expected = layout.Count();
-    if (expected != params.size())
+    if (expected != given.size())
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The statement takes %1 parameter(s) but %2 were given")
                               .arg(expected)
-                              .arg(params.size()));
-    if (params.empty()) return;
-    if (layout.Fits(params)) {
+                              .arg(given.size()));
+    if (given.empty()) return;
+    // The character set of each value; text for a NONE column in the code page.
+    std::vector<unsigned> charsets(expected, CS_UTF8);
+    std::vector<db::Param> encoded;
+    for (unsigned i = 0; i < expected; ++i) {
+        const db::Param& p = given[i];
+        if (p.null) {
+            charsets[i] = layout.Charset(i);
+        } else if (p.codec) {
+            charsets[i] = unsigned(p.codec->Id());
+        } else if (layout.Charset(i) != CS_UTF8) {
+            if (encoded.empty()) encoded = given;
+            db::Param& e = encoded[i];
+            e.text.clear();
+            e.codec = noneCodec;
+            char32_t bad = 0;
+            if (!noneCodec->Encode(QString::fromUtf8(p.text), e.text, bad))
+                throw db::DbError(db::DbError::Kind::Other,
+                                  QStringLiteral("Parameter %1 holds the character '%2', which "
+                                                 "the code page %3 cannot hold")
+                                      .arg(i + 1)
+                                      .arg(QString::fromUcs4(&bad, 1), noneCodec->Name()));
+            charsets[i] = layout.Charset(i);
+        }
+    }
+    const std::vector<db::Param>& params = encoded.empty() ? given : encoded;
+    // The engine counts a parameter of a multi-byte set in bytes, so that a value of
+    // more characters than its column holds could pass when they are narrow ones.
+    for (unsigned i = 0; i < expected; ++i) {
+        const db::Param& p = params[i];
+        if (p.null || layout.Chars(i) <= 0) continue;
+        const int length = p.codec ? p.codec->Length(p.text.constData(), int(p.text.size()))
+                                   : Utf8Length(p.text.constData(), int(p.text.size()));
+        if (length > layout.Chars(i))
+            throw db::DbError(db::DbError::Kind::Other,
+                              QStringLiteral("A value is longer than its column allows: "
+                                             "parameter %1 has %2 characters, at most %3 fit")
+                                  .arg(i + 1)
+                                  .arg(length)
+                                  .arg(layout.Chars(i)));
+    }
+    if (layout.Fits(params, charsets)) {
         FMetadata = layout.Metadata();
         FBuffer.assign(layout.MessageLength(), 0);
         layout.Fill(FBuffer.data(), params);
@@ -183,7 +292,7 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
                                   .arg(p.text.size())
                                   .arg(kMaxVarchar));
         builder.p->setType(&st, i, SQL_VARYING);
-        builder.p->setCharSet(&st, i, CS_UTF8);
+        builder.p->setCharSet(&st, i, charsets[i]);
         builder.p->setLength(&st, i, std::max<unsigned>(1u, unsigned(p.text.size())));
     }
     FOwned = builder.p->getMetadata(&st);

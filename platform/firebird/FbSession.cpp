@@ -1,6 +1,9 @@
 #include "platform/firebird/FbSession.h"
 
+#include "platform/firebird/FbCharset.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace fbi {
 
@@ -62,8 +65,59 @@ void TransactionState::Abandon() {
 }
 
 FbSession::FbSession(IAttachment* attachment, const db::ConnectParams& params)
-    : FAttachment(attachment), FParams(params) {
+    : FAttachment(attachment), FParams(params), FNoneCodec(fbi::NoneCodec(params.noneCodePage)) {
     FParams.password.clear();
+}
+
+int FbSession::ColumnCharset(Status& st, ITransaction* tra, const QString& relation,
+                             const QString& field) {
+    auto found = FColumnCharsets.constFind(relation);
+    if (found == FColumnCharsets.constEnd()) {
+        // One look-up per table: the columns of a query mostly come from one.
+        static const char* sql =
+            "SELECT RF.RDB$FIELD_NAME, COALESCE(F.RDB$CHARACTER_SET_ID, 0) "
+            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
+            "RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = ?";
+        Released<IStatement> statement{Attachment()->prepare(&st, tra, 0, sql, 3, 0)};
+        Released<IMetadataBuilder> in{Master()->getMetadataBuilder(&st, 1)};
+        in.p->setType(&st, 0, SQL_VARYING);
+        in.p->setCharSet(&st, 0, CS_UTF8);
+        in.p->setLength(&st, 0, 252);
+        Released<IMessageMetadata> inMeta{in.p->getMetadata(&st)};
+        Released<IMetadataBuilder> out{Master()->getMetadataBuilder(&st, 2)};
+        out.p->setType(&st, 0, SQL_VARYING);
+        out.p->setCharSet(&st, 0, CS_UTF8);
+        out.p->setLength(&st, 0, 252);
+        out.p->setType(&st, 1, SQL_LONG);
+        out.p->setScale(&st, 1, 0);
+        Released<IMessageMetadata> outMeta{out.p->getMetadata(&st)};
+        std::vector<unsigned char> inBuffer(inMeta.p->getMessageLength(&st), 0);
+        const QByteArray name = relation.toUtf8().left(252);
+        const ISC_USHORT length = ISC_USHORT(name.size());
+        std::memcpy(&inBuffer[inMeta.p->getOffset(&st, 0)], &length, 2);
+        std::memcpy(&inBuffer[inMeta.p->getOffset(&st, 0) + 2], name.constData(), length);
+        Released<IResultSet> rows{
+            statement.p->openCursor(&st, tra, inMeta.p, inBuffer.data(), outMeta.p, 0)};
+        std::vector<unsigned char> row(outMeta.p->getMessageLength(&st), 0);
+        QHash<QString, int> columns;
+        while (rows.p->fetchNext(&st, row.data()) == IStatus::RESULT_OK) {
+            ISC_USHORT n = 0;
+            std::memcpy(&n, &row[outMeta.p->getOffset(&st, 0)], 2);
+            const QString column =
+                QString::fromUtf8(
+                    reinterpret_cast<const char*>(&row[outMeta.p->getOffset(&st, 0) + 2]), n)
+                    .trimmed();
+            ISC_LONG id = 0;
+            std::memcpy(&id, &row[outMeta.p->getOffset(&st, 1)], sizeof id);
+            columns.insert(column, int(id));
+        }
+        rows.p->close(&st);
+        rows.p = nullptr;
+        statement.p->free(&st);
+        statement.p = nullptr;
+        found = FColumnCharsets.insert(relation, columns);
+    }
+    return found->value(field, -1);
 }
 
 FbSession::~FbSession() {
@@ -110,7 +164,7 @@ std::shared_ptr<TransactionState> FbSession::StartTransaction(Status& st) {
 }
 
 IStatement* FbSession::Prepare(Status& st, ITransaction* tra, const QString& sql) {
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = EncodeSql(sql, FParams.charset, FParams.noneCodePage);
     return Attachment()->prepare(&st, tra, unsigned(text.size()), text.constData(),
                                  unsigned(FParams.dialect), IStatement::PREPARE_PREFETCH_METADATA);
 }
@@ -133,6 +187,7 @@ const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tr
 }
 
 void FbSession::ForgetStatements() {
+    FColumnCharsets.clear(); // the schema may have changed
     for (const auto& prepared : std::as_const(FStatements)) {
         IStatement* s = prepared->statement;
         if (FLost) {

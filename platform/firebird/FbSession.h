@@ -51,7 +51,13 @@ public:
     FbSession(const FbSession&) = delete;
     FbSession& operator=(const FbSession&) = delete;
 
+    // The parameters in use; charset is the connection character set in effect.
     const db::ConnectParams& Params() const { return FParams; }
+    // The codec of columns of character set NONE (the connection's code page).
+    const db::TextCodec* NoneCodec() const { return FNoneCodec; }
+    // The declared character set of a table's (or view's) column, -1 when unknown.
+    int ColumnCharset(Status& status, Firebird::ITransaction* tra, const QString& relation,
+                      const QString& field);
     bool Connected() const { return FAttachment != nullptr && !FLost; }
     // The attachment; fails with DbError when it was detached or lost.
     Firebird::IAttachment* Attachment() const;
@@ -88,7 +94,9 @@ private:
     db::ConnectParams FParams; // without the password
     std::atomic<bool> FLost{false};
     std::atomic<bool> FCancelled{false}; // set from the waiting thread
+    const db::TextCodec* FNoneCodec = nullptr;
     QHash<QString, std::shared_ptr<PreparedStatement>> FStatements;
+    QHash<QString, QHash<QString, int>> FColumnCharsets; // relation -> column -> id
     std::vector<std::weak_ptr<TransactionState>> FTransactions;
 };
 

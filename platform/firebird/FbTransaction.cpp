@@ -38,7 +38,7 @@ int64_t FbTransaction::ExecuteNow(const QString& sql, const std::vector<db::Para
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd)
             throw db::DbError(db::DbError::Kind::Other,
                               QStringLiteral("A query returns rows: open it as a cursor"));
-        InputMessage input(st, *prepared.input, params);
+        InputMessage input(st, *prepared.input, params, FSession->NoneCodec());
         statement->execute(&st, tra, input.Metadata(), input.Buffer(), nullptr, nullptr);
         const int64_t affected = int64_t(statement->getAffectedRecords(&st));
         if (type == isc_info_sql_stmt_ddl)
@@ -64,9 +64,9 @@ std::unique_ptr<db::Cursor> FbTransaction::OpenNow(const QString& sql,
         Status st;
         cursor->statement = FSession->Prepare(st, tra, sql);
         Released<IMessageMetadata> described{cursor->statement->getOutputMetadata(&st)};
-        auto layout = std::make_unique<OutputLayout>(st, described.p);
+        auto layout = std::make_unique<OutputLayout>(st, described.p, *FSession, tra);
         InputLayout inputLayout(st, cursor->statement);
-        InputMessage input(st, inputLayout, params);
+        InputMessage input(st, inputLayout, params, FSession->NoneCodec());
         cursor->resultSet = cursor->statement->openCursor(&st, tra, input.Metadata(),
                                                           input.Buffer(), layout->Metadata(), 0);
         std::erase_if(FState->cursors, [](const auto& w) { return w.expired(); });

@@ -2,9 +2,12 @@
 
 #include "platform/firebird/FbApi.h"
 #include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbCharset.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 using namespace Firebird;
 
@@ -47,26 +50,81 @@ QString AttachContext(const db::ConnectParams& p, bool creating) {
     return text;
 }
 
+// The database's default character set (RDB$DATABASE), "NONE" when it has none.
+QString DefaultCharset(fbi::Status& st, IAttachment* att) {
+    fbi::Released<ITransaction> tra{att->startTransaction(&st, 0, nullptr)};
+    static const char* sql = "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE";
+    fbi::Released<IMetadataBuilder> out{fbi::Master()->getMetadataBuilder(&st, 1)};
+    out.p->setType(&st, 0, SQL_VARYING + 1);
+    out.p->setCharSet(&st, 0, fbi::CS_UTF8);
+    out.p->setLength(&st, 0, 252);
+    fbi::Released<IMessageMetadata> meta{out.p->getMetadata(&st)};
+    std::vector<unsigned char> row(meta.p->getMessageLength(&st), 0);
+    fbi::Released<IStatement> statement{att->prepare(&st, tra.p, 0, sql, 3, 0)};
+    statement.p->execute(&st, tra.p, nullptr, nullptr, meta.p, row.data());
+    statement.p->free(&st);
+    statement.p = nullptr;
+    tra.p->commit(&st);
+    tra.p = nullptr;
+    ISC_SHORT null = 0;
+    std::memcpy(&null, &row[meta.p->getNullOffset(&st, 0)], sizeof null);
+    if (null) return QStringLiteral("NONE");
+    ISC_USHORT length = 0;
+    std::memcpy(&length, &row[meta.p->getOffset(&st, 0)], sizeof length);
+    const QString name =
+        QString::fromUtf8(reinterpret_cast<const char*>(&row[meta.p->getOffset(&st, 0) + 2]),
+                          length)
+            .trimmed();
+    return name.isEmpty() ? QStringLiteral("NONE") : name;
+}
+
+IAttachment* AttachOrCreate(fbi::Status& st, const db::ConnectParams& params,
+                            const QString& newDatabaseCharset) {
+    const QByteArray dpb = DatabaseParameters(st, params, newDatabaseCharset);
+    const QByteArray path = params.database.toUtf8();
+    const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
+    return newDatabaseCharset.isEmpty()
+               ? fbi::Provider()->attachDatabase(&st, path.constData(), unsigned(dpb.size()),
+                                                 buffer)
+               : fbi::Provider()->createDatabase(&st, path.constData(), unsigned(dpb.size()),
+                                                 buffer);
+}
+
 std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
                                         const QString& newDatabaseCharset) {
     const bool creating = !newDatabaseCharset.isEmpty();
     if (params.database.trimmed().isEmpty())
         throw db::DbError(db::DbError::Kind::NotFound,
                           QStringLiteral("No database is named in the connection settings"));
+    fbi::NoneCodec(params.noneCodePage); // a code page iconv does not know fails here
     fbi::PrepareEnvironment();
+    db::ConnectParams effective = params;
+    if (creating && effective.charset.isEmpty()) effective.charset = newDatabaseCharset;
     IAttachment* attachment = nullptr;
     const fbi::KeepSignalHandlers keepSignals;
     const auto attach = [&] {
         try {
             fbi::Status st;
-            const QByteArray dpb = DatabaseParameters(st, params, newDatabaseCharset);
-            const QByteArray path = params.database.toUtf8();
-            const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
-            attachment = creating ? fbi::Provider()->createDatabase(&st, path.constData(),
-                                                                    unsigned(dpb.size()), buffer)
-                                  : fbi::Provider()->attachDatabase(&st, path.constData(),
-                                                                    unsigned(dpb.size()), buffer);
+            attachment = AttachOrCreate(st, effective, newDatabaseCharset);
+            if (effective.charset.isEmpty()) {
+                // No character set named: the database's own default, which is only
+                // known once attached.
+                effective.charset = DefaultCharset(st, attachment);
+                if (effective.charset.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0) {
+                    IAttachment* first = attachment;
+                    try {
+                        attachment = AttachOrCreate(st, effective, {});
+                    } catch (...) {
+                        attachment = nullptr;
+                        first->release();
+                        throw;
+                    }
+                    first->detach(&st);
+                }
+            }
         } catch (const FbException& e) {
+            if (attachment) attachment->release();
+            attachment = nullptr;
             throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating));
         }
     };
@@ -77,7 +135,7 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
     else
         attach();
     return std::make_unique<fbi::FbAttachment>(
-        std::make_shared<fbi::FbSession>(attachment, params));
+        std::make_shared<fbi::FbSession>(attachment, effective));
 }
 
 class FirebirdDriver : public db::Driver {

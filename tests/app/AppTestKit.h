@@ -75,8 +75,7 @@ public:
         auto tr = att->StartTransaction();
         auto c =
             tr->Open(QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM WHERE ") + Condition, params);
-        const int n =
-            c->Fetch() ? QString::fromUtf8(c->Value(0).data, c->Value(0).size).toInt() : -1;
+        const int n = c->Fetch() ? c->Text(0).toInt() : -1;
         c->Close();
         tr->Commit();
         att->Detach();
@@ -92,7 +91,7 @@ public:
         while (c->Fetch()) {
             Row r;
             for (int i = 0; i < 8; ++i)
-                r << QString::fromUtf8(c->Value(i).data, c->Value(i).size).trimmed();
+                r << c->Text(i).trimmed();
             out.push_back(r);
         }
         c->Close();

@@ -266,29 +266,32 @@ void TstConnections::parametersMapOntoConnection_data() {
     QTest::addColumn<int>("isolation");
     QTest::addColumn<bool>("commitRetain");
     QTest::addColumn<bool>("trimChar");
+    QTest::addColumn<QString>("noneCodePage");
 
     const int rc = int(db::Isolation::ReadCommitted), rr = int(db::Isolation::RepeatableRead),
               ser = int(db::Isolation::Serializable);
     QTest::newRow("the form's parameters")
-        << formParams << "UTF8" << 3 << true << rc << false << false;
-    QTest::newRow("server character set given")
-        << with(formParams, "ServerCharSet=BIG5") << "BIG5" << 3 << true << rc << false << false;
-    QTest::newRow("dialect 1") << with(formParams, "SQLDialect=1") << "UTF8" << 1 << true << rc
-                               << false << false;
-    QTest::newRow("no waiting on locks")
-        << with(formParams, "WaitOnLocks=False") << "UTF8" << 3 << false << rc << false << false;
-    QTest::newRow("commit retaining")
-        << with(formParams, "CommitRetain=True") << "UTF8" << 3 << true << rc << true << false;
+        << formParams << "" << 3 << true << rc << false << false << "BIG5";
+    QTest::newRow("server character set given") << with(formParams, "ServerCharSet=BIG5") << "BIG5"
+                                                << 3 << true << rc << false << false << "BIG5";
+    QTest::newRow("dialect 1") << with(formParams, "SQLDialect=1") << "" << 1 << true << rc << false
+                               << false << "BIG5";
+    QTest::newRow("no waiting on locks") << with(formParams, "WaitOnLocks=False") << "" << 3
+                                         << false << rc << false << false << "BIG5";
+    QTest::newRow("commit retaining") << with(formParams, "CommitRetain=True") << "" << 3 << true
+                                      << rc << true << false << "BIG5";
     QTest::newRow("repeatable read") << with(formParams, "Interbase TransIsolation=RepeatableRead")
-                                     << "UTF8" << 3 << true << rr << false << false;
-    QTest::newRow("snapshot") << with(formParams, "Interbase TransIsolation=Snapshot") << "UTF8"
-                              << 3 << true << rr << false << false;
-    QTest::newRow("serializable") << with(formParams, "Interbase TransIsolation=serializable")
-                                  << "UTF8" << 3 << true << ser << false << false;
-    QTest::newRow("trimmed CHAR") << with(formParams, "Trim Char=True") << "UTF8" << 3 << true << rc
-                                  << false << true;
+                                     << "" << 3 << true << rr << false << false << "BIG5";
+    QTest::newRow("snapshot") << with(formParams, "Interbase TransIsolation=Snapshot") << "" << 3
+                              << true << rr << false << false << "BIG5";
+    QTest::newRow("serializable") << with(formParams, "Interbase TransIsolation=serializable") << ""
+                                  << 3 << true << ser << false << false << "BIG5";
+    QTest::newRow("trimmed CHAR") << with(formParams, "Trim Char=True") << "" << 3 << true << rc
+                                  << false << true << "BIG5";
+    QTest::newRow("code page of NONE columns") << with(formParams, "NoneCodePage=CP950") << "" << 3
+                                               << true << rc << false << false << "CP950";
     QTest::newRow("only a database: defaults")
-        << QStringList{"Database=x.fdb"} << "UTF8" << 3 << true << rc << false << false;
+        << QStringList{"Database=x.fdb"} << "" << 3 << true << rc << false << false << "BIG5";
 }
 
 void TstConnections::parametersMapOntoConnection() {
@@ -299,8 +302,10 @@ void TstConnections::parametersMapOntoConnection() {
     QFETCH(int, isolation);
     QFETCH(bool, commitRetain);
     QFETCH(bool, trimChar);
+    QFETCH(QString, noneCodePage);
     const db::ConnectParams cp = TSQLConnection::ConnectParamsFrom(params);
     QCOMPARE(cp.charset, charset);
+    QCOMPARE(cp.noneCodePage, noneCodePage);
     QCOMPARE(cp.dialect, dialect);
     QCOMPARE(cp.waitOnLocks, waitOnLocks);
     QCOMPARE(int(cp.isolation), isolation);

@@ -66,8 +66,7 @@ inline QStringList Column(db::Transaction& tra, const QString& sql,
     QStringList out;
     auto cursor = tra.Open(sql, params);
     while (cursor->Fetch()) {
-        const db::ValueView v = cursor->Value(0);
-        out << (v.null ? QStringLiteral("<null>") : QString::fromUtf8(v.data, v.size));
+        out << (cursor->Value(0).null ? QStringLiteral("<null>") : cursor->Text(0));
     }
     return out;
 }

@@ -45,13 +45,15 @@ inline Row Padded(const Row& r) {
 // A database with NTAX_ITEM and the given rows, a log of every row change the table
 // sees (NTAX_CHANGES: operation, transaction, old and new code, written by triggers),
 // and a connections.ini whose "Quenza" entry opens it (MORVANE_CONNECTIONS points at it).
+// `charset` is the database's default character set (NONE: text in the bytes of
+// params.noneCodePage, which the entry names when it is not the default).
 class TestDatabase {
 public:
     TestDatabase(const db::ConnectParams& params, const std::vector<Row>& rows,
-                 const QString& iniFolder)
+                 const QString& iniFolder, const QString& charset = QStringLiteral("BIG_5"))
         : FParams(params) {
         {
-            auto att = ntax::CreateDatabase(FParams);
+            auto att = ntax::CreateDatabase(FParams, charset);
             std::vector<ntax::Category> categories;
             for (const Row& r : rows)
                 categories.push_back(ToCategory(r));
@@ -75,7 +77,9 @@ public:
         }
         const QString ini = iniFolder + QStringLiteral("/connections.ini");
         QFile::remove(ini);
-        ntax::WriteQuenzaEntry(ini, FParams.database, FParams.user, FParams.password);
+        ntax::WriteQuenzaEntry(
+            ini, FParams.database, FParams.user, FParams.password,
+            FParams.noneCodePage == QLatin1String("BIG5") ? QString() : FParams.noneCodePage);
         qputenv("MORVANE_CONNECTIONS", QFile::encodeName(ini));
     }
     ~TestDatabase() { qunsetenv("MORVANE_CONNECTIONS"); }
@@ -90,10 +94,8 @@ public:
         std::vector<Row> rows;
         while (cursor->Fetch()) {
             Row r;
-            for (int i = 0; i < 8; ++i) {
-                const db::ValueView v = cursor->Value(i);
-                r << (v.null ? QString() : QString::fromUtf8(v.data, v.size));
-            }
+            for (int i = 0; i < 8; ++i)
+                r << cursor->Text(i);
             rows.push_back(r);
         }
         return rows;
@@ -111,8 +113,7 @@ public:
         QSet<QString> txs;
         while (cursor->Fetch()) {
             const auto text = [&](int i) {
-                const db::ValueView v = cursor->Value(i);
-                return v.null ? QStringLiteral("-") : QString::fromUtf8(v.data, v.size);
+                return cursor->Value(i).null ? QStringLiteral("-") : cursor->Text(i);
             };
             out << text(0) + QLatin1Char(' ') + text(2) + QStringLiteral("->") + text(3);
             txs << text(1);

@@ -92,9 +92,8 @@ private Q_SLOTS:
                 auto cursor = tra->Open(QStringLiteral("SELECT C10 FROM T"), {});
                 QCOMPARE(cursor->Columns().at(0).charLength, 10);
                 QVERIFY(cursor->Fetch());
-                const db::ValueView v = cursor->Value(0);
-                QVERIFY(!v.null);
-                const QString got = QString::fromUtf8(v.data, v.size);
+                QVERIFY(!cursor->Value(0).null);
+                const QString got = cursor->Text(0);
                 QString expected = stored.leftJustified(10, QLatin1Char(' '));
                 if (trim)
                     while (expected.endsWith(QLatin1Char(' ')))
@@ -567,7 +566,7 @@ private Q_SLOTS:
             QVERIFY(cursor->Fetch());
             QStringList values;
             for (int i = 0; i < 4; ++i)
-                values << QString::fromUtf8(cursor->Value(i).data, cursor->Value(i).size);
+                values << cursor->Text(i);
             QCOMPARE(values, (QStringList{QStringLiteral("1"), QStringLiteral("12.50"),
                                           QStringLiteral("2024-02-29"), QStringLiteral("-7")}));
             QVERIFY(cursor->Value(4).null);

@@ -169,9 +169,8 @@ private Q_SLOTS:
             for (const ntax::Category& expected : samples) {
                 QVERIFY(cursor->Fetch());
                 for (int i = 0; i < 8; ++i) {
-                    const db::ValueView v = cursor->Value(i);
-                    QCOMPARE(v.null, expected[size_t(i)].isNull());
-                    QCOMPARE(QString::fromUtf8(v.data, v.size), expected[size_t(i)]);
+                    QCOMPARE(cursor->Value(i).null, expected[size_t(i)].isNull());
+                    QCOMPARE(cursor->Text(i), expected[size_t(i)]);
                 }
             }
             QVERIFY(!cursor->Fetch());

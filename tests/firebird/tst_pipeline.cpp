@@ -196,8 +196,6 @@ private Q_SLOTS:
             << "changed elsewhere" << db::DbError::Kind::Conflict << "another user";
         QTest::newRow("row deleted by another user")
             << "deleted elsewhere" << db::DbError::Kind::Conflict << "another user";
-        QTest::newRow("character Big5 cannot hold")
-            << "hangul" << db::DbError::Kind::Other << "character set";
     }
     void cancelAfterARefusedApplyRestoresTheLastAcceptedValues() {
         QFETCH(QString, refusal);
@@ -226,8 +224,6 @@ private Q_SLOTS:
                 cds->Edit();
                 if (refusal == QLatin1String("duplicate code"))
                     FPipe->Field(0)->SetAsString(QStringLiteral("01"));
-                else if (refusal == QLatin1String("hangul"))
-                    FPipe->Field(1)->SetAsString(QStringLiteral("한국 상품"));
                 else
                     FPipe->Field(1)->SetAsString(QStringLiteral("蔬果"));
             }

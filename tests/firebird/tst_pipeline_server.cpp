@@ -269,13 +269,17 @@ private Q_SLOTS:
         int conflicts = 0, refusedOther = 0, accepted = 0;
         const auto replay = [&](const TUpdateRecord& c) {
             const auto code = [](const std::vector<db::Param>& v) {
-                return QString::fromUtf8(v[0].text).trimmed();
+                return db::DecodeText(v[0].codec, v[0].text.constData(), int(v[0].text.size()))
+                    .trimmed();
             };
             const auto row = [](const std::vector<db::Param>& v) {
                 Row r;
                 for (int i = 0; i < 8; ++i)
                     r << (v[size_t(i)].null ? QString()
-                                            : Padded(QString::fromUtf8(v[size_t(i)].text), i));
+                                            : Padded(db::DecodeText(v[size_t(i)].codec,
+                                                                    v[size_t(i)].text.constData(),
+                                                                    int(v[size_t(i)].text.size())),
+                                                     i));
                 return r;
             };
             if (c.Kind != TUpdateKind::ukInsert) model.erase(code(c.OldValues));

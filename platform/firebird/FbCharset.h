@@ -1,0 +1,51 @@
+#pragma once
+// Internal to the Firebird driver: the codecs of the character sets whose bytes the
+// driver hands out as they are stored.
+//
+//   UTF8      Qt's UTF-8 conversion (UNICODE_FSS is fetched as UTF8 too).
+//   BIG_5     the engine's own BIG_5 mapping, read from the engine once per process:
+//             the maintained converters (glibc's BIG5, ICU's Big5 and CP950) disagree
+//             with it on more than a thousand codes (glibc maps 粧 to F9DB, which the
+//             engine reads as U+FFFD; it maps A145 to U+2027 where the engine has
+//             U+2022), and the bytes written must be exactly those the engine writes,
+//             or programs reading through the engine see other text.
+//   NONE      the bytes are the users' code page (BIG5 by default, CP950, ...), which
+//             the engine does not know: converted by glibc's iconv.
+//
+// Every other character set is fetched and sent as UTF-8, the engine converting.
+// Codecs are never freed: values keep pointers to them beyond their connection.
+
+#include "platform/firebird/FbApi.h"
+
+namespace fbi {
+
+constexpr unsigned CS_OCTETS = 1;
+constexpr unsigned CS_UNICODE_FSS = 3;
+constexpr unsigned CS_BIG_5 = 56;
+
+// The codec for columns of character set NONE holding text of `codePage` (an iconv
+// name). Throws DbError when iconv does not know it.
+const db::TextCodec* NoneCodec(const QString& codePage);
+
+// The engine's BIG_5, read through `attachment` the first time it is asked for.
+const db::TextCodec* Big5Codec(Status& status, Firebird::IAttachment* attachment,
+                               Firebird::ITransaction* transaction);
+
+// Encodes SQL text for a connection of character set `charset` (NONE: `noneCodePage`).
+// Throws DbError naming a character the set cannot hold.
+QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& noneCodePage);
+
+// True when the driver hands this character set's bytes out as they are stored.
+inline bool FetchedAsStored(unsigned charsetId) {
+    switch (charsetId & 0xFFu) {
+    case CS_NONE:
+    case CS_OCTETS:
+    case CS_UTF8:
+    case CS_BIG_5:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace fbi

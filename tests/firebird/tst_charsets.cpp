@@ -1,0 +1,365 @@
+// Character sets: the connection character set ServerCharSet names (or the database's
+// default), databases whose text columns are NONE holding Big5 bytes, BIG_5 or UTF8
+// read and written through the whole pipeline byte for byte, the engine's BIG_5 and
+// the driver's decoder agreeing on every code, and characters a column cannot hold
+// refused at save naming the field.
+
+#include "PipelineKit.h"
+
+#include <iconv.h>
+
+using pipetest::Row;
+using pipetest::TaxPipeline;
+using pipetest::TestDatabase;
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"03", "肉品水產", "4543-11", "肉品批發", "08", "4723-11", "肉品零售", "12"},
+    {"01", "米糧雜糧", "4541-11", "米糧批發", "06", "4721-11", "米糧零售", "08"},
+    {"17", QString(), "4541-99", QString(), QString(), "4721-99", QString(), QString()},
+    {"02", "蔬菜水果", "4542-11", "蔬菜水果批發", "10", "4722-11", "蔬菜水果零售", "15"},
+};
+const int kWidths[] = {10, 30, 10, 30, 2, 10, 30, 2};
+
+// Text in a code page, by glibc's iconv (independent of the driver's own codecs).
+QByteArray Encode(const QString& text, const char* codePage) {
+    iconv_t cd = iconv_open(codePage, "UTF-8");
+    QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 4, Qt::Uninitialized);
+    char* ip = in.data();
+    size_t il = size_t(in.size());
+    char* op = out.data();
+    size_t ol = size_t(out.size());
+    const size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    if (r == size_t(-1)) qFatal("iconv cannot encode %s", qPrintable(text));
+    out.truncate(op - out.data());
+    return out;
+}
+
+// The bytes a CHAR column of `width` holds for `text` in `charset`: the engine counts a
+// NONE column's characters in bytes.
+QByteArray Stored(const QString& text, int width, const QString& charset) {
+    if (charset == QLatin1String("UTF8"))
+        return (text + QString(width - text.size(), QLatin1Char(' '))).toUtf8();
+    QByteArray b = Encode(text, "BIG5");
+    const int chars = charset == QLatin1String("NONE") ? int(b.size()) : int(text.size());
+    return b + QByteArray(width - chars, ' ');
+}
+
+// A row as the pipeline shows it (Trim Char=False).
+Row Shown(const Row& r, const QString& charset) {
+    Row out;
+    for (int i = 0; i < 8; ++i) {
+        const QString v = r.value(i);
+        if (v.isNull()) {
+            out << QString();
+            continue;
+        }
+        const int chars =
+            charset == QLatin1String("NONE") ? int(Encode(v, "BIG5").size()) : int(v.size());
+        out << v + QString(kWidths[i] - chars, QLatin1Char(' '));
+    }
+    return out;
+}
+
+std::vector<Row> ShownSorted(std::vector<Row> rows, const QString& charset) {
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a[0] < b[0]; });
+    for (Row& r : rows)
+        r = Shown(r, charset);
+    return rows;
+}
+
+// The bytes the table holds in a column of the row with that code.
+QByteArray RawValue(const db::ConnectParams& params, const QString& column, const QString& code) {
+    auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(params);
+    auto tra = att->StartTransaction();
+    auto cursor = tra->Open(QStringLiteral("SELECT CAST(%1 AS VARCHAR(120) CHARACTER SET OCTETS) "
+                                           "FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?")
+                                .arg(column),
+                            {db::Param::Text(code)});
+    if (!cursor->Fetch()) return "<no row>";
+    const db::ValueView v = cursor->Value(0);
+    return v.null ? QByteArray("<null>") : QByteArray(v.data, v.size);
+}
+
+QString ConnectionCharset(db::Attachment& att) {
+    auto tra = att.StartTransaction();
+    return fbtest::Column(
+               *tra, QStringLiteral("SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A "
+                                    "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = "
+                                    "A.MON$CHARACTER_SET_ID WHERE A.MON$ATTACHMENT_ID = "
+                                    "CURRENT_CONNECTION"))
+        .value(0);
+}
+
+} // namespace
+
+class TestCharsets : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TestDatabase> FDb;
+    std::unique_ptr<TaxPipeline> FPipe;
+
+    // The sample rows in a fresh database of `charset`, and the window's pipeline on it.
+    bool OpenPipeline(const QString& charset) {
+        const QByteArray failure = testkit::FailureOf([&] {
+            FDb = std::make_unique<TestDatabase>(
+                fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("quenza.fdb"))), kRows,
+                FDir->path(), charset);
+            FPipe = std::make_unique<TaxPipeline>();
+            FPipe->Open();
+        });
+        if (!failure.isEmpty()) qWarning("%s", failure.constData());
+        return failure.isEmpty();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { RegisterFirebirdDriver(); }
+    void init() { FDir = fbtest::ScratchDir(); }
+    void cleanup() {
+        FPipe.reset();
+        FDb.reset();
+        FDir.reset();
+    }
+
+    void serverCharSetIsTheConnectionCharacterSet_data() {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("serverCharSet");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty: a BIG_5 database's default") << "BIG_5" << QString() << "BIG_5";
+        QTest::newRow("empty: a NONE database's default") << "NONE" << QString() << "NONE";
+        QTest::newRow("empty: a UTF8 database's default") << "UTF8" << QString() << "UTF8";
+        QTest::newRow("named, unlike the default") << "BIG_5"
+                                                   << "UTF8"
+                                                   << "UTF8";
+        QTest::newRow("named on a NONE database") << "NONE"
+                                                  << "BIG_5"
+                                                  << "BIG_5";
+    }
+    void serverCharSetIsTheConnectionCharacterSet() {
+        QFETCH(QString, database);
+        QFETCH(QString, serverCharSet);
+        QFETCH(QString, expected);
+        db::ConnectParams p = fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("c.fdb")));
+        FB_TRY(ntax::CreateDatabase(p, database));
+        p.charset = serverCharSet;
+        FB_TRY({
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
+            QCOMPARE(ConnectionCharset(*att), expected);
+        });
+    }
+
+    // Open, show, save and delete through the window's pipeline; what reaches the table
+    // is the column's own bytes, and rows with nulls and padded values are located.
+    void pipelineReadsAndWritesTheColumnsBytes_data() {
+        QTest::addColumn<QString>("charset");
+        QTest::newRow("NONE holding Big5") << "NONE";
+        QTest::newRow("BIG_5") << "BIG_5";
+        QTest::newRow("UTF8") << "UTF8";
+    }
+    void pipelineReadsAndWritesTheColumnsBytes() {
+        QFETCH(QString, charset);
+        QVERIFY(OpenPipeline(charset));
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        COMPARE_ROWS(FPipe->Rows(), ShownSorted(kRows, charset));
+        QCOMPARE(RawValue(FDb->Params(), QStringLiteral("TAX_ITEM_NAME"), QStringLiteral("01")),
+                 Stored(QStringLiteral("米糧雜糧"), 30, charset));
+
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        VERIFY_STEP([&] {
+            cds->Edit();
+            FPipe->Field(1)->SetAsString(QStringLiteral("蔬果類"));
+            cds->Post();
+        });
+        QVERIFY(FPipe->Locate(QStringLiteral("17"))); // nulls: located with IS NULL
+        VERIFY_STEP([&] {
+            cds->Edit();
+            FPipe->Field(4)->SetAsString(QStringLiteral("05"));
+            cds->Post();
+        });
+        QVERIFY(FPipe->Locate(QStringLiteral("03")));
+        VERIFY_STEP([&] { cds->Delete(); });
+        QCOMPARE(cds->ChangeCount(), 0);
+        QCOMPARE(FDb->Changes(),
+                 (QStringList{QStringLiteral("U 02->02"), QStringLiteral("U 17->17"),
+                              QStringLiteral("D 03->-")}));
+        QCOMPARE(RawValue(FDb->Params(), QStringLiteral("TAX_ITEM_NAME"), QStringLiteral("02")),
+                 Stored(QStringLiteral("蔬果類"), 30, charset));
+
+        std::vector<Row> expected = {kRows[1], kRows[2], kRows[3]};
+        expected[1][4] = QStringLiteral("05");
+        expected[2][1] = QStringLiteral("蔬果類");
+        TaxPipeline again;
+        VERIFY_STEP([&] { again.Open(); });
+        COMPARE_ROWS(again.Rows(), ShownSorted(expected, charset));
+        // A value read is sent back as it was read: the row is found again.
+        QVERIFY(again.Locate(QStringLiteral("02")));
+        VERIFY_STEP([&] {
+            again.CDS_TaxItem->Edit();
+            again.Field(7)->SetAsString(QStringLiteral("16"));
+            again.CDS_TaxItem->Post();
+        });
+        QCOMPARE(FDb->Changes(), QStringList{QStringLiteral("U 02->02")});
+    }
+
+    // NONE columns are read and written in the code page the connection entry names.
+    void noneColumnsUseTheEntrysCodePage() {
+        db::ConnectParams p = fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("hk.fdb")));
+        p.noneCodePage = QStringLiteral("BIG5-HKSCS");
+        const QString name = QStringLiteral("嘅咗啲"); // Hong Kong characters Big5 lacks
+        VERIFY_STEP([&] {
+            FDb = std::make_unique<TestDatabase>(
+                p,
+                std::vector<Row>{
+                    {"01", name, "4541-11", QString(), QString(), "4721-11", QString(), QString()}},
+                FDir->path(), QStringLiteral("NONE"));
+            FPipe = std::make_unique<TaxPipeline>();
+            FPipe->Open();
+        });
+        QCOMPARE(FPipe->Field(1)->AsString(), name + QString(24, QLatin1Char(' ')));
+        VERIFY_STEP([&] {
+            FPipe->CDS_TaxItem->Edit();
+            FPipe->Field(3)->SetAsString(name);
+            FPipe->CDS_TaxItem->Post();
+        });
+        QCOMPARE(RawValue(FDb->Params(), QStringLiteral("TAX_ITEM_NAME_A"), QStringLiteral("01")),
+                 Encode(name, "BIG5-HKSCS") + QByteArray(24, ' '));
+    }
+
+    // A character the column's set cannot hold is refused when the record is posted,
+    // naming the field and the character; nothing reaches the log or the table.
+    void characterTheColumnCannotHoldIsRefusedAtSave_data() {
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("character");
+        QTest::newRow("BIG_5, an emoji") << "BIG_5" << QStringLiteral("😀");
+        QTest::newRow("BIG_5, a simplified-only character") << "BIG_5" << QStringLiteral("们");
+        QTest::newRow("BIG_5, 粧: glibc's BIG5 has it, the engine's BIG_5 not")
+            << "BIG_5" << QStringLiteral("粧");
+        QTest::newRow("BIG_5, hangul") << "BIG_5" << QStringLiteral("한");
+        QTest::newRow("NONE holding Big5, an emoji") << "NONE" << QStringLiteral("😀");
+        QTest::newRow("NONE holding Big5, a simplified-only character")
+            << "NONE" << QStringLiteral("们");
+    }
+    void characterTheColumnCannotHoldIsRefusedAtSave() {
+        QFETCH(QString, charset);
+        QFETCH(QString, character);
+        QVERIFY(OpenPipeline(charset));
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        const std::vector<Row> before = FPipe->Rows();
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        cds->Edit();
+        FPipe->Field(3)->SetAsString(QStringLiteral("蔬菜") + character);
+        try {
+            cds->Post();
+            QFAIL("the character was accepted");
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(QStringLiteral("國稅局批發名稱")), e.what());
+            QVERIFY2(message.contains(character), e.what());
+        }
+        QCOMPARE(cds->State(), dsEdit);
+        QCOMPARE(cds->ChangeCount(), 0);
+        QCOMPARE(FDb->Changes(), QStringList());
+        cds->Cancel();
+        COMPARE_ROWS(FPipe->Rows(), before);
+    }
+
+    // Every code of the Big5 range: what the engine's BIG_5 reads and what the driver's
+    // decoder reads from the same bytes; and every character the driver writes, the
+    // bytes the engine writes for it. Characters the engine's BIG_5 lacks are refused.
+    void driverAndEngineAgreeOnTheWholeBig5Range() {
+        db::ConnectParams p = fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("b.fdb")));
+        FB_TRY(ntax::CreateDatabase(p, QStringLiteral("BIG_5")));
+        p.charset = QStringLiteral("BIG_5");
+        std::unique_ptr<db::Attachment> att;
+        FB_TRY(att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p));
+        auto tra = att->StartTransaction();
+        std::unique_ptr<db::Cursor> cursor;
+        FB_TRY(cursor = tra->Open(QStringLiteral(R"(
+EXECUTE BLOCK RETURNS (CODE INTEGER, B VARCHAR(1) CHARACTER SET BIG_5,
+                       U VARCHAR(4) CHARACTER SET OCTETS) AS
+  DECLARE HI INTEGER = 161;
+  DECLARE LO INTEGER;
+BEGIN
+  WHILE (HI <= 254) DO BEGIN
+    LO = 64;
+    WHILE (LO <= 254) DO BEGIN
+      IF (LO <= 126 OR LO >= 161) THEN BEGIN
+        CODE = HI * 256 + LO;
+        B = CAST(CAST(ASCII_CHAR(HI) || ASCII_CHAR(LO) AS VARCHAR(2) CHARACTER SET OCTETS)
+                 AS VARCHAR(1) CHARACTER SET BIG_5);
+        U = CAST(CAST(B AS VARCHAR(1) CHARACTER SET UTF8) AS VARCHAR(4) CHARACTER SET OCTETS);
+        SUSPEND;
+      END
+      LO = LO + 1;
+    END
+    HI = HI + 1;
+  END
+END)"),
+                                  {}));
+        const db::TextCodec* big5 = cursor->Columns().at(1).codec;
+        QVERIFY(big5);
+        QCOMPARE(big5->Name(), QStringLiteral("BIG_5"));
+        int codes = 0;
+        QString written; // every character the engine reads, once
+        QSet<QString> seen;
+        while (cursor->Fetch()) {
+            ++codes;
+            const db::ValueView raw = cursor->Value(1);
+            const int code = cursor->Text(0).toInt();
+            QCOMPARE(QByteArray(raw.data, raw.size),
+                     QByteArray(1, char(code >> 8)) + char(code & 0xFF));
+            const db::ValueView utf8 = cursor->Value(2); // the engine's reading, as UTF-8
+            const QString engine = QString::fromUtf8(utf8.data, utf8.size);
+            if (cursor->Text(1) != engine)
+                QFAIL(qPrintable(QStringLiteral("code %1: the engine reads %2, the driver %3")
+                                     .arg(code, 4, 16)
+                                     .arg(engine, cursor->Text(1))));
+            if (engine != QStringLiteral("\uFFFD") && !seen.contains(engine)) {
+                seen.insert(engine);
+                written += engine;
+            }
+        }
+        QCOMPARE(codes, 94 * 157);
+
+        // Writing: the driver's bytes for each character against the engine's.
+        for (qsizetype at = 0; at < written.size(); at += 5000) {
+            const QString part = written.mid(at, 5000);
+            QByteArray mine;
+            char32_t bad = 0;
+            QVERIFY2(big5->Encode(part, mine, bad), qPrintable(QString::fromUcs4(&bad, 1)));
+            auto engine = tra->Open(QStringLiteral("SELECT CAST(CAST(CAST(? AS VARCHAR(5000) "
+                                                   "CHARACTER SET UTF8) AS VARCHAR(5000) "
+                                                   "CHARACTER SET BIG_5) AS VARCHAR(10000) "
+                                                   "CHARACTER SET OCTETS) FROM RDB$DATABASE"),
+                                    {db::Param::Text(part)});
+            QVERIFY(engine->Fetch());
+            const db::ValueView v = engine->Value(0);
+            QCOMPARE(QByteArray(v.data, v.size), mine);
+        }
+
+        // Characters outside the engine's BIG_5, some of which glibc's BIG5 has.
+        const QString outside = QStringLiteral("粧碁銹裏墻恒嫺€们😀");
+        fbtest::ExecCommit(*att,
+                           QStringLiteral("CREATE TABLE T (V VARCHAR(10) CHARACTER SET BIG_5)"));
+        for (const uint c : outside.toUcs4()) {
+            const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            QByteArray out;
+            char32_t bad = 0;
+            QVERIFY2(!big5->Encode(ch, out, bad), qPrintable(ch));
+            QCOMPARE(uint(bad), c);
+            try {
+                fbtest::ExecCommit(*att, QStringLiteral("INSERT INTO T (V) VALUES (?)"),
+                                   {db::Param::Text(ch)});
+                QFAIL(qPrintable(QStringLiteral("the engine took %1").arg(ch)));
+            } catch (const db::DbError& e) {
+                QVERIFY2(e.message().contains(QLatin1String("transliterate")), e.what());
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCharsets)
+#include "tst_charsets.moc"
