@@ -25,13 +25,13 @@ Q_NAMESPACE
 
 // The action a button performs.
 enum TDBButtonType {
-    nbCustom,  // none: the button only fires its events
+    nbCustom, // none: the button only fires its events
     nbFirst,
     nbPrior,
     nbNext,
     nbLast,
-    nbInsert,  // a new row before the current one
-    nbAppend,  // a new row at the end
+    nbInsert, // a new row before the current one
+    nbAppend, // a new row at the end
     nbDelete,
     nbEdit,
     nbPost,
@@ -75,23 +75,42 @@ constexpr TDBBDisableReasons operator&(TDBBDisableReasons A, TDBBDisableReasons 
     return TDBBDisableReasons(quint8(A) & quint8(B));
 }
 // The one-element set of a reason.
-constexpr TDBBDisableReasons ReasonSet(TDBBDisableReason R) { return TDBBDisableReasons(quint8(1u << R)); }
+constexpr TDBBDisableReasons ReasonSet(TDBBDisableReason R) {
+    return TDBBDisableReasons(quint8(1u << R));
+}
 constexpr TDBBDisableReasons ReasonSet(std::initializer_list<TDBBDisableReason> Rs) {
     quint8 bits = 0;
-    for (TDBBDisableReason R : Rs) bits = quint8(bits | (1u << R));
+    for (TDBBDisableReason R : Rs)
+        bits = quint8(bits | (1u << R));
     return TDBBDisableReasons(bits);
 }
-constexpr TDBBDisableReasons operator|(TDBBDisableReasons A, TDBBDisableReason R) { return A | ReasonSet(R); }
-constexpr bool Contains(TDBBDisableReasons S, TDBBDisableReason R) { return (quint8(S) >> R) & 1u; }
-constexpr bool IsEmpty(TDBBDisableReasons S) { return quint8(S) == 0; }
-constexpr quint8 ToByte(TDBBDisableReasons S) { return quint8(S); }
+constexpr TDBBDisableReasons operator|(TDBBDisableReasons A, TDBBDisableReason R) {
+    return A | ReasonSet(R);
+}
+constexpr bool Contains(TDBBDisableReasons S, TDBBDisableReason R) {
+    return (quint8(S) >> R) & 1u;
+}
+constexpr bool IsEmpty(TDBBDisableReasons S) {
+    return quint8(S) == 0;
+}
+constexpr quint8 ToByte(TDBBDisableReasons S) {
+    return quint8(S);
+}
 
 } // namespace DBBtnCmn
 
-using DBBtnCmn::TDBBDisableReason;
-using DBBtnCmn::TDBBDisableReasons;
-using DBBtnCmn::TDBButtonLanguage;
-using DBBtnCmn::TDBButtonType;
+using DBBtnCmn::blGerman;
+using DBBtnCmn::blHebrew;
+using DBBtnCmn::blPortugues;
+using DBBtnCmn::blSpanish;
+using DBBtnCmn::blUSEnglish;
+using DBBtnCmn::Contains;
+using DBBtnCmn::drBOF;
+using DBBtnCmn::drEditing;
+using DBBtnCmn::drEmpty;
+using DBBtnCmn::drEOF;
+using DBBtnCmn::drNotEditing;
+using DBBtnCmn::drReadonly;
 using DBBtnCmn::nbAppend;
 using DBBtnCmn::nbCancel;
 using DBBtnCmn::nbCustom;
@@ -104,19 +123,11 @@ using DBBtnCmn::nbNext;
 using DBBtnCmn::nbPost;
 using DBBtnCmn::nbPrior;
 using DBBtnCmn::nbRefresh;
-using DBBtnCmn::blGerman;
-using DBBtnCmn::blHebrew;
-using DBBtnCmn::blPortugues;
-using DBBtnCmn::blSpanish;
-using DBBtnCmn::blUSEnglish;
-using DBBtnCmn::drBOF;
-using DBBtnCmn::drEditing;
-using DBBtnCmn::drEmpty;
-using DBBtnCmn::drEOF;
-using DBBtnCmn::drNotEditing;
-using DBBtnCmn::drReadonly;
-using DBBtnCmn::Contains;
 using DBBtnCmn::ReasonSet;
+using DBBtnCmn::TDBBDisableReason;
+using DBBtnCmn::TDBBDisableReasons;
+using DBBtnCmn::TDBButtonLanguage;
+using DBBtnCmn::TDBButtonType;
 
 inline constexpr int DBButtonTypeCount = nbRefresh + 1;
 inline constexpr int DBButtonLanguageCount = blSpanish + 1;
@@ -137,8 +148,8 @@ using TAfterActionEvent = TEvent<QObject* /*Sender*/, bool& /*Error*/>;
 
 // Used by automatic naming: dbSBtn + suffix.
 inline constexpr QStringView DBButtonNameSuffixes[DBButtonTypeCount] = {
-    u"",     u"First",  u"Prior",  u"Next", u"Last",   u"New",
-    u"Append", u"Delete", u"Edit", u"Save", u"Cancel", u"Refresh",
+    u"",       u"First",  u"Prior", u"Next", u"Last",   u"New",
+    u"Append", u"Delete", u"Edit",  u"Save", u"Cancel", u"Refresh",
 };
 
 // The default glyph of a type is the resource "dbn_" + its glyph name; appending
@@ -177,14 +188,14 @@ inline constexpr QStringView DBButtonHints[DBButtonLanguageCount][DBButtonTypeCo
     {u"", u"First", u"Prior", u"Next", u"Last", u"New", u"New", u"Delete", u"Edit", u"Save",
      u"Cancel", u"Refresh"},
     // blHebrew
-    {u"", u"ראשונה", u"הקודמת", u"הבאה", u"האחרונה", u"חדשה", u"חדשה", u"מחיקה", u"עריכה",
-     u"שמירה", u"ביטול", u"רענון"},
+    {u"", u"ראשונה", u"הקודמת", u"הבאה", u"האחרונה", u"חדשה", u"חדשה", u"מחיקה", u"עריכה", u"שמירה",
+     u"ביטול", u"רענון"},
     // blPortugues
     {u"", u"Primeiro", u"Anterior", u"Próximo", u"Último", u"Insere", u"Insere", u"Exclui",
      u"Edita", u"Salva", u"Cancela", u"Atualiza"},
     // blGerman
-    {u"", u"Anfang", u"Zurück", u"Vor", u"Ende", u"Neu", u"Neu", u"Löschen", u"Ändern",
-     u"Sichern", u"Abbrechen", u"Aktualisieren"},
+    {u"", u"Anfang", u"Zurück", u"Vor", u"Ende", u"Neu", u"Neu", u"Löschen", u"Ändern", u"Sichern",
+     u"Abbrechen", u"Aktualisieren"},
     // blSpanish
     {u"", u"Primero", u"Anterior", u"Siguiente", u"Último", u"Insertar", u"Insertar", u"Borrar",
      u"Editar", u"Guardar", u"Cancelar", u"Actualizar"},

@@ -111,7 +111,8 @@ void Triangle(QPainter& p, int tipX, int dir, const QColor& fill) {
 // A line of Thick pixels' height through the given points.
 void Stroke(QPainter& p, const QPolygon& points, int thick, const QColor& c) {
     p.setPen(QPen(c, 1));
-    for (int t = 0; t < thick; ++t) p.drawPolyline(points.translated(0, t));
+    for (int t = 0; t < thick; ++t)
+        p.drawPolyline(points.translated(0, t));
 }
 
 } // namespace
@@ -142,10 +143,10 @@ int main(int argc, char** argv) {
     Glyph(dir, "EDIT", 14, [](QPainter& p) {
         // A pencil lying from bottom left to top right.
         for (int i = 0; i < 8; ++i) {
-            p.fillRect(3 + i, 9 - i, 1, 1, Black);  // upper edge
+            p.fillRect(3 + i, 9 - i, 1, 1, Black);   // upper edge
             p.fillRect(4 + i, 10 - i, 1, 1, Yellow); // body
             p.fillRect(5 + i, 10 - i, 1, 1, Yellow);
-            p.fillRect(5 + i, 11 - i, 1, 1, Black);  // lower edge
+            p.fillRect(5 + i, 11 - i, 1, 1, Black); // lower edge
         }
         p.fillRect(11, 2, 1, 1, Red);
         p.fillRect(12, 2, 1, 1, Red);

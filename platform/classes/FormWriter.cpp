@@ -154,8 +154,8 @@ private:
             const QVariant declared = Storer ? Storer->StoredDefault(name) : QVariant();
             const bool compare = declared.isValid() || i < freshCount;
             const QVariant fv = declared.isValid() ? declared
-                                : compare ? Fresh->metaObject()->property(i).read(Fresh)
-                                          : QVariant();
+                                : compare          ? Fresh->metaObject()->property(i).read(Fresh)
+                                                   : QVariant();
             const QString key = Prefix + name;
             if (kind == Kind::Object) {
                 WriteObjectProperty(Out, p, formprops::ObjectOf(v),

@@ -138,7 +138,8 @@ void CloseGlyph(QPainter& p) {
     p.setBrush(QColor(170, 120, 60));
     p.drawRect(QRectF(1.5, 1.5, 9, 13));
     p.setBrush(QColor(120, 80, 40));
-    p.drawPolygon(QPolygonF({QPointF(1.5, 1.5), QPointF(6.5, 3.5), QPointF(6.5, 15.5), QPointF(1.5, 14.5)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(1.5, 1.5), QPointF(6.5, 3.5), QPointF(6.5, 15.5), QPointF(1.5, 14.5)}));
     p.setPen(QPen(QColor(200, 30, 30), 2.2, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(QPointF(9, 8), QPointF(16, 8));
     p.setPen(Qt::NoPen);

@@ -76,10 +76,11 @@ struct TShownBox {
 class TRecordedDialogs {
 public:
     explicit TRecordedDialogs(TModalResult Answer = mrOk) : FAnswer(Answer) {
-        FPrevious = SetMessageDlgHandler([this](const QString& Msg, TMsgDlgType T, TMsgDlgButtons B, int H) {
-            shown.push_back({Msg, T, B, H});
-            return FAnswer;
-        });
+        FPrevious = SetMessageDlgHandler(
+            [this](const QString& Msg, TMsgDlgType T, TMsgDlgButtons B, int H) {
+                shown.push_back({Msg, T, B, H});
+                return FAnswer;
+            });
     }
     ~TRecordedDialogs() { SetMessageDlgHandler(FPrevious); }
     TRecordedDialogs(const TRecordedDialogs&) = delete;

@@ -2,8 +2,8 @@
 // sees them, the one-byte disable-reason set, the hint table's texts, IsDefaultHint,
 // and the button data link's three callbacks on a real in-memory dataset.
 
-#include "dbbuttons/DBBtnCmn.h"
 #include "ButtonTestKit.h"
+#include "dbbuttons/DBBtnCmn.h"
 
 #include <QMetaEnum>
 #include <QTest>
@@ -30,14 +30,16 @@ private Q_SLOTS:
 void TstDBBtnCmn::enumerationNamesInOrdinalOrder_data() {
     QTest::addColumn<QMetaEnum>("enumeration");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("TDBButtonType") << QMetaEnum::fromType<TDBButtonType>()
-                                   << QStringList{"nbCustom", "nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert",
-                                                  "nbAppend", "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
-    QTest::newRow("TDBButtonLanguage") << QMetaEnum::fromType<TDBButtonLanguage>()
-                                       << QStringList{"blUSEnglish", "blHebrew", "blPortugues", "blGerman", "blSpanish"};
-    QTest::newRow("TDBBDisableReason") << QMetaEnum::fromType<TDBBDisableReason>()
-                                       << QStringList{"drBOF", "drEOF", "drReadonly", "drNotEditing", "drEditing",
-                                                      "drEmpty"};
+    QTest::newRow("TDBButtonType")
+        << QMetaEnum::fromType<TDBButtonType>()
+        << QStringList{"nbCustom", "nbFirst",  "nbPrior", "nbNext", "nbLast",   "nbInsert",
+                       "nbAppend", "nbDelete", "nbEdit",  "nbPost", "nbCancel", "nbRefresh"};
+    QTest::newRow("TDBButtonLanguage")
+        << QMetaEnum::fromType<TDBButtonLanguage>()
+        << QStringList{"blUSEnglish", "blHebrew", "blPortugues", "blGerman", "blSpanish"};
+    QTest::newRow("TDBBDisableReason")
+        << QMetaEnum::fromType<TDBBDisableReason>()
+        << QStringList{"drBOF", "drEOF", "drReadonly", "drNotEditing", "drEditing", "drEmpty"};
 }
 
 void TstDBBtnCmn::enumerationNamesInOrdinalOrder() {
@@ -91,8 +93,10 @@ void TstDBBtnCmn::hintTableTexts() {
     // single characters.
     for (int t = nbFirst; t < DBButtonTypeCount; ++t)
         for (QChar c : DBButtonHints[blHebrew][t])
-            QVERIFY2(c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA, qPrintable(DBButtonHints[blHebrew][t].toString()));
-    QCOMPARE(DBButtonHints[blHebrew][nbFirst], QStringView(u"\u05E8\u05D0\u05E9\u05D5\u05E0\u05D4"));
+            QVERIFY2(c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA,
+                     qPrintable(DBButtonHints[blHebrew][t].toString()));
+    QCOMPARE(DBButtonHints[blHebrew][nbFirst],
+             QStringView(u"\u05E8\u05D0\u05E9\u05D5\u05E0\u05D4"));
     QCOMPARE(DBButtonHints[blGerman][nbPrior], QStringView(u"Zur\u00FCck"));
     QCOMPARE(DBButtonHints[blGerman][nbEdit], QStringView(u"\u00C4ndern"));
     QCOMPARE(DBButtonHints[blPortugues][nbLast], QStringView(u"\u00DAltimo"));
@@ -104,16 +108,20 @@ void TstDBBtnCmn::isDefaultHint_data() {
     QTest::addColumn<bool>("expected");
     for (int l = 0; l < DBButtonLanguageCount; ++l) {
         const QString lang = QString::fromLatin1(QMetaEnum::fromType<TDBButtonLanguage>().key(l));
-        QTest::newRow(qPrintable("empty text, " + lang)) << QString() << TDBButtonLanguage(l) << true;
-        QTest::newRow(qPrintable("lower-case next, " + lang)) << QStringLiteral("next") << TDBButtonLanguage(l) << false;
+        QTest::newRow(qPrintable("empty text, " + lang))
+            << QString() << TDBButtonLanguage(l) << true;
+        QTest::newRow(qPrintable("lower-case next, " + lang))
+            << QStringLiteral("next") << TDBButtonLanguage(l) << false;
     }
     QTest::newRow("Next in English") << QStringLiteral("Next") << blUSEnglish << true;
     QTest::newRow("Next in German") << QStringLiteral("Next") << blGerman << false;
     QTest::newRow("Vor in German") << QStringLiteral("Vor") << blGerman << true;
     QTest::newRow("Hebrew next in Hebrew") << QStringLiteral("הבאה") << blHebrew << true;
-    QTest::newRow("Anterior in Spanish and Portuguese") << QStringLiteral("Anterior") << blSpanish << true;
+    QTest::newRow("Anterior in Spanish and Portuguese")
+        << QStringLiteral("Anterior") << blSpanish << true;
     QTest::newRow("user hint") << QStringLiteral("Save the category") << blUSEnglish << false;
-    QTest::newRow("default with a trailing space") << QStringLiteral("Save ") << blUSEnglish << false;
+    QTest::newRow("default with a trailing space")
+        << QStringLiteral("Save ") << blUSEnglish << false;
 }
 
 void TstDBBtnCmn::isDefaultHint() {
@@ -150,9 +158,15 @@ void TstDBBtnCmn::dataLinkCallbacks() {
     QCOMPARE(a, 1); // linking to an open dataset makes it active
     a = e = d = 0;
     const std::map<QString, std::function<void()>> ops{
-        {"Next", [&] { bench.cds->Next(); }},   {"Last", [&] { bench.cds->Last(); }},
-        {"Edit", [&] { bench.cds->Edit(); }},   {"Close", [&] { bench.cds->Close(); }},
-        {"Prior", [&] { bench.cds->Prior(); bench.cds->Prior(); }},
+        {"Next", [&] { bench.cds->Next(); }},
+        {"Last", [&] { bench.cds->Last(); }},
+        {"Edit", [&] { bench.cds->Edit(); }},
+        {"Close", [&] { bench.cds->Close(); }},
+        {"Prior",
+         [&] {
+             bench.cds->Prior();
+             bench.cds->Prior();
+         }},
     };
     if (operation == "Prior") bench.cds->Prior(); // on the first row already: Bof is set now
     a = e = d = 0;

@@ -26,7 +26,9 @@ QImage Solid(int W, int H, QColor C) {
     return img;
 }
 
-QImage Argb(const QImage& I) { return I.convertToFormat(QImage::Format_ARGB32); }
+QImage Argb(const QImage& I) {
+    return I.convertToFormat(QImage::Format_ARGB32);
+}
 
 QString TypeName(TDBButtonType T) {
     return QString::fromLatin1(QMetaEnum::fromType<TDBButtonType>().valueToKey(T));
@@ -65,7 +67,9 @@ void TstDBSBtnNaming::initTestCase() {
     RegisterDBButtonClasses();
 }
 
-void TstDBSBtnNaming::init() { DefaultDBButtonLanguage = blUSEnglish; }
+void TstDBSBtnNaming::init() {
+    DefaultDBButtonLanguage = blUSEnglish;
+}
 
 void TstDBSBtnNaming::automaticNames_data() {
     QTest::addColumn<QStringList>("existing");
@@ -74,8 +78,10 @@ void TstDBSBtnNaming::automaticNames_data() {
     QTest::addColumn<TDBButtonType>("to");
     QTest::addColumn<QString>("expected");
     QStringList firstTo64{"dbSBtnFirst"}, firstTo63{"dbSBtnFirst"};
-    for (int n = 1; n <= 64; ++n) firstTo64 << QStringLiteral("dbSBtnFirst%1").arg(n);
-    for (int n = 1; n <= 63; ++n) firstTo63 << QStringLiteral("dbSBtnFirst%1").arg(n);
+    for (int n = 1; n <= 64; ++n)
+        firstTo64 << QStringLiteral("dbSBtnFirst%1").arg(n);
+    for (int n = 1; n <= 63; ++n)
+        firstTo63 << QStringLiteral("dbSBtnFirst%1").arg(n);
     QStringList firstTo65 = firstTo64;
     firstTo65 << "dbSBtnFirst65";
 
@@ -83,36 +89,43 @@ void TstDBSBtnNaming::automaticNames_data() {
         << QStringList{} << "DBSpeedButton1" << nbCustom << nbFirst << "dbSBtnFirst";
     QTest::newRow("name taken: the number the name carries")
         << QStringList{"dbSBtnFirst"} << "DBSpeedButton2" << nbCustom << nbFirst << "dbSBtnFirst2";
-    QTest::newRow("name taken, DBSpeedButton7") << QStringList{"dbSBtnFirst"} << "DBSpeedButton7" << nbCustom << nbFirst
-                                                << "dbSBtnFirst7";
-    QTest::newRow("taken whatever the case") << QStringList{"DBSBTNFIRST"} << "DBSpeedButton1" << nbCustom << nbFirst
-                                             << "dbSBtnFirst1";
+    QTest::newRow("name taken, DBSpeedButton7")
+        << QStringList{"dbSBtnFirst"} << "DBSpeedButton7" << nbCustom << nbFirst << "dbSBtnFirst7";
+    QTest::newRow("taken whatever the case")
+        << QStringList{"DBSBTNFIRST"} << "DBSpeedButton1" << nbCustom << nbFirst << "dbSBtnFirst1";
     QTest::newRow("numbered name taken too: the next number")
-        << QStringList{"dbSBtnFirst", "dbSBtnFirst2"} << "DBSpeedButton2" << nbCustom << nbFirst << "dbSBtnFirst3";
-    QTest::newRow("first2 to prior, free") << QStringList{} << "dbSBtnFirst2" << nbFirst << nbPrior << "dbSBtnPrior";
-    QTest::newRow("first2 to prior, taken") << QStringList{"dbSBtnPrior"} << "dbSBtnFirst2" << nbFirst << nbPrior
-                                            << "dbSBtnPrior2";
-    QTest::newRow("first2 to prior, taken twice") << QStringList{"dbSBtnPrior", "dbSBtnPrior2"} << "dbSBtnFirst2"
-                                                  << nbFirst << nbPrior << "dbSBtnPrior3";
-    QTest::newRow("insert button is named New") << QStringList{} << "DBSpeedButton1" << nbCustom << nbInsert
-                                                << "dbSBtnNew";
-    QTest::newRow("bare prefix of a custom button") << QStringList{} << "dbSBtn" << nbCustom << nbNext << "dbSBtnNext";
-    QTest::newRow("to custom: the class's name") << QStringList{} << "dbSBtnNext" << nbNext << nbCustom
-                                                 << "DBSpeedButton1";
+        << QStringList{"dbSBtnFirst", "dbSBtnFirst2"} << "DBSpeedButton2" << nbCustom << nbFirst
+        << "dbSBtnFirst3";
+    QTest::newRow("first2 to prior, free")
+        << QStringList{} << "dbSBtnFirst2" << nbFirst << nbPrior << "dbSBtnPrior";
+    QTest::newRow("first2 to prior, taken")
+        << QStringList{"dbSBtnPrior"} << "dbSBtnFirst2" << nbFirst << nbPrior << "dbSBtnPrior2";
+    QTest::newRow("first2 to prior, taken twice")
+        << QStringList{"dbSBtnPrior", "dbSBtnPrior2"} << "dbSBtnFirst2" << nbFirst << nbPrior
+        << "dbSBtnPrior3";
+    QTest::newRow("insert button is named New")
+        << QStringList{} << "DBSpeedButton1" << nbCustom << nbInsert << "dbSBtnNew";
+    QTest::newRow("bare prefix of a custom button")
+        << QStringList{} << "dbSBtn" << nbCustom << nbNext << "dbSBtnNext";
+    QTest::newRow("to custom: the class's name")
+        << QStringList{} << "dbSBtnNext" << nbNext << nbCustom << "DBSpeedButton1";
     QTest::newRow("to custom, taken: the number the name carries")
         << QStringList{"DBSpeedButton1"} << "dbSBtnNext3" << nbNext << nbCustom << "DBSpeedButton3";
-    QTest::newRow("user's name is kept") << QStringList{} << "SaveButton" << nbCustom << nbPost << "SaveButton";
-    QTest::newRow("number 0 is no automatic name") << QStringList{} << "DBSpeedButton0" << nbCustom << nbFirst
-                                                   << "DBSpeedButton0";
-    QTest::newRow("other type's name is kept") << QStringList{} << "dbSBtnLast" << nbFirst << nbPrior << "dbSBtnLast";
+    QTest::newRow("user's name is kept")
+        << QStringList{} << "SaveButton" << nbCustom << nbPost << "SaveButton";
+    QTest::newRow("number 0 is no automatic name")
+        << QStringList{} << "DBSpeedButton0" << nbCustom << nbFirst << "DBSpeedButton0";
+    QTest::newRow("other type's name is kept")
+        << QStringList{} << "dbSBtnLast" << nbFirst << nbPrior << "dbSBtnLast";
     QTest::newRow("number 64 is the last that can be taken")
         << firstTo63 << "DBSpeedButton1" << nbCustom << nbFirst << "dbSBtnFirst64";
-    QTest::newRow("number 65 free but never taken") << firstTo64 << "DBSpeedButton1" << nbCustom << nbFirst
-                                                    << "DBSpeedButton1";
-    QTest::newRow("all up to 65 taken: name kept") << firstTo65 << "DBSpeedButton1" << nbCustom << nbFirst
-                                                   << "DBSpeedButton1";
+    QTest::newRow("number 65 free but never taken")
+        << firstTo64 << "DBSpeedButton1" << nbCustom << nbFirst << "DBSpeedButton1";
+    QTest::newRow("all up to 65 taken: name kept")
+        << firstTo65 << "DBSpeedButton1" << nbCustom << nbFirst << "DBSpeedButton1";
     QTest::newRow("search starting above 65 goes on")
-        << QStringList{"dbSBtnFirst", "dbSBtnFirst70"} << "DBSpeedButton70" << nbCustom << nbFirst << "dbSBtnFirst71";
+        << QStringList{"dbSBtnFirst", "dbSBtnFirst70"} << "DBSpeedButton70" << nbCustom << nbFirst
+        << "dbSBtnFirst71";
 }
 
 void TstDBSBtnNaming::automaticNames() {
@@ -122,7 +135,8 @@ void TstDBSBtnNaming::automaticNames() {
     QFETCH(TDBButtonType, to);
     QFETCH(QString, expected);
     TComponent form;
-    for (const QString& n : existing) (new TComponent(&form))->SetName(n);
+    for (const QString& n : existing)
+        (new TComponent(&form))->SetName(n);
     auto* b = new TDBSpeedButton(&form);
     b->SetName(name);
     b->SetDataButtonType(from);
@@ -157,15 +171,24 @@ void TstDBSBtnNaming::nameMatchesPattern_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("the prefix itself") << "dbSBtnFirst" << "dbSBtnFirst" << true;
-    QTest::newRow("prefix longer than the name") << "dbSBtn" << "dbSBtnFirst" << false;
-    QTest::newRow("prefix and a number") << "dbSBtnFirst12" << "dbSBtnFirst" << true;
-    QTest::newRow("prefix and 0") << "dbSBtnFirst0" << "dbSBtnFirst" << false;
-    QTest::newRow("prefix and a negative number") << "dbSBtnFirst-3" << "dbSBtnFirst" << false;
-    QTest::newRow("prefix in another case") << "dbsbtnfirst2" << "dbSBtnFirst" << false;
-    QTest::newRow("prefix and letters") << "dbSBtnFirstRow" << "dbSBtnFirst" << false;
-    QTest::newRow("number too large for an integer") << "dbSBtnFirst99999999999" << "dbSBtnFirst" << false;
-    QTest::newRow("another name") << "SaveButton" << "DBSpeedButton" << false;
+    QTest::newRow("the prefix itself") << "dbSBtnFirst"
+                                       << "dbSBtnFirst" << true;
+    QTest::newRow("prefix longer than the name") << "dbSBtn"
+                                                 << "dbSBtnFirst" << false;
+    QTest::newRow("prefix and a number") << "dbSBtnFirst12"
+                                         << "dbSBtnFirst" << true;
+    QTest::newRow("prefix and 0") << "dbSBtnFirst0"
+                                  << "dbSBtnFirst" << false;
+    QTest::newRow("prefix and a negative number") << "dbSBtnFirst-3"
+                                                  << "dbSBtnFirst" << false;
+    QTest::newRow("prefix in another case") << "dbsbtnfirst2"
+                                            << "dbSBtnFirst" << false;
+    QTest::newRow("prefix and letters") << "dbSBtnFirstRow"
+                                        << "dbSBtnFirst" << false;
+    QTest::newRow("number too large for an integer") << "dbSBtnFirst99999999999"
+                                                     << "dbSBtnFirst" << false;
+    QTest::newRow("another name") << "SaveButton"
+                                  << "DBSpeedButton" << false;
 }
 
 void TstDBSBtnNaming::nameMatchesPattern() {
@@ -185,7 +208,8 @@ void TstDBSBtnNaming::hintOnTypeChange_data() {
     QTest::newRow("default hint in German") << blGerman << "Zurück" << nbNext << "Vor";
     QTest::newRow("Hebrew") << blHebrew << "" << nbDelete << "מחיקה";
     QTest::newRow("user hint is kept") << blUSEnglish << "Go on" << nbNext << "Go on";
-    QTest::newRow("another language's default counts as the user's") << blUSEnglish << "Vor" << nbLast << "Vor";
+    QTest::newRow("another language's default counts as the user's")
+        << blUSEnglish << "Vor" << nbLast << "Vor";
     QTest::newRow("to custom: hint untouched") << blUSEnglish << "Next" << nbCustom << "Next";
 }
 
@@ -307,7 +331,8 @@ void TstDBSBtnNaming::defaultGlyphArtwork() {
             if (qAlpha(normal.pixel(x, y))) ++opaqueNormal;
             const QRgb d = disabled.pixel(x, y);
             if (!qAlpha(d)) continue;
-            QVERIFY2(qRed(d) == qGreen(d) && qGreen(d) == qBlue(d), qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
+            QVERIFY2(qRed(d) == qGreen(d) && qGreen(d) == qBlue(d),
+                     qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
             if (qRed(d) > 64 && qRed(d) < 192) ++grey;
         }
     QVERIFY(opaqueNormal > 0);
@@ -315,7 +340,8 @@ void TstDBSBtnNaming::defaultGlyphArtwork() {
     // Sixteen colours at most, transparency included.
     QSet<QRgb> colours;
     for (int y = 0; y < 13; ++y)
-        for (int x = 0; x < width; ++x) colours.insert(all.pixel(x, y));
+        for (int x = 0; x < width; ++x)
+            colours.insert(all.pixel(x, y));
     QVERIFY(colours.size() <= 16);
 }
 

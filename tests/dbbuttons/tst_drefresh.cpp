@@ -30,7 +30,8 @@ struct TRow {
 
 std::vector<TRow> Rows(int From, int To) {
     std::vector<TRow> rows;
-    for (int id = From; id <= To; ++id) rows.push_back({id, QStringLiteral("Name %1").arg(id)});
+    for (int id = From; id <= To; ++id)
+        rows.push_back({id, QStringLiteral("Name %1").arg(id)});
     return rows;
 }
 
@@ -80,12 +81,15 @@ protected:
         FRows.at(size_t(Row)) = TRow{V.at(0).toInt(), V.at(1).toString()};
     }
     void InternalDeleteRow(int Row) override { FRows.erase(FRows.begin() + Row); }
-    TBookmark InternalBookmark(int Row) const override { return QByteArray::number(FRows.at(size_t(Row)).Id); }
+    TBookmark InternalBookmark(int Row) const override {
+        return QByteArray::number(FRows.at(size_t(Row)).Id);
+    }
     int InternalBookmarkRow(const TBookmark& B) const override { return RowOf(B.toInt()); }
     void InternalRefresh() override { FRows = Server; }
 
     int RowOf(int Id) const {
-        auto it = std::find_if(FRows.begin(), FRows.end(), [Id](const TRow& r) { return r.Id == Id; });
+        auto it =
+            std::find_if(FRows.begin(), FRows.end(), [Id](const TRow& r) { return r.Id == Id; });
         return it == FRows.end() ? -1 : int(it - FRows.begin());
     }
 
@@ -167,8 +171,10 @@ struct TEngineBench {
     // Makes row Id current, shown RowsAbove rows below the top of the grid.
     void Place(int Id, int RowsAbove) {
         data->Last();
-        while (data->CurrentId() > Id - RowsAbove) data->Prior();
-        for (int i = 0; i < RowsAbove; ++i) data->Next();
+        while (data->CurrentId() > Id - RowsAbove)
+            data->Prior();
+        for (int i = 0; i < RowsAbove; ++i)
+            data->Next();
         QCOMPARE(data->CurrentId(), Id);
         QCOMPARE(data->ActiveRecord(), RowsAbove);
     }
@@ -202,16 +208,20 @@ void TstDRefresh::keepsRowAndHeight_data() {
     QTest::addColumn<int>("expectedId");
     QTest::addColumn<int>("expectedRowsAbove");
     QTest::newRow("nothing changed") << 6 << 2 << QList<int>{} << QList<int>{} << 6 << 2;
-    QTest::newRow("rows added above: same row, same height") << 6 << 2 << QList<int>{} << QList<int>{101, 102}
-                                                             << 6 << 2;
-    QTest::newRow("rows deleted above, enough remain") << 8 << 3 << QList<int>{1, 2} << QList<int>{} << 8 << 3;
+    QTest::newRow("rows added above: same row, same height")
+        << 6 << 2 << QList<int>{} << QList<int>{101, 102} << 6 << 2;
+    QTest::newRow("rows deleted above, enough remain")
+        << 8 << 3 << QList<int>{1, 2} << QList<int>{} << 8 << 3;
     QTest::newRow("fewer rows above than before: stops at the first row")
         << 8 << 4 << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{} << 8 << 1;
-    QTest::newRow("row gone: the row after its predecessor") << 6 << 2 << QList<int>{6} << QList<int>{} << 7 << 2;
+    QTest::newRow("row gone: the row after its predecessor")
+        << 6 << 2 << QList<int>{6} << QList<int>{} << 7 << 2;
     QTest::newRow("row and predecessor gone: the row before its follower")
         << 6 << 2 << QList<int>{5, 6} << QList<int>{} << 4 << 2;
-    QTest::newRow("first row gone: its follower") << 1 << 0 << QList<int>{1} << QList<int>{} << 2 << 0;
-    QTest::newRow("last row gone: its predecessor") << 10 << 4 << QList<int>{10} << QList<int>{} << 9 << 4;
+    QTest::newRow("first row gone: its follower")
+        << 1 << 0 << QList<int>{1} << QList<int>{} << 2 << 0;
+    QTest::newRow("last row gone: its predecessor")
+        << 10 << 4 << QList<int>{10} << QList<int>{} << 9 << 4;
     QTest::newRow("row and both neighbours gone: where opening puts it")
         << 6 << 2 << QList<int>{5, 6, 7} << QList<int>{} << 1 << 0;
 }
@@ -232,7 +242,8 @@ void TstDRefresh::keepsRowAndHeight() {
     QCOMPARE(bench.data->CurrentId(), id);
     QCOMPARE(bench.data->ActiveRecord(), rowsAbove);
 
-    for (int d : deleted) bench.Erase({d});
+    for (int d : deleted)
+        bench.Erase({d});
     for (auto it = insertedAtTop.rbegin(); it != insertedAtTop.rend(); ++it)
         bench.data->Server.insert(bench.data->Server.begin(), TRow{*it, QStringLiteral("New")});
 
@@ -254,7 +265,8 @@ void TstDRefresh::rereadInPlaceKeepsRowWithoutReopening() {
     QVERIFY(RefreshDataSet(bench.data));
     QCOMPARE(bench.data->Opens, 1);
     QCOMPARE(bench.data->CurrentId(), 6);
-    QCOMPARE(bench.data->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Changed elsewhere"));
+    QCOMPARE(bench.data->FieldByName(QStringLiteral("NAME"))->AsString(),
+             QStringLiteral("Changed elsewhere"));
     QVERIFY(!bench.data->ControlsDisabled());
 }
 
@@ -290,10 +302,13 @@ void TstDRefresh::otherDatasetsGetPlainRefresh() {
     QVERIFY(!RefreshDataSet(plain));
     QCOMPARE(plain->PlainRefreshes, 1);
     QCOMPARE(plain->CurrentId(), 2);
-    QCOMPARE(plain->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Changed elsewhere"));
+    QCOMPARE(plain->FieldByName(QStringLiteral("NAME"))->AsString(),
+             QStringLiteral("Changed elsewhere"));
 }
 
-void TstDRefresh::noDataset() { QVERIFY(!RefreshDataSet(nullptr)); }
+void TstDRefresh::noDataset() {
+    QVERIFY(!RefreshDataSet(nullptr));
+}
 
 void TstDRefresh::errorsPropagateWithNotificationsResumed_data() {
     QTest::addColumn<bool>("failOpen");
