@@ -7,7 +7,7 @@ qt6-translations-l10n libfbclient2 firebird-dev firebird3.0-server-core firebird
 fonts-arphic-uming"
 # Running the tests and taking screenshots: a virtual X display, and the Firebird
 # server binary for the loopback server of the multi-user tests.
-TEST_PACKAGES="xvfb xauth firebird3.0-server"
+TEST_PACKAGES="xvfb xauth firebird3.0-server clang-format-14 git"
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="${MORVANE_BUILD_DIR:-$ROOT/build}"

@@ -14,6 +14,19 @@ set -eu
 
 # shellcheck disable=SC2086
 ensure_packages $RUN_PACKAGES $TEST_PACKAGES
+
+# Every C++ file as the checked-in .clang-format writes it, with Debian's clang-format 14
+# (other versions lay some lines out differently).
+check_format() {
+    unformatted=$(cd "$ROOT" && git ls-files '*.cpp' '*.h' | while read -r f; do
+        clang-format-14 --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
+    done)
+    if [ -n "$unformatted" ]; then
+        say "Not formatted with .clang-format (run clang-format -i on them):" "$unformatted"
+        exit 1
+    fi
+}
+if [ -d "$ROOT/.git" ] || git -C "$ROOT" rev-parse >/dev/null 2>&1; then check_format; fi
 # Assertions on: the preconditions the headers state are checked while the tests run.
 configure_and_build ON
 
