@@ -56,11 +56,15 @@ unsigned Prefix(const char* p, unsigned bytes, unsigned chars) {
     return i;
 }
 
-} // namespace
+struct Col {
+    unsigned offset, nullOffset, length, type, chars;
+};
 
-FetchResult FetchAll(const QString& database, const QString& sql) {
+// Runs `sql` over a UTF-8 connection of its own and hands each fetched row, as the
+// output message and its column layout, to OnRow. The two loops below differ only in
+// how they keep a row.
+template <typename OnRow> void FetchEach(const QString& database, const QString& sql, OnRow onRow) {
     ThrowStatusWrapper st(master()->getStatus());
-    FetchResult result;
     try {
         IAttachment* att = Attach(st, database);
         ITransaction* tra = Start(st, att);
@@ -69,67 +73,6 @@ FetchResult FetchAll(const QString& database, const QString& sql) {
             att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata* meta = stmt->getOutputMetadata(&st);
         const unsigned count = meta->getCount(&st);
-        struct Col {
-            unsigned offset, nullOffset, length, type, chars;
-        };
-        std::vector<Col> cols(count);
-        for (unsigned i = 0; i < count; ++i) {
-            cols[i] = {meta->getOffset(&st, i), meta->getNullOffset(&st, i),
-                       meta->getLength(&st, i), meta->getType(&st, i) & ~1u,
-                       meta->getLength(&st, i) / 4};
-        }
-        std::vector<unsigned char> buffer(meta->getMessageLength(&st));
-        IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-
-        std::vector<char> arena;
-        std::vector<uint64_t> rowOffsets;
-        while (rs->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
-            rowOffsets.push_back(arena.size());
-            for (const Col& c : cols) {
-                uint16_t len = 0xFFFF; // null
-                const char* data = nullptr;
-                if (*reinterpret_cast<ISC_SHORT*>(&buffer[c.nullOffset]) == 0) {
-                    data = reinterpret_cast<const char*>(&buffer[c.offset]);
-                    if (c.type == SQL_VARYING) {
-                        std::memcpy(&len, data, 2);
-                        data += 2;
-                    } else {
-                        len = uint16_t(Prefix(data, c.length, c.chars));
-                    }
-                }
-                const char* l = reinterpret_cast<const char*>(&len);
-                arena.insert(arena.end(), l, l + 2);
-                if (data) arena.insert(arena.end(), data, data + len);
-            }
-        }
-        result.rows = int64_t(rowOffsets.size());
-        result.bytesHeld = arena.capacity() + rowOffsets.capacity() * sizeof(uint64_t);
-        rs->close(&st);
-        stmt->free(&st);
-        meta->release();
-        tra->commit(&st);
-        att->detach(&st);
-    } catch (const FbException& e) {
-        Rethrow(e);
-    }
-    st.dispose();
-    return result;
-}
-
-FetchResult FetchAllCompact(const QString& database, const QString& sql) {
-    ThrowStatusWrapper st(master()->getStatus());
-    FetchResult result;
-    try {
-        IAttachment* att = Attach(st, database);
-        ITransaction* tra = Start(st, att);
-        const QByteArray text = sql.toUtf8();
-        IStatement* stmt =
-            att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-        const unsigned count = meta->getCount(&st);
-        struct Col {
-            unsigned offset, nullOffset, length, type, chars;
-        };
         std::vector<Col> cols(count);
         for (unsigned i = 0; i < count; ++i)
             cols[i] = {meta->getOffset(&st, i), meta->getNullOffset(&st, i),
@@ -137,44 +80,8 @@ FetchResult FetchAllCompact(const QString& database, const QString& sql) {
                        meta->getLength(&st, i) / 4};
         std::vector<unsigned char> buffer(meta->getMessageLength(&st));
         IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
-
-        constexpr size_t kChunk = 1u << 20;
-        std::vector<std::unique_ptr<char[]>> chunks;
-        size_t used = kChunk;
-        std::vector<uint64_t> rowOffsets;
-        std::vector<char> row;
-        while (rs->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
-            row.clear();
-            for (const Col& c : cols) {
-                if (*reinterpret_cast<ISC_SHORT*>(&buffer[c.nullOffset]) != 0) {
-                    row.push_back(char(0xFF));
-                    continue;
-                }
-                const char* data = reinterpret_cast<const char*>(&buffer[c.offset]);
-                unsigned len = 0;
-                if (c.type == SQL_VARYING) {
-                    uint16_t l = 0;
-                    std::memcpy(&l, data, 2);
-                    data += 2;
-                    len = l;
-                } else {
-                    len = Prefix(data, c.length, c.chars);
-                    while (len > 0 && data[len - 1] == ' ')
-                        --len;
-                }
-                row.push_back(char(std::min(len, 254u)));
-                row.insert(row.end(), data, data + std::min(len, 254u));
-            }
-            if (used + row.size() > kChunk) {
-                chunks.push_back(std::unique_ptr<char[]>(new char[kChunk]));
-                used = 0;
-            }
-            std::memcpy(chunks.back().get() + used, row.data(), row.size());
-            rowOffsets.push_back(uint64_t(chunks.size() - 1) << 32 | used);
-            used += row.size();
-        }
-        result.rows = int64_t(rowOffsets.size());
-        result.bytesHeld = chunks.size() * kChunk + rowOffsets.capacity() * sizeof(uint64_t);
+        while (rs->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK)
+            onRow(buffer, cols);
         rs->close(&st);
         stmt->free(&st);
         meta->release();
@@ -184,6 +91,79 @@ FetchResult FetchAllCompact(const QString& database, const QString& sql) {
         Rethrow(e);
     }
     st.dispose();
+}
+
+} // namespace
+
+FetchResult FetchAll(const QString& database, const QString& sql) {
+    std::vector<char> arena;
+    std::vector<uint64_t> rowOffsets;
+    FetchEach(database, sql,
+              [&](const std::vector<unsigned char>& buffer, const std::vector<Col>& cols) {
+                  rowOffsets.push_back(arena.size());
+                  for (const Col& c : cols) {
+                      uint16_t len = 0xFFFF; // null
+                      const char* data = nullptr;
+                      if (*reinterpret_cast<const ISC_SHORT*>(&buffer[c.nullOffset]) == 0) {
+                          data = reinterpret_cast<const char*>(&buffer[c.offset]);
+                          if (c.type == SQL_VARYING) {
+                              std::memcpy(&len, data, 2);
+                              data += 2;
+                          } else {
+                              len = uint16_t(Prefix(data, c.length, c.chars));
+                          }
+                      }
+                      const char* l = reinterpret_cast<const char*>(&len);
+                      arena.insert(arena.end(), l, l + 2);
+                      if (data) arena.insert(arena.end(), data, data + len);
+                  }
+              });
+    FetchResult result;
+    result.rows = int64_t(rowOffsets.size());
+    result.bytesHeld = arena.capacity() + rowOffsets.capacity() * sizeof(uint64_t);
+    return result;
+}
+
+FetchResult FetchAllCompact(const QString& database, const QString& sql) {
+    constexpr size_t kChunk = 1u << 20;
+    std::vector<std::unique_ptr<char[]>> chunks;
+    size_t used = kChunk;
+    std::vector<uint64_t> rowOffsets;
+    std::vector<char> row;
+    FetchEach(database, sql,
+              [&](const std::vector<unsigned char>& buffer, const std::vector<Col>& cols) {
+                  row.clear();
+                  for (const Col& c : cols) {
+                      if (*reinterpret_cast<const ISC_SHORT*>(&buffer[c.nullOffset]) != 0) {
+                          row.push_back(char(0xFF));
+                          continue;
+                      }
+                      const char* data = reinterpret_cast<const char*>(&buffer[c.offset]);
+                      unsigned len = 0;
+                      if (c.type == SQL_VARYING) {
+                          uint16_t l = 0;
+                          std::memcpy(&l, data, 2);
+                          data += 2;
+                          len = l;
+                      } else {
+                          len = Prefix(data, c.length, c.chars);
+                          while (len > 0 && data[len - 1] == ' ')
+                              --len;
+                      }
+                      row.push_back(char(std::min(len, 254u)));
+                      row.insert(row.end(), data, data + std::min(len, 254u));
+                  }
+                  if (used + row.size() > kChunk) {
+                      chunks.push_back(std::unique_ptr<char[]>(new char[kChunk]));
+                      used = 0;
+                  }
+                  std::memcpy(chunks.back().get() + used, row.data(), row.size());
+                  rowOffsets.push_back(uint64_t(chunks.size() - 1) << 32 | used);
+                  used += row.size();
+              });
+    FetchResult result;
+    result.rows = int64_t(rowOffsets.size());
+    result.bytesHeld = chunks.size() * kChunk + rowOffsets.capacity() * sizeof(uint64_t);
     return result;
 }
 
