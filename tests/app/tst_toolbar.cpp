@@ -28,10 +28,19 @@
 
 #include <algorithm>
 
+using apptest::Button;
+using apptest::Click;
+using apptest::CodesAndNames;
+using apptest::EnabledButtons;
+using apptest::kButtonKeys;
+using apptest::kButtonNames;
+using apptest::Line;
+using apptest::Perform;
 using apptest::Row;
+using apptest::RowMarks;
 using apptest::TDialogRecorder;
 using apptest::TTestDatabase;
-using apptest::Type;
+using apptest::WindowRows;
 
 namespace {
 
@@ -50,102 +59,6 @@ std::vector<Row> Categories(int Count) {
                         QString(), QStringLiteral("B") + n, QString(), QString()});
     }
     return rows;
-}
-
-// The nine data-aware buttons in toolbar order, by the names the tests use.
-const QStringList kButtonKeys = {"new",   "delete", "modify", "save", "restore",
-                                 "first", "prior",  "next",   "last"};
-const QStringList kButtonNames = {"dbSBtnNew1",  "dbSBtnDelete1", "dbSBtnEdit",
-                                  "dbSBtnSave",  "dbSBtnCancel",  "dbSBtnFirst",
-                                  "dbSBtnPrior", "dbSBtnNext",    "dbSBtnLast"};
-
-TDBSpeedButton* Button(const QString& Key) {
-    const int i = int(kButtonKeys.indexOf(Key));
-    if (i < 0) qFatal("no toolbar button called %s", qPrintable(Key));
-    return qobject_cast<TDBSpeedButton*>(FormMorvane->FindComponent(kButtonNames[i]));
-}
-
-// The keys of the data-aware buttons that are enabled now; fails the test when a
-// button's widget disagrees with its Enabled.
-QStringList EnabledButtons() {
-    QStringList on;
-    for (const QString& k : kButtonKeys) {
-        TDBSpeedButton* b = Button(k);
-        if (b->Enabled() != b->Widget()->isEnabled())
-            qWarning("%s: Enabled %d but its widget %d", qPrintable(k), b->Enabled(),
-                     b->Widget()->isEnabled());
-        if (b->Enabled() && b->Widget()->isEnabled()) on << k;
-    }
-    return on;
-}
-
-void Click(TControl* C) {
-    QTest::mouseClick(C->Widget(), Qt::LeftButton, {}, QPoint(C->Width() / 2, C->Height() / 2));
-}
-
-QLineEdit* Line(TDBEdit* E) {
-    return E->EditWidget();
-}
-
-// Clicks the grid row that shows the category with this code.
-void ClickCategory(const QString& Code) {
-    QTableView* v = FormMorvane->DBGrid1->View();
-    for (int r = 0; r < v->model()->rowCount(); ++r) {
-        const QModelIndex i = v->model()->index(r, 0);
-        if (i.data().toString().trimmed() != Code) continue;
-        v->scrollTo(i);
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
-        return;
-    }
-    QFAIL(qPrintable(QStringLiteral("the grid shows no category %1").arg(Code)));
-}
-
-// Runs one step of a user's script on the open window: a button key clicks that
-// button; "DBEditN=text" replaces that edit's text by typing; "grid:CODE" clicks the
-// grid row showing that category; "closeDataSet" closes the client dataset (no user
-// can; it stands for the data source going inactive).
-void Perform(const QString& Step) {
-    if (Step == QLatin1String("closeDataSet")) {
-        FormMorvane->CDS_TaxItem->Close();
-        return;
-    }
-    if (Step.startsWith(QLatin1String("grid:"))) {
-        ClickCategory(Step.mid(5));
-        return;
-    }
-    const qsizetype eq = Step.indexOf(QLatin1Char('='));
-    if (eq < 0) {
-        TDBSpeedButton* b = Button(Step);
-        if (!b->Enabled())
-            QFAIL(qPrintable(QStringLiteral("%1 is disabled; enabled: %2")
-                                 .arg(Step, EnabledButtons().join(u' '))));
-        Click(b);
-        return;
-    }
-    auto* e = qobject_cast<TDBEdit*>(FormMorvane->FindComponent(Step.left(eq)));
-    QVERIFY2(e, qPrintable(Step));
-    QLineEdit* line = Line(e);
-    line->setFocus();
-    line->selectAll();
-    Type(line, Step.mid(eq + 1));
-}
-
-// "code|name" of each category, in code order.
-QStringList CodesAndNames(const std::vector<Row>& Rows) {
-    QStringList out;
-    for (const Row& r : Rows)
-        out << r[0].trimmed() + u'|' + r[1].trimmed();
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// What the window's grid shows, as CodesAndNames gives it.
-QStringList WindowRows() {
-    const QAbstractItemModel* m = FormMorvane->DBGrid1->View()->model();
-    std::vector<Row> rows;
-    for (int r = 0; r < m->rowCount(); ++r)
-        rows.push_back({m->index(r, 0).data().toString(), m->index(r, 1).data().toString()});
-    return CodesAndNames(rows);
 }
 
 // A change made by another user, on a connection of its own.
@@ -740,18 +653,7 @@ void TstToolbar::pendingChangesAreMarkedUntilWrittenOrDiscarded() {
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
-    const QAbstractItemModel* m = f->DBGrid1->View()->model();
-    const auto marks = [&] {
-        QStringList out;
-        for (int r = 0; r < m->rowCount(); ++r) {
-            const bool red =
-                m->headerData(r, Qt::Vertical, Qt::ForegroundRole).value<QBrush>().color() ==
-                QColor(Qt::red);
-            out << m->headerData(r, Qt::Vertical).toString() + (red ? "red" : "");
-        }
-        return out;
-    };
-    QCOMPARE(marks(), (QStringList{"▶", "", ""}));
+    QCOMPARE(RowMarks(), (QStringList{"▶", "", ""}));
     for (const char* step : {"next", "modify", "DBEdit8=改名", "save"})
         Perform(QString::fromUtf8(step));
     QVERIFY(f->StatusText().startsWith(QLatin1String("Saved ")));
@@ -759,12 +661,12 @@ void TstToolbar::pendingChangesAreMarkedUntilWrittenOrDiscarded() {
                              "DBEdit8=第二", "save", "next"})
         Perform(QString::fromUtf8(step));
     QCOMPARE(dialogs.shown.size(), size_t(2));
-    QCOMPARE(marks(), (QStringList{"●red", "●red", "▶"}));
+    QCOMPARE(RowMarks(), (QStringList{"●red", "●red", "▶"}));
     QCOMPARE(f->StatusText(),
              QStringLiteral("2 change(s) not saved: the database refused a change"));
     Perform(QStringLiteral("modify"));
     Perform(QStringLiteral("restore"));
-    QCOMPARE(marks(), (QStringList{"", "", "▶"}));
+    QCOMPARE(RowMarks(), (QStringList{"", "", "▶"}));
     QCOMPARE(f->StatusText(), QStringLiteral("Unsaved changes discarded"));
 }
 

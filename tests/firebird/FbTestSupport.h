@@ -12,12 +12,15 @@
 #include "tests/TestKit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include <memory>
+
+#include <signal.h>
 
 namespace fbtest {
 
@@ -55,6 +58,33 @@ inline bool RunServerCommand(const char* variable) {
     const QString command = qEnvironmentVariable(variable);
     if (command.isEmpty()) return false;
     return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}) == 0;
+}
+
+// The server process scripts/fbserver.sh started (its pid file lies beside the data);
+// 0 when there is none.
+inline pid_t ServerPid() {
+    QFile f(qEnvironmentVariable("MORVANE_FB_DATADIR") + QStringLiteral("/../server.pid"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return pid_t(f.readAll().trimmed().toLongLong());
+}
+
+// Whether the test server can be killed, stopped and started again.
+inline bool HaveServerControl() {
+    return qEnvironmentVariableIsSet("MORVANE_FB_STOP") &&
+           qEnvironmentVariableIsSet("MORVANE_FB_START") && ServerPid() > 0;
+}
+
+// Kills the server outright (a crash, a power cut) and waits until it is gone. Run
+// MORVANE_FB_STOP after it to clear what it left behind.
+inline bool KillServer() {
+    const pid_t pid = ServerPid();
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
+    for (int i = 0; i < 100; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ")) return true;
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 // Runs `body`; a failure fails the test with the database's words (TestKit.h).

@@ -32,13 +32,6 @@ const std::vector<Row> kRows = {
     {"02", "蔬菜水果", "4542-11", "蔬菜水果批發", "10", "4722-11", "蔬菜水果零售", "15"},
 };
 
-// The server process scripts/fbserver.sh started (its pid file lies beside the data).
-pid_t ServerPid() {
-    QFile f(qEnvironmentVariable("MORVANE_FB_DATADIR") + QStringLiteral("/../server.pid"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    return pid_t(f.readAll().trimmed().toLongLong());
-}
-
 // Watches for the waiting box while a database call waits, and acts on it once.
 class TBoxWatcher {
 public:
@@ -77,23 +70,8 @@ class TestReconnect : public QObject {
     std::unique_ptr<TestDatabase> FDb;
     pid_t FStopped = 0;
 
-    bool HaveServerControl() const {
-        return qEnvironmentVariableIsSet("MORVANE_FB_STOP") &&
-               qEnvironmentVariableIsSet("MORVANE_FB_START") && ServerPid() > 0;
-    }
-    // Kills the server outright and waits until it is gone.
-    bool KillServer() {
-        const pid_t pid = ServerPid();
-        if (::kill(pid, SIGKILL) != 0) return false;
-        for (int i = 0; i < 100; ++i) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ")) return true;
-            QTest::qWait(50);
-        }
-        return false;
-    }
     void Freeze() {
-        FStopped = ServerPid();
+        FStopped = fbtest::ServerPid();
         ::kill(FStopped, SIGSTOP);
     }
     void Thaw() {
@@ -111,7 +89,8 @@ private Q_SLOTS:
     void initTestCase() {
         if (!fbtest::HaveServer())
             QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");
-        if (!HaveServerControl()) QSKIP("the test server cannot be stopped and started here");
+        if (!fbtest::HaveServerControl())
+            QSKIP("the test server cannot be stopped and started here");
         RegisterFirebirdDriver();
     }
     void init() {
@@ -145,7 +124,7 @@ private Q_SLOTS:
         TaxPipeline p;
         VERIFY_STEP([&] { p.Open(); });
         QVERIFY(p.Locate(QStringLiteral("02")));
-        if (killed) QVERIFY(KillServer());
+        if (killed) QVERIFY(fbtest::KillServer());
         QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP")); // (after a kill: its pid file)
 
         const QString name = QStringLiteral("斷線時的修改");
