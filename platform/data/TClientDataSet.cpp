@@ -271,7 +271,14 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     if (written) DataEvent(DataEvents::deDataSetChange, 0);
     if (result.ErrorCount > 0) {
         const TUpdateRecord& refused = delta.at(size_t(result.FirstErrorIndex));
-        QString message = tr("Not saved: %1. The database refused it:\n%2")
+        // A change that never reached the database was not refused by it: the error's
+        // own words (the connection is lost, the wait was cancelled) say what happened.
+        const db::DbError::Kind kind = result.FirstErrorKind;
+        const bool unreached = kind == db::DbError::Kind::Lost ||
+                               kind == db::DbError::Kind::Unreachable ||
+                               kind == db::DbError::Kind::Cancelled;
+        QString message = (unreached ? tr("Not saved: %1.\n%2")
+                                     : tr("Not saved: %1. The database refused it:\n%2"))
                               .arg(DescribeChange(refused), result.FirstErrorMessage);
         if (!unwritten.empty()) {
             QStringList others;

@@ -101,6 +101,12 @@
 <context>
     <name>TClientDataSet</name>
     <message>
+        <source>Not saved: %1.
+%2</source>
+        <translation>未儲存：%1。
+%2</translation>
+    </message>
+    <message>
         <source>Not saved: %1. The database refused it:
 %2</source>
         <translation>未儲存：%1。資料庫拒絕了這項變更：

@@ -32,6 +32,9 @@ void TstTranslations::chineseLocaleGetsTraditionalChinese_data() {
     QTest::newRow("refusal report") << "TClientDataSet"
                                     << "Not saved either, held behind it: %1."
                                     << "以下變更排在其後，也未儲存：%1。";
+    QTest::newRow("report of a change that did not reach the database") << "TClientDataSet"
+                                                                        << "Not saved: %1.\n%2"
+                                                                        << "未儲存：%1。\n%2";
     QTest::newRow("lost connection")
         << "db"
         << "The wait for the database server was cancelled. Nothing was written."
