@@ -1,6 +1,7 @@
 #pragma once
 // The data layer's messages, one format each, in the translation context DbConstsContext
-// (QCoreApplication::translate(DbConstsContext, SFieldRequired) finds its translation).
+// (QCoreApplication::translate(DbConstsContext, SDataSetClosed) finds its translation;
+// DbMessage looks every format up that way).
 // %1, %2, ... are filled by DbMessage or DatabaseErrorFmt (EDatabaseError.h); the
 // comment after each names them. Tests compare against these constants, not against
 // copies of their text.
@@ -39,8 +40,9 @@ inline constexpr char SFieldValueTooLong[] = QT_TRANSLATE_NOOP(
 inline constexpr char SRecordNotFound[] = QT_TRANSLATE_NOOP("DbConsts", "Record not found");
 
 // --- fields (TField)
-inline constexpr char SFieldRequired[] =
-    QT_TRANSLATE_NOOP("DbConsts", "Field '%1' must have a value"); // label
+// A fixed text: the user reads it in this wording whatever the language, so it carries
+// no translation marker and DbMessage finds no translation for it.
+inline constexpr char SFieldRequired[] = "Field '%1' must have a value"; // label
 inline constexpr char SFieldAddToOpen[] =
     QT_TRANSLATE_NOOP("DbConsts", "Cannot add field '%1' to the open dataset %2"); // field, dataset
 // field component, the component it was given instead of a dataset

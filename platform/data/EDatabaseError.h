@@ -7,8 +7,13 @@
 // it (UTF-8).
 //
 // Messages are made from the formats in DbConsts.h and nowhere else: DbMessage fills
-// one format with its arguments, DatabaseErrorFmt throws the result.
+// one format with its arguments, DatabaseErrorFmt throws the result. The format is
+// looked up in the installed translations (context DbConsts) first; with none
+// installed, or none for that format, the English format itself is used.
 
+#include "platform/data/DbConsts.h"
+
+#include <QCoreApplication>
 #include <QString>
 
 #include <concepts>
@@ -29,11 +34,11 @@ template <std::integral T> QString Text(T N) {
 }
 } // namespace dbmessage_detail
 
-// Format (one of the DbConsts) with %1, %2, ... replaced by Args in order, each a
-// QString or a whole number. One call per message, so that the format is the unit a
-// translation replaces.
+// Format (one of the DbConsts) in the user's language, with %1, %2, ... replaced by
+// Args in order, each a QString or a whole number. One call per message, so that the
+// format is the unit a translation replaces.
 template <typename... Args> QString DbMessage(const char* Format, const Args&... A) {
-    const QString format = QString::fromUtf8(Format);
+    const QString format = QCoreApplication::translate(DbConsts::DbConstsContext, Format);
     if constexpr (sizeof...(A) == 0)
         return format;
     else

@@ -1,18 +1,19 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="en">
 <context>
     <name>ConflictDialog</name>
     <message>
-        <source>Category '%1' was deleted by another user after you read it. Save yours as a new category, or discard your change?</source>
-        <translation>類別 '%1' 在您讀取後已被其他使用者刪除。要將您的資料另存為新類別，還是放棄您的修改？</translation>
+        <source>Category &apos;%1&apos; was deleted by another user after you read it. Save yours as a new category, or discard your change?</source>
+        <translation>類別 &apos;%1&apos; 在您讀取後已被其他使用者刪除。要將您的資料另存為新類別，還是放棄您的修改？</translation>
     </message>
     <message>
-        <source>Category '%1' was changed by another user after you read it. Delete it anyway, or keep it as it is now?</source>
-        <translation>類別 '%1' 在您讀取後已被其他使用者修改。仍要刪除，還是保留它現在的內容？</translation>
+        <source>Category &apos;%1&apos; was changed by another user after you read it. Delete it anyway, or keep it as it is now?</source>
+        <translation>類別 &apos;%1&apos; 在您讀取後已被其他使用者修改。仍要刪除，還是保留它現在的內容？</translation>
     </message>
     <message>
-        <source>Category '%1' was changed by another user after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
-        <translation>類別 '%1' 在您讀取後已被其他使用者修改。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
+        <source>Category &apos;%1&apos; was changed by another user after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
+        <translation>類別 &apos;%1&apos; 在您讀取後已被其他使用者修改。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
     </message>
     <message>
         <source>Another user changed this category</source>
@@ -73,6 +74,289 @@
     <message>
         <source>Decide later</source>
         <translation>稍後決定</translation>
+    </message>
+</context>
+<context>
+    <name>DbConsts</name>
+    <message>
+        <source>Dataset %1 has no fields</source>
+        <translation>資料集 %1 沒有任何欄位</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed dataset</source>
+        <translation>無法對已關閉的資料集執行此操作</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on an open dataset</source>
+        <translation>無法對已開啟的資料集執行此操作</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on an empty dataset</source>
+        <translation>無法對空的資料集執行此操作</translation>
+    </message>
+    <message>
+        <source>Cannot modify a read-only dataset</source>
+        <translation>無法修改唯讀的資料集</translation>
+    </message>
+    <message>
+        <source>Dataset not in edit or insert mode</source>
+        <translation>資料集不在編輯或新增狀態</translation>
+    </message>
+    <message>
+        <source>%1: Field &apos;%2&apos; not found</source>
+        <translation>%1：找不到欄位「%2」</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot hold the character &apos;%2&apos; (U+%3): the database stores it in character set %4, which has no such character</source>
+        <translation>欄位「%1」無法存放字元「%2」（U+%3）：資料庫以字元集 %4 儲存此欄位，而該字元集沒有這個字元</translation>
+    </message>
+    <message>
+        <source>The field does not belong to dataset %1</source>
+        <translation>此欄位不屬於資料集 %1</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>欄位「%1」不可修改</translation>
+    </message>
+    <message>
+        <source>Value of field &apos;%1&apos; is too long: %2 characters, at most %3 allowed</source>
+        <translation>欄位「%1」的值太長：共 %2 個字元，最多只能有 %3 個</translation>
+    </message>
+    <message>
+        <source>Record not found</source>
+        <translation>找不到記錄</translation>
+    </message>
+    <message>
+        <source>Cannot add field &apos;%1&apos; to the open dataset %2</source>
+        <translation>無法將欄位「%1」加入已開啟的資料集 %2</translation>
+    </message>
+    <message>
+        <source>Field %1 can only belong to a dataset, not to %2</source>
+        <translation>欄位 %1 只能屬於資料集，不能屬於 %2</translation>
+    </message>
+    <message>
+        <source>Cannot rename field &apos;%1&apos; of an open dataset</source>
+        <translation>無法更改已開啟資料集中欄位「%1」的名稱</translation>
+    </message>
+    <message>
+        <source>The size of field &apos;%1&apos; must be at least 1</source>
+        <translation>欄位「%1」的大小至少須為 1</translation>
+    </message>
+    <message>
+        <source>Cannot change the size of field &apos;%1&apos; of an open dataset</source>
+        <translation>無法更改已開啟資料集中欄位「%1」的大小</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; has no dataset</source>
+        <translation>欄位「%1」沒有所屬的資料集</translation>
+    </message>
+    <message>
+        <source>%1: field &apos;%2&apos; is not a column of the query</source>
+        <translation>%1：欄位「%2」不是查詢結果中的欄位</translation>
+    </message>
+    <message>
+        <source>%1 has no provider: set ProviderName, or create it in memory with CreateDataSet</source>
+        <translation>%1 沒有提供者：請設定 ProviderName，或以 CreateDataSet 在記憶體中建立資料集</translation>
+    </message>
+    <message>
+        <source>%1: provider &apos;%2&apos; not found</source>
+        <translation>%1：找不到提供者「%2」</translation>
+    </message>
+    <message>
+        <source>%1 has no fields to create a dataset from</source>
+        <translation>%1 沒有可用來建立資料集的欄位</translation>
+    </message>
+    <message>
+        <source>%1 has changes that are not applied; apply or cancel them before refreshing</source>
+        <translation>%1 有尚未套用的變更；請先套用或取消這些變更，再重新整理</translation>
+    </message>
+    <message>
+        <source>The change has %1 new values for %2 columns</source>
+        <translation>這項變更有 %1 個新值，但欄位有 %2 個</translation>
+    </message>
+    <message>
+        <source>The change has %1 old values for %2 columns</source>
+        <translation>這項變更有 %1 個舊值，但欄位有 %2 個</translation>
+    </message>
+    <message>
+        <source>Provider %1 has no DataSet</source>
+        <translation>提供者 %1 沒有 DataSet</translation>
+    </message>
+    <message>
+        <source>Update mode upWhereKeyOnly needs key fields, which are not known; use upWhereAll</source>
+        <translation>更新模式 upWhereKeyOnly 需要鍵值欄位，但無法得知鍵值欄位；請改用 upWhereAll</translation>
+    </message>
+    <message>
+        <source>The update changes no column</source>
+        <translation>這項更新沒有變更任何欄位</translation>
+    </message>
+    <message>
+        <source>A delete needs at least one column to locate the row</source>
+        <translation>刪除時至少需要一個欄位來找出要刪除的資料列</translation>
+    </message>
+    <message>
+        <source>Provider %1 has no connection to read from</source>
+        <translation>提供者 %1 沒有可讀取的連線</translation>
+    </message>
+    <message>
+        <source>Provider %1 has no connection to write to</source>
+        <translation>提供者 %1 沒有可寫入的連線</translation>
+    </message>
+    <message>
+        <source>Provider %1 does not allow changes</source>
+        <translation>提供者 %1 不允許變更</translation>
+    </message>
+    <message>
+        <source>Provider %1 does not allow inserts</source>
+        <translation>提供者 %1 不允許新增</translation>
+    </message>
+    <message>
+        <source>Provider %1 does not allow edits</source>
+        <translation>提供者 %1 不允許修改</translation>
+    </message>
+    <message>
+        <source>Provider %1 does not allow deletes</source>
+        <translation>提供者 %1 不允許刪除</translation>
+    </message>
+    <message>
+        <source>Cannot tell which table to write to: the query has no FROM clause</source>
+        <translation>無法判斷要寫入哪個資料表：查詢沒有 FROM 子句</translation>
+    </message>
+    <message>
+        <source>Cannot tell which table to write to: the query reads more than one table</source>
+        <translation>無法判斷要寫入哪個資料表：查詢讀取了一個以上的資料表</translation>
+    </message>
+    <message>
+        <source>Cannot tell which table to write to: no table follows FROM</source>
+        <translation>無法判斷要寫入哪個資料表：FROM 之後沒有資料表</translation>
+    </message>
+    <message>
+        <source>Cannot change the command text of %1 while it is open</source>
+        <translation>%1 開啟時無法更改其命令文字</translation>
+    </message>
+    <message>
+        <source>%1 has no SQLConnection</source>
+        <translation>%1 沒有 SQLConnection</translation>
+    </message>
+    <message>
+        <source>%1 has no command text</source>
+        <translation>%1 沒有命令文字</translation>
+    </message>
+    <message>
+        <source>%1 is not open</source>
+        <translation>%1 尚未開啟</translation>
+    </message>
+    <message>
+        <source>Connection parameter %1 must be True or False, not &apos;%2&apos;</source>
+        <translation>連線參數 %1 必須是 True 或 False，不能是「%2」</translation>
+    </message>
+    <message>
+        <source>Connection parameter %1 must be a whole number, not &apos;%2&apos;</source>
+        <translation>連線參數 %1 必須是整數，不能是「%2」</translation>
+    </message>
+    <message>
+        <source>Cannot change %1 of connection %2 while it is connected</source>
+        <translation>連線 %2 連線中，無法更改其 %1</translation>
+    </message>
+    <message>
+        <source>Connection %1 loads its parameters on connect but has no ConnectionName</source>
+        <translation>連線 %1 設定為連線時載入參數，卻沒有 ConnectionName</translation>
+    </message>
+    <message>
+        <source>Connection parameter %1 is %2 characters long; at most %3 are allowed</source>
+        <translation>連線參數 %1 長 %2 個字元；最多只能有 %3 個</translation>
+    </message>
+    <message>
+        <source>Connection parameter ConnectTimeout must be 1 to 600 seconds, not %1</source>
+        <translation>連線參數 ConnectTimeout 必須是 1 到 600 秒，不能是 %1</translation>
+    </message>
+    <message>
+        <source>The connection parameters name no Database</source>
+        <translation>連線參數沒有指定 Database</translation>
+    </message>
+    <message>
+        <source>Connection parameter SQLDialect must be 1, 2 or 3, not %1</source>
+        <translation>連線參數 SQLDialect 必須是 1、2 或 3，不能是 %1</translation>
+    </message>
+    <message>
+        <source>Connection parameter Interbase TransIsolation must be ReadCommited, RepeatableRead, Snapshot or Serializable, not &apos;%1&apos;</source>
+        <translation>連線參數 Interbase TransIsolation 必須是 ReadCommited、RepeatableRead、Snapshot 或 Serializable，不能是「%1」</translation>
+    </message>
+    <message>
+        <source>Connection %1 names no driver (DriverName)</source>
+        <translation>連線 %1 沒有指定驅動程式（DriverName）</translation>
+    </message>
+    <message>
+        <source>Connection %1 is not connected</source>
+        <translation>連線 %1 尚未連線</translation>
+    </message>
+    <message>
+        <source>Unknown database driver &apos;%1&apos;: no drivers are installed</source>
+        <translation>不明的資料庫驅動程式「%1」：沒有安裝任何驅動程式</translation>
+    </message>
+    <message>
+        <source>Unknown database driver &apos;%1&apos; (installed drivers: %2)</source>
+        <translation>不明的資料庫驅動程式「%1」（已安裝的驅動程式：%2）</translation>
+    </message>
+    <message>
+        <source>No connection configuration found; looked for %1</source>
+        <translation>找不到連線設定檔；已尋找 %1</translation>
+    </message>
+    <message>
+        <source>Cannot read the connection configuration %1: %2</source>
+        <translation>無法讀取連線設定檔 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1, line %2: a section header must end with &apos;]&apos;</source>
+        <translation>%1 第 %2 行：區段標題必須以「]」結尾</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the section name is longer than %3 characters</source>
+        <translation>%1 第 %2 行：區段名稱超過 %3 個字元</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the section has no name</source>
+        <translation>%1 第 %2 行：區段沒有名稱</translation>
+    </message>
+    <message>
+        <source>%1, line %2: connection &apos;%3&apos; is defined a second time</source>
+        <translation>%1 第 %2 行：連線「%3」重複定義</translation>
+    </message>
+    <message>
+        <source>%1, line %2: expected &apos;[Connection name]&apos; or &apos;Name=Value&apos;</source>
+        <translation>%1 第 %2 行：應為「[連線名稱]」或「名稱=值」</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the parameter name is longer than %3 characters</source>
+        <translation>%1 第 %2 行：參數名稱超過 %3 個字元</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the value of %3 is %4 characters long; at most %5 are allowed</source>
+        <translation>%1 第 %2 行：%3 的值長 %4 個字元；最多只能有 %5 個</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the parameter has no name</source>
+        <translation>%1 第 %2 行：參數沒有名稱</translation>
+    </message>
+    <message>
+        <source>%1, line %2: parameter &apos;%3&apos; comes before any [Connection name] section</source>
+        <translation>%1 第 %2 行：參數「%3」出現在所有 [連線名稱] 區段之前</translation>
+    </message>
+    <message>
+        <source>%1, line %2: parameter &apos;%3&apos; is given twice in connection &apos;%4&apos;</source>
+        <translation>%1 第 %2 行：連線「%4」中的參數「%3」重複出現</translation>
+    </message>
+    <message>
+        <source>The connection configuration %1 holds a password but other users can read or change it; make it private with: chmod 600 %1</source>
+        <translation>連線設定檔 %1 含有密碼，但其他使用者可以讀取或修改它；請用以下指令將它設為僅限本人存取：chmod 600 %1</translation>
+    </message>
+    <message>
+        <source>Connection &apos;%1&apos; is not defined in %2, which defines no connections</source>
+        <translation>%2 中沒有定義連線「%1」，該檔案未定義任何連線</translation>
+    </message>
+    <message>
+        <source>Connection &apos;%1&apos; is not defined in %2 (it defines: %3)</source>
+        <translation>%2 中沒有定義連線「%1」（已定義的連線：%3）</translation>
     </message>
 </context>
 <context>
@@ -138,6 +422,21 @@
     </message>
 </context>
 <context>
+    <name>TCustomDBSpeedButton</name>
+    <message>
+        <source>%1 is not a button type (%2 to %3)</source>
+        <translation>%1 不是按鈕類型（應為 %2 到 %3）</translation>
+    </message>
+    <message>
+        <source>%1 is not a hint language (%2 to %3)</source>
+        <translation>%1 不是提示語言（應為 %2 到 %3）</translation>
+    </message>
+    <message>
+        <source>True or False expected</source>
+        <translation>應為 True 或 False</translation>
+    </message>
+</context>
+<context>
     <name>TDatabaseWait</name>
     <message>
         <source>Waiting for the database server…</source>
@@ -179,12 +478,14 @@
         <translation>這些變更只保留在本視窗中。若要放棄，請按「修改」再按「還原」。</translation>
     </message>
     <message>
-        <source>The code '%1' is already used by the category '%2'.</source>
-        <translation>代號 '%1' 已被類別「%2」使用。</translation>
+        <source>The code &apos;%1&apos; is already used by the category &apos;%2&apos;.</source>
+        <translation>代號 &apos;%1&apos; 已被類別「%2」使用。</translation>
     </message>
     <message numerus="yes">
         <source>%n change(s) not saved: %1</source>
-        <translation><numerusform>%n 筆變更未儲存：%1</numerusform></translation>
+        <translation>
+            <numerusform>%n 筆變更未儲存：%1</numerusform>
+        </translation>
     </message>
     <message>
         <source>The category being edited has not been saved.</source>
@@ -192,7 +493,9 @@
     </message>
     <message numerus="yes">
         <source>%n change(s) the database has not accepted will be lost.</source>
-        <translation><numerusform>資料庫未接受的 %n 筆變更將會遺失。</numerusform></translation>
+        <translation>
+            <numerusform>資料庫未接受的 %n 筆變更將會遺失。</numerusform>
+        </translation>
     </message>
     <message>
         <source>Close the window anyway?</source>

@@ -2,9 +2,21 @@
 // translations for a Chinese locale are installed (the window's fixed texts aside).
 
 #include "app/Translations.h"
+#include "dbbuttons/DBSBtn.h"
+#include "platform/data/DbConsts.h"
+#include "platform/data/EDatabaseError.h"
+#include "platform/data/TConnectionsFile.h"
+#include "tests/TestKit.h"
+#include "tests/data/DataTestKit.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
+#include <QMetaEnum>
+#include <QRegularExpression>
 #include <QTest>
+#include <QXmlStreamReader>
+
+#include <functional>
 
 class TstTranslations : public QObject {
     Q_OBJECT
@@ -12,11 +24,82 @@ private Q_SLOTS:
     void otherLocalesKeepTheEnglishSource();
     void chineseLocaleGetsTraditionalChinese_data();
     void chineseLocaleGetsTraditionalChinese();
+    void dataLayerErrorsInChinese_data();
+    void dataLayerErrorsInChinese();
+    void fixedTextsStayAsWritten_data();
+    void fixedTextsStayAsWritten();
+    void requiredFieldMessageStaysAsWritten();
+    void everyTranslationKeepsItsPlaceholders_data();
+    void everyTranslationKeepsItsPlaceholders();
 };
+
+namespace {
+
+// The Traditional Chinese translations, installed once for the rest of the program.
+bool ChineseInstalled() {
+    static const bool installed =
+        InstallMorvaneTranslations(QLocale(QLocale::Chinese, QLocale::Taiwan));
+    return installed;
+}
+
+struct TsEntry {
+    QString context;
+    QString source;
+    QString translation; // the first numerus form for a plural message
+    bool numerus = false;
+    bool unfinished = false;
+};
+
+// Every message of the translation source file, as lupdate and the translator left it.
+std::vector<TsEntry> TsEntries() {
+    std::vector<TsEntry> entries;
+    QFile file(QStringLiteral(MORVANE_TS_FILE));
+    if (!file.open(QIODevice::ReadOnly)) return entries;
+    QXmlStreamReader xml(&file);
+    QString context;
+    TsEntry entry;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"message") entries.push_back(entry);
+        if (!xml.isStartElement()) continue;
+        const auto name = xml.name();
+        if (name == u"name") {
+            context = xml.readElementText();
+        } else if (name == u"message") {
+            entry = TsEntry{
+                context, {}, {}, xml.attributes().value(QLatin1String("numerus")) == u"yes", false};
+        } else if (name == u"source") {
+            entry.source = xml.readElementText();
+        } else if (name == u"translation") {
+            entry.unfinished = xml.attributes().hasAttribute(QLatin1String("type"));
+            if (!entry.numerus) entry.translation = xml.readElementText();
+        } else if (name == u"numerusform" && entry.translation.isEmpty()) {
+            entry.translation = xml.readElementText();
+        }
+    }
+    if (xml.hasError()) qWarning("%s: %s", MORVANE_TS_FILE, qPrintable(xml.errorString()));
+    return entries;
+}
+
+// The placeholders of a text (%1 ... %99, %n), sorted: a translation may move them
+// but must keep every one, as often as the source has it.
+QStringList Placeholders(const QString& Text) {
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d{1,2}|n)"));
+    QStringList found;
+    for (const auto& m : placeholder.globalMatch(Text))
+        found << m.captured();
+    found.sort();
+    return found;
+}
+
+} // namespace
 
 void TstTranslations::otherLocalesKeepTheEnglishSource() {
     QVERIFY(!InstallMorvaneTranslations(QLocale(QLocale::German, QLocale::Germany)));
     QCOMPARE(QCoreApplication::translate("TFormMorvane", "Saved %1"), QStringLiteral("Saved %1"));
+    CategoryData data;
+    QCOMPARE(testkit::errorOf([&] { data.cds->FieldByName(QStringLiteral("RATE")); }),
+             QString::fromUtf8(DbConsts::SFieldNotFound).arg(u"CDS", u"RATE"));
 }
 
 void TstTranslations::chineseLocaleGetsTraditionalChinese_data() {
@@ -45,12 +128,120 @@ void TstTranslations::chineseLocaleGetsTraditionalChinese() {
     QFETCH(QString, context);
     QFETCH(QString, source);
     QFETCH(QString, translation);
-    static const bool installed =
-        InstallMorvaneTranslations(QLocale(QLocale::Chinese, QLocale::China));
-    QVERIFY(installed);
+    QVERIFY(ChineseInstalled());
     QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()),
              translation);
 }
 
-QTEST_GUILESS_MAIN(TstTranslations)
+void TstTranslations::dataLayerErrorsInChinese_data() {
+    QTest::addColumn<std::function<void()>>("operation");
+    QTest::addColumn<QString>("message");
+    // Real operations on the in-memory categories (CDS: CODE of 10 characters, NAME) and
+    // on a real connection configuration file.
+    QTest::newRow("unknown field") << std::function<void()>([] {
+        CategoryData data(2);
+        data.cds->FieldByName(QStringLiteral("RATE"));
+    }) << QStringLiteral("CDS：找不到欄位「RATE」");
+    QTest::newRow("value too long") << std::function<void()>([] {
+        CategoryData data(2);
+        data.code->SetDisplayLabel(QStringLiteral("稅類別代號"));
+        data.code->SetAsString(QStringLiteral("代號一二三四五六七八九"));
+    }) << QStringLiteral("欄位「稅類別代號」的值太長：共 11 個字元，最多只能有 10 個");
+    QTest::newRow("closed dataset") << std::function<void()>([] {
+        CategoryData data(2);
+        data.cds->Close();
+        data.cds->Edit();
+    }) << QStringLiteral("無法對已關閉的資料集執行此操作");
+    auto dir = std::shared_ptr<QTemporaryDir>(testkit::ScratchDir("translations"));
+    const QString ini = dir->filePath(QStringLiteral("connections.ini"));
+    QTest::newRow("connections.ini line") << std::function<void()>([dir, ini] {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Quenza]\nDriverName=Interbase\nDatabase\n");
+        f.close();
+        TConnectionsFile::Load(ini);
+    }) << ini + QStringLiteral(" 第 3 行：應為「[連線名稱]」或「名稱=值」");
+}
+
+void TstTranslations::dataLayerErrorsInChinese() {
+    QFETCH(std::function<void()>, operation);
+    QFETCH(QString, message);
+    QVERIFY(ChineseInstalled());
+    QCOMPARE(testkit::errorOf(operation), message);
+}
+
+void TstTranslations::fixedTextsStayAsWritten_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("type");
+    for (int l = 0; l < DBButtonLanguageCount; ++l)
+        for (int t = 0; t < DBButtonTypeCount; ++t)
+            QTest::addRow("%s %s", QMetaEnum::fromType<TDBButtonLanguage>().valueToKey(l),
+                          QMetaEnum::fromType<TDBButtonType>().valueToKey(t))
+                << l << t;
+}
+
+// The kit's hints and its delete question read as the kit's tables write them.
+void TstTranslations::fixedTextsStayAsWritten() {
+    QFETCH(int, language);
+    QFETCH(int, type);
+    QVERIFY(ChineseInstalled());
+    TDBSpeedButton button;
+    button.SetLanguage(TDBButtonLanguage(language));
+    button.SetDataButtonType(TDBButtonType(type));
+    QCOMPARE(button.Hint(), DBButtonHints[language][type].toString());
+    QString question;
+    TMsgDlgButtons buttons;
+    int helpCtx = 0;
+    button.GetQuestion(question, buttons, helpCtx);
+    QCOMPARE(question, type == nbDelete ? QStringLiteral("Delete record?") : QString());
+}
+
+// The required-field message is a fixed text too: the translations hold no entry for
+// it, and a refused post reads it as written, the label filled in.
+void TstTranslations::requiredFieldMessageStaysAsWritten() {
+    QVERIFY(ChineseInstalled());
+    for (const TsEntry& e : TsEntries())
+        QVERIFY2(e.source != QString::fromUtf8(DbConsts::SFieldRequired), qPrintable(e.context));
+    CategoryData data(1);
+    data.code->SetRequired(true);
+    data.code->SetDisplayLabel(QStringLiteral("稅類別代號"));
+    data.cds->Append();
+    QCOMPARE(testkit::errorOf([&] { data.cds->Post(); }),
+             QStringLiteral("Field '稅類別代號' must have a value"));
+}
+
+void TstTranslations::everyTranslationKeepsItsPlaceholders_data() {
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<bool>("numerus");
+    QTest::addColumn<bool>("unfinished");
+    const auto entries = TsEntries();
+    QVERIFY2(!entries.empty(), MORVANE_TS_FILE);
+    for (const TsEntry& e : entries)
+        QTest::addRow("%s: %s", qPrintable(e.context), qPrintable(e.source.left(40)))
+            << e.context << e.source << e.translation << e.numerus << e.unfinished;
+}
+
+// Every message is translated, keeps each placeholder of its source, and reaches the
+// program through the compiled translations.
+void TstTranslations::everyTranslationKeepsItsPlaceholders() {
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, translation);
+    QFETCH(bool, numerus);
+    QFETCH(bool, unfinished);
+    QVERIFY(ChineseInstalled());
+    QVERIFY(!unfinished);
+    QVERIFY(!translation.isEmpty());
+    QCOMPARE(Placeholders(translation), Placeholders(source));
+    const QByteArray ctx = context.toUtf8(), src = source.toUtf8();
+    if (numerus)
+        QCOMPARE(QCoreApplication::translate(ctx.constData(), src.constData(), nullptr, 1),
+                 QString(translation).replace(QLatin1String("%n"), QLatin1String("1")));
+    else
+        QCOMPARE(QCoreApplication::translate(ctx.constData(), src.constData()), translation);
+}
+
+QTEST_MAIN(TstTranslations)
 #include "tst_translations.moc"
