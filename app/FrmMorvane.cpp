@@ -121,10 +121,17 @@ void TFormMorvane::ApplyPending() {
                     CDS_TaxItemTAX_ITEM_NO->FocusControl();
                 }
             }
-            ShowPendingStatus(e.kind == db::DbError::Kind::Lost ||
-                                      e.kind == db::DbError::Kind::Unreachable
-                                  ? tr("no connection to the database")
-                                  : tr("the database refused a change"));
+            switch (e.kind) {
+            case db::DbError::Kind::Lost:
+            case db::DbError::Kind::Unreachable:
+                ShowPendingStatus(tr("no connection to the database"));
+                break;
+            case db::DbError::Kind::Cancelled:
+                ShowPendingStatus(tr("the wait for the database server was cancelled"));
+                break;
+            default:
+                ShowPendingStatus(tr("the database refused a change"));
+            }
             throw EApplyError(e.kind,
                               message + u'\n' +
                                   tr("These changes are kept in this window only. To discard "

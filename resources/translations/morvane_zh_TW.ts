@@ -470,6 +470,10 @@
         <translation>無法連線到資料庫</translation>
     </message>
     <message>
+        <source>the wait for the database server was cancelled</source>
+        <translation>已取消等候資料庫伺服器</translation>
+    </message>
+    <message>
         <source>the database refused a change</source>
         <translation>資料庫拒絕了一項變更</translation>
     </message>

@@ -3,9 +3,11 @@
 // reported once and stays pending (marked in the grid, counted in the status line)
 // while the clerk goes on browsing and saving; once the server is back, the next save
 // writes every pending change exactly once, or meets what another clerk wrote
-// meanwhile and offers the conflict.
+// meanwhile and offers the conflict. A server that stops answering brings up the
+// waiting box, whose cancel keeps the change pending in the same way.
 
 #include "AppTestKit.h"
+#include "tests/controls/DatabaseWaitKit.h"
 #include "tests/firebird/PipelineKit.h"
 
 #include "app/ConflictDialog.h"
@@ -23,6 +25,8 @@ using apptest::TDialogRecorder;
 using apptest::WindowRows;
 using pipetest::Padded;
 using pipetest::TestDatabase;
+using waittest::ClickCancel;
+using waittest::TBoxWatcher;
 
 namespace {
 
@@ -51,6 +55,7 @@ class TstServerWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TestDatabase> FDb;
+    pid_t FFrozen = 0;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -69,6 +74,8 @@ private Q_SLOTS:
         FDb->Changes();
     }
     void cleanup() {
+        fbtest::ThawServer(FFrozen);
+        FFrozen = 0;
         fbtest::RunServerCommand("MORVANE_FB_START");
         delete FormMorvane;
         FormMorvane = nullptr;
@@ -190,6 +197,49 @@ private Q_SLOTS:
             QCOMPARE(seen[0].Code, QStringLiteral("02"));
             QCOMPARE(seen[0].Theirs[4].trimmed(), QStringLiteral("33"));
         }
+    }
+
+    // The server stops answering during a save: the waiting box comes up over the
+    // window and the clerk cancels it. The report says the wait was cancelled (nothing
+    // refused the change), the change stays pending and marked, and the status line
+    // says why; once the server answers again, the next save writes it once.
+    void cancelledWaitKeepsTheChange() {
+        TDialogRecorder dialogs;
+        OPEN_WINDOW();
+        TFormMorvane* f = FormMorvane;
+        const QString mine = QStringLiteral("等待中的名稱");
+        for (const char* step : {"next", "modify"})
+            Perform(QString::fromUtf8(step));
+        Perform(QStringLiteral("DBEdit8=") + mine);
+        FFrozen = fbtest::FreezeServer();
+        QVERIFY(FFrozen > 0);
+        TBoxWatcher watcher(ClickCancel);
+        Perform(QStringLiteral("save"));
+        QVERIFY(watcher.shownAfterMs >= 0);
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        const QString report = dialogs.shown[0].msg;
+        QVERIFY2(report.contains(db::UserText(db::kCallCancelled)), qPrintable(report));
+        QVERIFY2(!report.contains(QLatin1String("refused")), qPrintable(report));
+        QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
+        QCOMPARE(RowMarks(), (QStringList{"", "▶red", ""}));
+        QCOMPARE(f->StatusText(), QStringLiteral("1 change(s) not saved: the wait for the "
+                                                 "database server was cancelled"));
+
+        fbtest::ThawServer(FFrozen);
+        FFrozen = 0;
+        for (const char* step : {"modify", "save"})
+            Perform(QString::fromUtf8(step));
+        QCOMPARE(dialogs.shown.size(), size_t(1));
+        QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+        QCOMPARE(RowMarks(), (QStringList{"", "▶", ""}));
+        QStringList written;
+        std::vector<Row> rows;
+        VERIFY_STEP([&] {
+            written = FDb->Changes();
+            rows = FDb->Rows();
+        });
+        QCOMPARE(written, QStringList{QStringLiteral("U 02->02")});
+        QCOMPARE(rows.at(1).at(1), Padded(mine, 1));
     }
 };
 

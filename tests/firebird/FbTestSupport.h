@@ -87,6 +87,17 @@ inline bool KillServer() {
     return false;
 }
 
+// Stops the server process where it stands (SIGSTOP): it keeps its connections but
+// answers nothing until ThawServer. Returns what ThawServer takes.
+inline pid_t FreezeServer() {
+    const pid_t pid = ServerPid();
+    if (pid > 0) ::kill(pid, SIGSTOP);
+    return pid;
+}
+inline void ThawServer(pid_t Frozen) {
+    if (Frozen > 0) ::kill(Frozen, SIGCONT);
+}
+
 // Runs `body`; a failure fails the test with the database's words (TestKit.h).
 #define FB_TRY(body) TRY_OR_FAIL(body)
 

@@ -6,6 +6,8 @@
 
 #include "PipelineKit.h"
 
+#include "tests/controls/DatabaseWaitKit.h"
+
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/TApplication.h"
 #include "platform/controls/TDatabaseWait.h"
@@ -13,8 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QPushButton>
 #include <QTimer>
 
 #include <csignal>
@@ -24,6 +24,8 @@ using pipetest::Padded;
 using pipetest::Row;
 using pipetest::TaxPipeline;
 using pipetest::TestDatabase;
+using waittest::ClickCancel;
+using waittest::TBoxWatcher;
 
 namespace {
 
@@ -31,36 +33,6 @@ const std::vector<Row> kRows = {
     {"01", "米糧雜糧", "4541-11", "米糧批發", "06", "4721-11", "米糧零售", "08"},
     {"02", "蔬菜水果", "4542-11", "蔬菜水果批發", "10", "4722-11", "蔬菜水果零售", "15"},
 };
-
-// Watches for the waiting box while a database call waits, and acts on it once.
-class TBoxWatcher {
-public:
-    explicit TBoxWatcher(std::function<void(QWidget* Box)> OnBox) : FOnBox(std::move(OnBox)) {
-        FClock.start();
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (!box || !box->findChild<QPushButton*>(QStringLiteral("cancel"))) return;
-            if (shownAfterMs < 0) {
-                shownAfterMs = FClock.elapsed();
-                visible = box->isVisible();
-                FOnBox(box);
-            }
-        });
-        FTimer.start();
-    }
-    qint64 shownAfterMs = -1;
-    bool visible = false;
-
-private:
-    std::function<void(QWidget*)> FOnBox;
-    QElapsedTimer FClock;
-    QTimer FTimer;
-};
-
-void ClickCancel(QWidget* Box) {
-    Box->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
-}
 
 } // namespace
 
@@ -70,12 +42,9 @@ class TestReconnect : public QObject {
     std::unique_ptr<TestDatabase> FDb;
     pid_t FStopped = 0;
 
-    void Freeze() {
-        FStopped = fbtest::ServerPid();
-        ::kill(FStopped, SIGSTOP);
-    }
+    void Freeze() { FStopped = fbtest::FreezeServer(); }
     void Thaw() {
-        if (FStopped) ::kill(FStopped, SIGCONT);
+        fbtest::ThawServer(FStopped);
         FStopped = 0;
     }
     // Changes the name of category 02 and saves it.
