@@ -1,5 +1,7 @@
 #include "platform/firebird/FbCursor.h"
 
+#include <algorithm>
+
 namespace fbi {
 
 using namespace Firebird;
@@ -7,33 +9,61 @@ using namespace Firebird;
 FbCursor::FbCursor(std::shared_ptr<FbSession> session, std::shared_ptr<CursorState> state,
                    std::unique_ptr<OutputLayout> layout)
     : FSession(std::move(session)), FState(std::move(state)), FLayout(std::move(layout)),
-      FRow(FLayout->MessageLength(), 0), FTrimChar(FSession->Params().trimChar) {}
+      // Rows of the batch stay aligned as the message layout expects of its buffer.
+      FStride((std::max<size_t>(FLayout->MessageLength(), 1) + 7) & ~size_t(7)),
+      FTrimChar(FSession->Params().trimChar) {}
 
 FbCursor::~FbCursor() {
     Close();
 }
 
 bool FbCursor::Fetch() {
-    FOnRow = false;
+    FRow = nullptr;
     if (!FState->resultSet)
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The query's result is closed (its transaction ended)"));
-    try {
-        Status st;
-        FOnRow = FState->resultSet->fetchNext(&st, FRow.data()) == IStatus::RESULT_OK;
-    } catch (const FbException& e) {
-        FSession->Fail(e);
+    if (FNext == FRows && (FExhausted || !FetchBatch())) return false;
+    FRow = FBatch.get() + FNext++ * FStride;
+    return true;
+}
+
+bool FbCursor::FetchBatch() {
+    FRows = FNext = 0;
+    // Twice the rows of the last batch, up to the bytes allowed; the first batch is small.
+    const size_t most = std::max<size_t>(1, kBatchBytes / FStride);
+    const size_t want = std::min(most, FCapacity == 0 ? kFirstBatchRows : FCapacity * 2);
+    if (want > FCapacity) {
+        FBatch.reset(new unsigned char[want * FStride]);
+        FCapacity = want;
     }
-    return FOnRow;
+    IResultSet* rs = FState->resultSet;
+    size_t rows = 0;
+    FSession->Blocking([&] {
+        try {
+            Status st;
+            while (rows < want) {
+                if (rs->fetchNext(&st, FBatch.get() + rows * FStride) != IStatus::RESULT_OK) {
+                    FExhausted = true;
+                    break;
+                }
+                ++rows;
+            }
+        } catch (const FbException& e) {
+            FSession->Fail(e);
+        }
+    });
+    FRows = rows;
+    return FRows > 0;
 }
 
 db::ValueView FbCursor::Value(int column) const {
-    if (!FOnRow) return {};
-    return FLayout->Value(FRow.data(), column, FTrimChar);
+    if (!FRow) return {};
+    return FLayout->Value(FRow, column, FTrimChar);
 }
 
 void FbCursor::Close() {
-    FOnRow = false;
+    FRow = nullptr;
+    FRows = FNext = 0;
     FState->Close();
 }
 

@@ -1,8 +1,8 @@
 // The tax category pipeline when the loopback server goes away under it, with the
 // program's application object (and so its "waiting for the database server" box):
 // a lost connection is made again by the next save, which then writes what was
-// pending, exactly once; a server that stops answering brings up the box, whose
-// cancel ends the wait and keeps the change pending.
+// pending, exactly once; a server that stops answering, under a save or while rows
+// arrive, brings up the box, whose cancel ends the wait and keeps the change pending.
 
 #include "PipelineKit.h"
 
@@ -17,8 +17,11 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
+#include <thread>
 
 using pipetest::Padded;
 using pipetest::Row;
@@ -204,6 +207,67 @@ private Q_SLOTS:
         });
         QCOMPARE(rows.at(1).at(1), Padded(name, 1));
         QCOMPARE(written, QStringList{QStringLiteral("U 02->02")});
+    }
+
+    // Rows that wait on a server that stopped answering (opening or refreshing the
+    // table, reading a category again) bring up the waiting box as a save does: its
+    // cancel fails the fetch with the plain report; a server that answers again lets
+    // the rows go on, every one of them.
+    void waitingFetchShowsTheBox_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("server answers again") << false;
+    }
+    void waitingFetchShowsTheBox() {
+        QFETCH(bool, cancel);
+        const int total = 200000; // more than the client library holds ahead
+        std::unique_ptr<db::Attachment> att;
+        std::unique_ptr<db::Transaction> tra;
+        std::unique_ptr<db::Cursor> cursor;
+        VERIFY_STEP([&] {
+            att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+            tra = att->StartTransaction();
+            cursor = tra->Open(QStringLiteral("EXECUTE BLOCK RETURNS (N VARCHAR(10)) AS "
+                                              "DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO "
+                                              "BEGIN I = I + 1; N = I; SUSPEND; END END")
+                                   .arg(total),
+                               {});
+        });
+        int read = 0;
+        VERIFY_STEP([&] {
+            while (read < 1000 && cursor->Fetch())
+                ++read;
+        });
+        Freeze();
+        // Without the box a fetch would wait on the server with the event loop stopped;
+        // a thread of its own lets the server go on after a while, so the test ends.
+        std::promise<void> done;
+        std::thread thaw([pid = FStopped, finished = done.get_future()] {
+            if (finished.wait_for(std::chrono::seconds(8)) == std::future_status::timeout)
+                fbtest::ThawServer(pid);
+        });
+        TBoxWatcher watcher([&](QWidget* box) {
+            if (cancel)
+                ClickCancel(box);
+            else
+                Thaw();
+        });
+        bool cancelled = false;
+        try {
+            while (cursor->Fetch())
+                ++read;
+        } catch (const db::DbError& e) {
+            cancelled = true;
+            QVERIFY2(e.kind == db::DbError::Kind::Cancelled, fbtest::Describe(e).constData());
+        }
+        done.set_value();
+        thaw.join();
+        Thaw();
+        qInfo("box shown after %lld ms; %d rows read", watcher.shownAfterMs, read);
+        QVERIFY2(watcher.shownAfterMs >= 0, "the fetch waited without the box");
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(cancelled, cancel);
+        if (!cancel) QCOMPARE(read, total);
     }
 
     // SIGTERM while a save waits on a server that does not answer: the wait ends at
