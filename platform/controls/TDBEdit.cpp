@@ -141,6 +141,20 @@ void TDBEdit::UserEdited(const QString& Typed) {
         qsizetype end = text.size();
         while (end > limit && end > cursor && text.at(end - 1) == QLatin1Char(' '))
             --end;
+        const qsizetype typed = Typed.size() - FAccepted.size();
+        const qsizetype at = cursor - typed; // where the typing went in
+        if (end > limit && typed > 0 && at >= 0 && Typed.left(at) == FAccepted.left(at) &&
+            Typed.mid(cursor) == FAccepted.mid(at) && Typed.mid(cursor).trimmed().isEmpty()) {
+            // Typed after the padding, at the end: it follows the visible text instead.
+            qsizetype visible = at;
+            while (visible > 0 && Typed.at(visible - 1) == QLatin1Char(' '))
+                --visible;
+            if (visible < at && visible + typed <= limit) {
+                text = Typed.left(visible) + Typed.mid(at, typed);
+                cursor = int(visible + typed);
+                end = text.size();
+            }
+        }
         if (end > limit) {
             ShowText(FAccepted, cursor - int(Typed.size() - FAccepted.size()));
             return;

@@ -263,6 +263,21 @@ void TstDBControls::typingIntoAPaddedValuePushesOutBlanks() {
     QCOMPARE(Line(codeEdit)->cursorPosition(), 10);
     QTest::keyClick(Line(codeEdit), Qt::Key_Tab);
     QCOMPARE(code->AsString(), QStringLiteral("A01XY12345"));
+
+    // Typed at the very end, after the padding: it follows the visible text.
+    cds->Edit();
+    code->SetAsString(QStringLiteral("B2        "));
+    Line(codeEdit)->setFocus();
+    Line(codeEdit)->deselect();
+    QTest::keyClick(Line(codeEdit), Qt::Key_End);
+    Type(Line(codeEdit), QStringLiteral("C"));
+    QCOMPARE(Line(codeEdit)->text(), QStringLiteral("B2C"));
+    QCOMPARE(Line(codeEdit)->cursorPosition(), 3);
+    Type(Line(codeEdit), QStringLiteral(" D"));
+    QCOMPARE(Line(codeEdit)->text(), QStringLiteral("B2C D"));
+    // A value without padding that fills its size still refuses more.
+    Type(Line(codeEdit), QStringLiteral("EFGHIJ"));
+    QCOMPARE(Line(codeEdit)->text(), QStringLiteral("B2C DEFGHI"));
 }
 
 void TstDBControls::leavingTheEditWritesWithoutPosting() {
