@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -118,10 +121,93 @@ ParsedStatus Parse(const IStatus* status) {
     return parsed;
 }
 
-QString Format(const IStatus* status) {
+// One text of a status vector, read as `texts` says.
+QString DecodeText(const char* text, size_t size, const StatusTexts& texts) {
+    const QByteArrayView bytes(text, qsizetype(size));
+    if (!texts.codec) return QString::fromUtf8(bytes);
+    if (texts.utf8WhenValid) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8(bytes);
+        if (!utf8.hasError()) return decoded;
+    }
+    return texts.codec->Decode(text, int(size));
+}
+
+// The key of a refused unique or primary key as the engine words it,
+// ("NAME" = 'value', "NAME2" = 'value2'): the column names are UTF-8 whatever the
+// connection, the values are texts of the connection (over NONE: as their column holds
+// them). No byte of a Big5 or UTF-8 character is a '"', so the names are found by
+// their quotes.
+QString DecodeKey(const char* text, size_t size, const StatusTexts& texts) {
+    const QByteArrayView bytes(text, qsizetype(size));
+    const QByteArrayView nameEnd("\" = ");
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype open = bytes.indexOf('"'); open >= 0; open = bytes.indexOf('"', open + 1)) {
+        const qsizetype close = bytes.indexOf('"', open + 1);
+        if (close < 0) break;
+        if (bytes.sliced(close).startsWith(nameEnd)) {
+            out += DecodeText(text + done, size_t(open - done), texts);
+            done = close + nameEnd.size();
+            out += QString::fromUtf8(bytes.sliced(open, done - open));
+            open = done - 1;
+        }
+    }
+    return out + DecodeText(text + done, size - size_t(done), texts);
+}
+
+// The status with every text argument re-encoded as UTF-8 (held by `keep`), so that
+// the formatted message is UTF-8 throughout.
+std::vector<ISC_STATUS> Utf8Arguments(const IStatus* status, const StatusTexts& texts,
+                                      std::deque<QByteArray>& keep) {
+    std::vector<ISC_STATUS> out;
+    const ISC_STATUS* v = const_cast<IStatus*>(status)->getErrors();
+    ISC_STATUS code = 0; // the message the texts belong to
+    // An argument of the message before it (isc_arg_string), or a line of its own
+    // (isc_arg_interpreted: the operating system's words).
+    const auto text = [&](ISC_STATUS type, const char* data, size_t size) {
+        const QString decoded = code == isc_idx_key_value ? DecodeKey(data, size, texts)
+                                                          : DecodeText(data, size, texts);
+        keep.push_back(decoded.toUtf8());
+        out.push_back(type);
+        out.push_back(ISC_STATUS(keep.back().constData()));
+    };
+    while (v && *v != isc_arg_end) {
+        const ISC_STATUS type = *v++;
+        switch (type) {
+        case isc_arg_string:
+        case isc_arg_interpreted: {
+            const char* s = reinterpret_cast<const char*>(*v++);
+            text(type, s, s ? std::strlen(s) : 0);
+            break;
+        }
+        case isc_arg_cstring: { // length, then the text
+            const size_t size = size_t(v[0]);
+            text(isc_arg_string, reinterpret_cast<const char*>(v[1]), size);
+            v += 2;
+            break;
+        }
+        case isc_arg_gds:
+            code = *v;
+            [[fallthrough]];
+        default: // one value: a code, a number, an SQL state (ASCII), an OS error...
+            out.push_back(type);
+            out.push_back(*v++);
+            break;
+        }
+    }
+    out.push_back(isc_arg_end);
+    return out;
+}
+
+QString Format(const IStatus* status, const StatusTexts& texts) {
+    std::deque<QByteArray> keep;
+    const std::vector<ISC_STATUS> errors = Utf8Arguments(status, texts, keep);
+    IStatus* utf8 = Master()->getStatus();
+    utf8->setErrors(errors.data());
     std::vector<char> buffer(8192);
-    const unsigned length =
-        Util()->formatStatus(buffer.data(), unsigned(buffer.size()), const_cast<IStatus*>(status));
+    const unsigned length = Util()->formatStatus(buffer.data(), unsigned(buffer.size()), utf8);
+    utf8->dispose();
     QString text = QString::fromUtf8(buffer.data(), int(std::min<size_t>(length, buffer.size())));
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
@@ -130,10 +216,11 @@ QString Format(const IStatus* status) {
 
 } // namespace
 
-db::DbError Translate(const IStatus* status, Phase phase, const QString& context) {
+db::DbError Translate(const IStatus* status, Phase phase, const QString& context,
+                      const StatusTexts& texts) {
     using Kind = db::DbError::Kind;
     const ParsedStatus s = Parse(status);
-    QString message = Format(status);
+    QString message = Format(status, texts);
     if (message.isEmpty()) message = QStringLiteral("Unknown database error");
 
     Kind kind = Kind::Other;

@@ -62,12 +62,23 @@ private:
 // be reached; afterwards they mean the connection was lost.
 enum class Phase { Attach, Work };
 
-// The error's kind and the database's own message. `context` leads the message when
-// given (it never holds the password).
-db::DbError Translate(const Firebird::IStatus* status, Phase phase, const QString& context = {});
+// How the texts inside a status vector (names, key values) are encoded. The engine
+// converts them to the connection's character set; over NONE it sends names as UTF-8
+// and a value as its column holds it (for NONE columns the users' code page).
+struct StatusTexts {
+    const db::TextCodec* codec = nullptr; // null: UTF-8
+    // Each text that is valid UTF-8 is read as UTF-8, any other in `codec` (a NONE
+    // connection, or one the driver has no codec for).
+    bool utf8WhenValid = false;
+};
+
+// The error's kind and the database's own message, its texts read as `texts` says.
+// `context` leads the message when given (it never holds the password).
+db::DbError Translate(const Firebird::IStatus* status, Phase phase, const QString& context = {},
+                      const StatusTexts& texts = {});
 inline db::DbError Translate(const Firebird::FbException& e, Phase phase,
-                             const QString& context = {}) {
-    return Translate(e.getStatus(), phase, context);
+                             const QString& context = {}, const StatusTexts& texts = {}) {
+    return Translate(e.getStatus(), phase, context, texts);
 }
 
 // Character set ids as the engine numbers them (only those the driver needs by name).

@@ -308,16 +308,31 @@ const db::TextCodec* NoneCodec(const QString& codePage) {
     return codecs[key] = codec.release();
 }
 
+namespace {
+const db::TextCodec* engineBig5 = nullptr; // under RegistryMutex()
+} // namespace
+
 const db::TextCodec* Big5Codec(Status& st, IAttachment* att, ITransaction* tra) {
-    static const db::TextCodec* codec = nullptr;
-    {
-        std::lock_guard lock(RegistryMutex());
-        if (codec) return codec;
-    }
+    if (const db::TextCodec* codec = Big5CodecIfRead()) return codec;
     std::unique_ptr<EngineBig5> read = ReadBig5(st, att, tra);
     std::lock_guard lock(RegistryMutex());
-    if (!codec) codec = read.release();
-    return codec;
+    if (!engineBig5) engineBig5 = read.release();
+    return engineBig5;
+}
+
+const db::TextCodec* Big5CodecIfRead() {
+    std::lock_guard lock(RegistryMutex());
+    return engineBig5;
+}
+
+StatusTexts ConnectionStatusTexts(const QString& charset, const db::TextCodec* none) {
+    const QString cs = charset.trimmed().toUpper();
+    if (cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS")) return {};
+    if (cs == QLatin1String("BIG_5")) {
+        const db::TextCodec* big5 = Big5CodecIfRead();
+        return {big5 ? big5 : NoneCodec(QStringLiteral("BIG5")), false};
+    }
+    return {none, true};
 }
 
 QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& noneCodePage) {

@@ -30,6 +30,14 @@ const db::TextCodec* NoneCodec(const QString& codePage);
 // The engine's BIG_5, read through `attachment` the first time it is asked for.
 const db::TextCodec* Big5Codec(Status& status, Firebird::IAttachment* attachment,
                                Firebird::ITransaction* transaction);
+// The engine's BIG_5 when this process has read it, else null.
+const db::TextCodec* Big5CodecIfRead();
+
+// How the engine's messages on a connection of character set `charset` hold their
+// texts (see StatusTexts); `none` is the connection's codec of NONE columns. A BIG_5
+// connection reads them with the engine's BIG_5 once it was read (the driver reads
+// it when such a connection attaches), else with glibc's BIG5.
+StatusTexts ConnectionStatusTexts(const QString& charset, const db::TextCodec* none);
 
 // Encodes SQL text for a connection of character set `charset` (NONE: `noneCodePage`).
 // Throws DbError naming a character the set cannot hold.

@@ -65,7 +65,8 @@ void TransactionState::Abandon() {
 }
 
 FbSession::FbSession(IAttachment* attachment, const db::ConnectParams& params)
-    : FAttachment(attachment), FParams(params), FNoneCodec(fbi::NoneCodec(params.noneCodePage)) {
+    : FAttachment(attachment), FParams(params), FNoneCodec(fbi::NoneCodec(params.noneCodePage)),
+      FMessageTexts(ConnectionStatusTexts(params.charset, FNoneCodec)) {
     FParams.password.clear();
 }
 
@@ -205,7 +206,7 @@ void FbSession::ForgetStatements() {
 }
 
 void FbSession::Fail(const FbException& e) {
-    db::DbError error = Translate(e, Phase::Work);
+    db::DbError error = Translate(e, Phase::Work, {}, FMessageTexts);
     if (error.kind == db::DbError::Kind::Lost) FLost = true;
     throw error;
 }

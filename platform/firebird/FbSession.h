@@ -55,6 +55,8 @@ public:
     const db::ConnectParams& Params() const { return FParams; }
     // The codec of columns of character set NONE (the connection's code page).
     const db::TextCodec* NoneCodec() const { return FNoneCodec; }
+    // How the engine's messages on this connection hold their texts.
+    const StatusTexts& MessageTexts() const { return FMessageTexts; }
     // The declared character set of a table's (or view's) column, -1 when unknown.
     int ColumnCharset(Status& status, Firebird::ITransaction* tra, const QString& relation,
                       const QString& field);
@@ -95,6 +97,7 @@ private:
     std::atomic<bool> FLost{false};
     std::atomic<bool> FCancelled{false}; // set from the waiting thread
     const db::TextCodec* FNoneCodec = nullptr;
+    StatusTexts FMessageTexts;
     QHash<QString, std::shared_ptr<PreparedStatement>> FStatements;
     QHash<QString, QHash<QString, int>> FColumnCharsets; // relation -> column -> id
     std::vector<std::weak_ptr<TransactionState>> FTransactions;

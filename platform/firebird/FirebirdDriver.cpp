@@ -122,10 +122,22 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
                     first->detach(&st);
                 }
             }
+            if (effective.charset.trimmed().compare(QLatin1String("BIG_5"), Qt::CaseInsensitive) ==
+                    0 &&
+                !fbi::Big5CodecIfRead()) {
+                // The engine's messages on this connection come in its BIG_5: read it
+                // while the connection is sound, not when a message needs it.
+                fbi::Released<ITransaction> tra{attachment->startTransaction(&st, 0, nullptr)};
+                fbi::Big5Codec(st, attachment, tra.p);
+                tra.p->commit(&st);
+                tra.p = nullptr;
+            }
         } catch (const FbException& e) {
             if (attachment) attachment->release();
             attachment = nullptr;
-            throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating));
+            // Names come as UTF-8 (the file name too), values as the users' code page.
+            throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating),
+                                 {fbi::NoneCodec(params.noneCodePage), true});
         }
     };
     // An attach cannot be cancelled (there is nothing to cancel it on yet); the connect

@@ -266,6 +266,104 @@ private Q_SLOTS:
         COMPARE_ROWS(FPipe->Rows(), before);
     }
 
+    // The database's own words about a refused change come in the connection's
+    // character set (over NONE: a value as its column holds it): a duplicate Chinese
+    // code is named in readable Chinese, not in mangled bytes.
+    void duplicateChineseCodeIsNamedInTheRefusal_data() {
+        QTest::addColumn<QString>("charset");
+        QTest::newRow("NONE holding Big5") << "NONE";
+        QTest::newRow("BIG_5") << "BIG_5";
+        QTest::newRow("UTF8") << "UTF8";
+    }
+    void duplicateChineseCodeIsNamedInTheRefusal() {
+        QFETCH(QString, charset);
+        const QString code = QStringLiteral("米糧01");
+        std::vector<Row> rows = kRows;
+        rows.push_back(
+            {code, "米糧", "4541-11", QString(), QString(), "4721-11", QString(), QString()});
+        VERIFY_STEP([&] {
+            FDb = std::make_unique<TestDatabase>(
+                fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("quenza.fdb"))), rows,
+                FDir->path(), charset);
+            FPipe = std::make_unique<TaxPipeline>();
+            FPipe->Open();
+        });
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        cds->Append();
+        const Row added = {code,      "肉品",    "4543-11", QString(),
+                           QString(), "4723-11", QString(), QString()};
+        for (int i = 0; i < 8; ++i)
+            if (!added[i].isNull()) FPipe->Field(i)->SetAsString(added[i]);
+        try {
+            cds->Post();
+            QFAIL("the duplicate code was accepted");
+        } catch (const EApplyError& e) {
+            QCOMPARE(e.kind, db::DbError::Kind::Constraint);
+            QVERIFY2(e.Reason.contains(QStringLiteral("\"TAX_ITEM_NO\" = '") + code), e.what());
+            QVERIFY2(!e.Reason.contains(QChar(QChar::ReplacementCharacter)), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(e.Reason), e.what());
+        }
+        QCOMPARE(cds->ChangeCount(), 1);
+        QCOMPARE(FDb->Changes(), QStringList());
+    }
+
+    // Over each connection character set the engine's message mixes names (converted to
+    // the connection's set, but UTF-8 over NONE and inside a key) with values (over
+    // NONE: the column's own bytes); each text is read in its own encoding. Over NONE
+    // the driver sends SQL text in the users' code page, so names there stay ASCII.
+    void engineMessageTextsInEachConnectionCharacterSet_data() {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QStringList>("names"); // table, key, two columns
+        const QStringList chinese = {"類別", "類別_鍵", "代號", "名稱"};
+        const QStringList ascii = {"CATEGORY", "CATEGORY_KEY", "CODE", "NAME"};
+        QTest::newRow("BIG_5 over BIG_5") << "BIG_5"
+                                          << "BIG_5" << chinese;
+        QTest::newRow("BIG_5 over UTF8") << "BIG_5"
+                                         << "UTF8" << chinese;
+        QTest::newRow("BIG_5 over NONE") << "BIG_5"
+                                         << "NONE" << ascii;
+        QTest::newRow("NONE holding Big5 over NONE") << "NONE"
+                                                     << "NONE" << ascii;
+        QTest::newRow("NONE holding Big5 over BIG_5") << "NONE"
+                                                      << "BIG_5" << chinese;
+        QTest::newRow("UTF8 over UTF8") << "UTF8"
+                                        << "UTF8" << chinese;
+    }
+    void engineMessageTextsInEachConnectionCharacterSet() {
+        QFETCH(QString, database);
+        QFETCH(QString, connection);
+        QFETCH(QStringList, names);
+        db::ConnectParams p = fbtest::EmbeddedParams(FDir->filePath(QStringLiteral("m.fdb")));
+        FB_TRY(ntax::CreateDatabase(p, database));
+        p.charset = QStringLiteral("UTF8");
+        FB_TRY({
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
+            fbtest::ExecCommit(*att, QStringLiteral(R"(CREATE TABLE "%1" ("%3" CHAR(10) NOT NULL, )"
+                                                    R"("%4" CHAR(10) NOT NULL, CONSTRAINT "%2" )"
+                                                    R"(PRIMARY KEY ("%3", "%4")))")
+                                         .arg(names[0], names[1], names[2], names[3]));
+        });
+        p.charset = connection;
+        std::unique_ptr<db::Attachment> att;
+        FB_TRY(att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p));
+        const QString insert = QStringLiteral(R"(INSERT INTO "%1" VALUES (?, ?))").arg(names[0]);
+        const std::vector<db::Param> values = {db::Param::Text(QStringLiteral("米糧01")),
+                                               db::Param::Text(QStringLiteral("肉品"))};
+        FB_TRY(fbtest::ExecCommit(*att, insert, values));
+        try {
+            fbtest::ExecCommit(*att, insert, values);
+            QFAIL("the duplicate key was accepted");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.kind, db::DbError::Kind::Constraint);
+            QCOMPARE(e.message(),
+                     QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"%1\" on "
+                                    "table \"%2\"\n-Problematic key value is (\"%3\" = "
+                                    "'米糧01', \"%4\" = '肉品')")
+                         .arg(names[1], names[0], names[2], names[3]));
+        }
+    }
+
     // Every code of the Big5 range: what the engine's BIG_5 reads and what the driver's
     // decoder reads from the same bytes; and every character the driver writes, the
     // bytes the engine writes for it. Characters the engine's BIG_5 lacks are refused.
