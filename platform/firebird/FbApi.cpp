@@ -36,6 +36,20 @@ IProvider* Provider() {
 
 namespace {
 
+// The driver's words that a user may read, in context "db" (db::UserText).
+constexpr const char* kLockFolderNotMade =
+    QT_TRANSLATE_NOOP("db", "Cannot create the database lock folder %1: %2"); // folder, why
+constexpr const char* kLockFolderNotOwn = QT_TRANSLATE_NOOP(
+    "db", "The database lock folder %1 is not a folder of the current user; remove it or set "
+          "FIREBIRD_LOCK to a folder of your own"); // folder
+constexpr const char* kUnknownError = QT_TRANSLATE_NOOP("db", "Unknown database error");
+constexpr const char* kFileInUse =
+    QT_TRANSLATE_NOOP("db", "Another program has the database file open");
+constexpr const char* kCharacterNotStored = QT_TRANSLATE_NOOP(
+    "db", "A value holds a character that the database's character set cannot store");
+constexpr const char* kValueTooLong =
+    QT_TRANSLATE_NOOP("db", "A value is longer than its column allows");
+
 QString LockFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) {
@@ -55,17 +69,15 @@ void PrepareEnvironment() {
         const QString dir = LockFolder();
         const QByteArray path = QFile::encodeName(dir);
         if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-            failure = QStringLiteral("Cannot create the database lock folder %1: %2")
-                          .arg(dir, QString::fromLocal8Bit(strerror(errno)));
+            failure =
+                db::UserText(kLockFolderNotMade).arg(dir, QString::fromLocal8Bit(strerror(errno)));
             return;
         }
         struct stat st {};
         if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
             // Somebody else's folder under a predictable name: the engine's locks must not
             // live there.
-            failure = QStringLiteral("The database lock folder %1 is not a folder of the current "
-                                     "user; remove it or set FIREBIRD_LOCK to a folder of your own")
-                          .arg(dir);
+            failure = db::UserText(kLockFolderNotOwn).arg(dir);
             return;
         }
         qputenv("FIREBIRD_LOCK", path);
@@ -221,7 +233,7 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     using Kind = db::DbError::Kind;
     const ParsedStatus s = Parse(status);
     QString message = Format(status, texts);
-    if (message.isEmpty()) message = QStringLiteral("Unknown database error");
+    if (message.isEmpty()) message = db::UserText(kUnknownError);
 
     Kind kind = Kind::Other;
     QString lead;
@@ -249,12 +261,11 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
         kind = Kind::Constraint;
     } else if (s.has(isc_already_opened)) {
         // The embedded engine opens a database file for one process at a time.
-        lead = QStringLiteral("Another program has the database file open");
+        lead = db::UserText(kFileInUse);
     } else if (s.has(isc_transliteration_failed)) {
-        lead = QStringLiteral("A value holds a character that the database's character set "
-                              "cannot store");
+        lead = db::UserText(kCharacterNotStored);
     } else if (s.hasAny(isc_string_truncation, isc_trunc_limits)) {
-        lead = QStringLiteral("A value is longer than its column allows");
+        lead = db::UserText(kValueTooLong);
     }
 
     if (kind == Kind::Lost) {

@@ -128,8 +128,9 @@ FbSession::~FbSession() {
 IAttachment* FbSession::Attachment() const {
     if (FLost) throw db::DbError(db::DbError::Kind::Lost, db::UserText(db::kConnectionLost));
     if (!FAttachment)
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("The database connection is closed"));
+        throw db::DbError(
+            db::DbError::Kind::Other,
+            db::UserText(QT_TRANSLATE_NOOP("db", "The database connection is closed")));
     return FAttachment;
 }
 

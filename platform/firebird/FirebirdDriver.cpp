@@ -42,12 +42,15 @@ QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
                       int(dpb.p->getBufferLength(&st)));
 }
 
+// What failed, leading the database's words; in context "db" (db::UserText).
 QString AttachContext(const db::ConnectParams& p, bool creating) {
-    QString text = creating ? QStringLiteral("Cannot create database \"%1\"")
-                            : QStringLiteral("Cannot open database \"%1\"");
-    text = text.arg(p.database);
-    if (!p.user.isEmpty()) text += QStringLiteral(" as user \"%1\"").arg(p.user);
-    return text;
+    static const char* const formats[2][2] = {
+        {QT_TRANSLATE_NOOP("db", "Cannot open database \"%1\""),
+         QT_TRANSLATE_NOOP("db", "Cannot open database \"%1\" as user \"%2\"")},
+        {QT_TRANSLATE_NOOP("db", "Cannot create database \"%1\""),
+         QT_TRANSLATE_NOOP("db", "Cannot create database \"%1\" as user \"%2\"")}};
+    const QString format = db::UserText(formats[creating][!p.user.isEmpty()]);
+    return p.user.isEmpty() ? format.arg(p.database) : format.arg(p.database, p.user);
 }
 
 // The database's default character set (RDB$DATABASE), "NONE" when it has none.
@@ -95,7 +98,8 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
     const bool creating = !newDatabaseCharset.isEmpty();
     if (params.database.trimmed().isEmpty())
         throw db::DbError(db::DbError::Kind::NotFound,
-                          QStringLiteral("No database is named in the connection settings"));
+                          db::UserText(QT_TRANSLATE_NOOP(
+                              "db", "No database is named in the connection settings")));
     fbi::NoneCodec(params.noneCodePage); // a code page iconv does not know fails here
     fbi::PrepareEnvironment();
     db::ConnectParams effective = params;

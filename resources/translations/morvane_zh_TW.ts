@@ -520,5 +520,53 @@
         <source>The wait for the database server was cancelled. Nothing was written.</source>
         <translation>已取消等候資料庫伺服器。沒有寫入任何資料。</translation>
     </message>
+    <message>
+        <source>Cannot create the database lock folder %1: %2</source>
+        <translation>無法建立資料庫鎖定資料夾 %1：%2</translation>
+    </message>
+    <message>
+        <source>The database lock folder %1 is not a folder of the current user; remove it or set FIREBIRD_LOCK to a folder of your own</source>
+        <translation>資料庫鎖定資料夾 %1 不屬於目前的使用者；請刪除它，或將 FIREBIRD_LOCK 設為您自己的資料夾</translation>
+    </message>
+    <message>
+        <source>Unknown database error</source>
+        <translation>不明的資料庫錯誤</translation>
+    </message>
+    <message>
+        <source>Another program has the database file open</source>
+        <translation>另一個程式已開啟這個資料庫檔案</translation>
+    </message>
+    <message>
+        <source>A value holds a character that the database&apos;s character set cannot store</source>
+        <translation>有個值含有資料庫字元集無法存放的字元</translation>
+    </message>
+    <message>
+        <source>A value is longer than its column allows</source>
+        <translation>有個值超過欄位允許的長度</translation>
+    </message>
+    <message>
+        <source>The database connection is closed</source>
+        <translation>資料庫連線已關閉</translation>
+    </message>
+    <message>
+        <source>Cannot open database &quot;%1&quot;</source>
+        <translation>無法開啟資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>Cannot open database &quot;%1&quot; as user &quot;%2&quot;</source>
+        <translation>無法以使用者「%2」開啟資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>Cannot create database &quot;%1&quot;</source>
+        <translation>無法建立資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>Cannot create database &quot;%1&quot; as user &quot;%2&quot;</source>
+        <translation>無法以使用者「%2」建立資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>No database is named in the connection settings</source>
+        <translation>連線設定中沒有指定資料庫</translation>
+    </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "platform/data/TConnectionsFile.h"
 #include "tests/TestKit.h"
 #include "tests/data/DataTestKit.h"
+#include "tests/firebird/FbTestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,6 +22,7 @@
 class TstTranslations : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void otherLocalesKeepTheEnglishSource();
     void chineseLocaleGetsTraditionalChinese_data();
     void chineseLocaleGetsTraditionalChinese();
@@ -94,6 +96,10 @@ QStringList Placeholders(const QString& Text) {
 
 } // namespace
 
+void TstTranslations::initTestCase() {
+    RegisterFirebirdDriver();
+}
+
 void TstTranslations::otherLocalesKeepTheEnglishSource() {
     QVERIFY(!InstallMorvaneTranslations(QLocale(QLocale::German, QLocale::Germany)));
     QCOMPARE(QCoreApplication::translate("TFormMorvane", "Saved %1"), QStringLiteral("Saved %1"));
@@ -161,13 +167,22 @@ void TstTranslations::dataLayerErrorsInChinese_data() {
         f.close();
         TConnectionsFile::Load(ini);
     }) << ini + QStringLiteral(" 第 3 行：應為「[連線名稱]」或「名稱=值」");
+    const QString missing = dir->filePath(QStringLiteral("missing.fdb"));
+    QTest::newRow("missing database file") << std::function<void()>([dir, missing] {
+        db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(missing));
+    }) << QStringLiteral("無法以使用者「SYSDBA」開啟資料庫「%1」: ").arg(missing);
 }
 
+// The message, or for the driver's failures the words leading the database's own.
 void TstTranslations::dataLayerErrorsInChinese() {
     QFETCH(std::function<void()>, operation);
     QFETCH(QString, message);
     QVERIFY(ChineseInstalled());
-    QCOMPARE(testkit::errorOf(operation), message);
+    const QString error = testkit::errorOf(operation);
+    if (message.endsWith(QLatin1String(": ")))
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+    else
+        QCOMPARE(error, message);
 }
 
 void TstTranslations::fixedTextsStayAsWritten_data() {
