@@ -121,6 +121,9 @@ void TFormMorvane::ApplyPending() {
                     CDS_TaxItemTAX_ITEM_NO->FocusControl();
                 }
             }
+            // Where the database was not reached, the same changes can simply be sent
+            // again once it answers.
+            bool retry = true;
             switch (e.kind) {
             case db::DbError::Kind::Lost:
             case db::DbError::Kind::Unreachable:
@@ -131,12 +134,17 @@ void TFormMorvane::ApplyPending() {
                 break;
             default:
                 ShowPendingStatus(tr("the database refused a change"));
+                retry = false;
             }
-            throw EApplyError(e.kind,
-                              message + u'\n' +
-                                  tr("These changes are kept in this window only. To discard "
-                                     "them, click 修改 and then 還原."),
-                              e.RefusedRow, e.Refused, e.Reason, e.Unwritten);
+            message += u'\n';
+            if (retry)
+                message += tr("These changes are kept in this window only. To send them again "
+                              "once the database answers, click 修改 and then 儲存; to discard "
+                              "them, click 修改 and then 還原.");
+            else
+                message += tr("These changes are kept in this window only. To discard them, "
+                              "click 修改 and then 還原.");
+            throw EApplyError(e.kind, message, e.RefusedRow, e.Refused, e.Reason, e.Unwritten);
         }
     }
 }

@@ -509,6 +509,10 @@
         <source>Unsaved changes discarded</source>
         <translation>未儲存的變更已放棄</translation>
     </message>
+    <message>
+        <source>These changes are kept in this window only. To send them again once the database answers, click 修改 and then 儲存; to discard them, click 修改 and then 還原.</source>
+        <translation>這些變更只保留在本視窗中。資料庫恢復回應後，按「修改」再按「儲存」即可重新送出；若要放棄，請按「修改」再按「還原」。</translation>
+    </message>
 </context>
 <context>
     <name>db</name>

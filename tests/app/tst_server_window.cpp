@@ -128,6 +128,9 @@ private Q_SLOTS:
         QVERIFY2(report.msg.contains(QStringLiteral("稅類別代號 '02'")), qPrintable(report.msg));
         // Nothing refused the change: the database was not reached.
         QVERIFY2(!report.msg.contains(QLatin1String("refused")), qPrintable(report.msg));
+        // ... so it may simply be sent again: the report says how.
+        QVERIFY2(report.msg.contains(QStringLiteral("click 修改 and then 儲存")),
+                 qPrintable(report.msg));
         QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
         QCOMPARE(RowMarks(), (QStringList{"", "▶red", ""}));

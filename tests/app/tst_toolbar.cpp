@@ -505,6 +505,8 @@ void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
         QVERIFY2(msg.contains(QLatin1String("PRIMARY or UNIQUE KEY")), qPrintable(msg));
     }
     QVERIFY2(!m[0].contains(QLatin1String("held behind")), qPrintable(m[0]));
+    // Sending a refused change again as it is would only be refused again.
+    QVERIFY2(!m[0].contains(QStringLiteral("click 修改 and then 儲存")), qPrintable(m[0]));
     QVERIFY2(m[1].contains(QStringLiteral(
                  "Not saved either, held behind it: the change to 稅類別代號 '02'.")),
              qPrintable(m[1]));
