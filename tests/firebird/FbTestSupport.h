@@ -74,6 +74,20 @@ inline bool HaveServerControl() {
            qEnvironmentVariableIsSet("MORVANE_FB_START") && ServerPid() > 0;
 }
 
+// Skip the calling test function (from initTestCase: the whole test) without the test
+// server scripts/test.sh starts, or without the means to stop and start it.
+#define SKIP_WITHOUT_SERVER()                                                                      \
+    do {                                                                                           \
+        if (!fbtest::HaveServer())                                                                 \
+            QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");    \
+    } while (false)
+#define SKIP_WITHOUT_SERVER_CONTROL()                                                              \
+    do {                                                                                           \
+        SKIP_WITHOUT_SERVER();                                                                     \
+        if (!fbtest::HaveServerControl())                                                          \
+            QSKIP("the test server cannot be stopped and started here");                           \
+    } while (false)
+
 // Kills the server outright (a crash, a power cut) and waits until it is gone. Run
 // MORVANE_FB_STOP after it to clear what it left behind.
 inline bool KillServer() {

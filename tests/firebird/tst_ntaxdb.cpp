@@ -324,8 +324,7 @@ private Q_SLOTS:
     }
     void serverPasswordStaysOffTheCommandLine() {
         QFETCH(QString, how);
-        if (!fbtest::HaveServer())
-            QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");
+        SKIP_WITHOUT_SERVER();
         const db::ConnectParams server = fbtest::ServerParams();
         const QString ini = Path(QStringLiteral("connections.ini"));
         const QStringList args{QStringLiteral("-d"),       server.database,

@@ -32,8 +32,7 @@ class TestPipelineServer : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!fbtest::HaveServer())
-            QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");
+        SKIP_WITHOUT_SERVER();
         RegisterFirebirdDriver();
     }
     void init() {

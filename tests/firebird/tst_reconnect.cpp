@@ -59,10 +59,7 @@ class TestReconnect : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!fbtest::HaveServer())
-            QSKIP("MORVANE_FB_SERVER is not set: no test server (scripts/test.sh starts one)");
-        if (!fbtest::HaveServerControl())
-            QSKIP("the test server cannot be stopped and started here");
+        SKIP_WITHOUT_SERVER_CONTROL();
         RegisterFirebirdDriver();
     }
     void init() {
