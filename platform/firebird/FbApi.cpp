@@ -133,6 +133,14 @@ ParsedStatus Parse(const IStatus* status) {
     return parsed;
 }
 
+} // namespace
+
+bool HasError(const IStatus* status, ISC_STATUS code) {
+    return Parse(status).has(code);
+}
+
+namespace {
+
 // One text of a status vector, read as `texts` says.
 QString DecodeText(const char* text, size_t size, const StatusTexts& texts) {
     const QByteArrayView bytes(text, qsizetype(size));

@@ -8,6 +8,7 @@
 #include <firebird/Interface.h>
 
 #include <csignal>
+#include <cstring>
 #include <type_traits>
 
 namespace fbi {
@@ -79,6 +80,22 @@ db::DbError Translate(const Firebird::IStatus* status, Phase phase, const QStrin
 inline db::DbError Translate(const Firebird::FbException& e, Phase phase,
                              const QString& context = {}, const StatusTexts& texts = {}) {
     return Translate(e.getStatus(), phase, context, texts);
+}
+
+// Whether `status` holds the error `code` anywhere in its chain.
+bool HasError(const Firebird::IStatus* status, ISC_STATUS code);
+
+// A VARCHAR slot of a message buffer: its two-byte length, then its bytes.
+inline QByteArrayView VarcharAt(const unsigned char* slot) {
+    ISC_USHORT length = 0;
+    std::memcpy(&length, slot, sizeof length);
+    return QByteArrayView(reinterpret_cast<const char*>(slot + sizeof length), length);
+}
+// Writes `bytes` (at most the slot's length) into a VARCHAR slot.
+inline void PutVarchar(unsigned char* slot, QByteArrayView bytes) {
+    const ISC_USHORT length = ISC_USHORT(bytes.size());
+    std::memcpy(slot, &length, sizeof length);
+    std::memcpy(slot + sizeof length, bytes.data(), length);
 }
 
 // Character set ids as the engine numbers them (only those the driver needs by name).

@@ -203,25 +203,10 @@ QByteArray Convert(Status& st, IAttachment* att, ITransaction* tra, unsigned inC
     Released<IMessageMetadata> outMeta{out.p->getMetadata(&st)};
 
     std::vector<unsigned char> inBuffer(inMeta.p->getMessageLength(&st), 0);
-    const ISC_USHORT length = ISC_USHORT(input.size());
-    std::memcpy(&inBuffer[inMeta.p->getOffset(&st, 0)], &length, 2);
-    std::memcpy(&inBuffer[inMeta.p->getOffset(&st, 0) + 2], input.constData(), length);
+    PutVarchar(&inBuffer[inMeta.p->getOffset(&st, 0)], input);
     std::vector<unsigned char> outBuffer(outMeta.p->getMessageLength(&st), 0);
     statement.p->execute(&st, tra, inMeta.p, inBuffer.data(), outMeta.p, outBuffer.data());
-    ISC_USHORT got = 0;
-    std::memcpy(&got, &outBuffer[outMeta.p->getOffset(&st, 0)], 2);
-    return QByteArray(reinterpret_cast<const char*>(&outBuffer[outMeta.p->getOffset(&st, 0) + 2]),
-                      got);
-}
-
-bool Contains(const IStatus* status, ISC_STATUS code) {
-    const ISC_STATUS* v = const_cast<IStatus*>(status)->getErrors();
-    while (v && *v != isc_arg_end) {
-        const ISC_STATUS type = *v++;
-        if (type == isc_arg_gds && *v == code) return true;
-        v += type == isc_arg_cstring ? 2 : 1;
-    }
-    return false;
+    return VarcharAt(&outBuffer[outMeta.p->getOffset(&st, 0)]).toByteArray();
 }
 
 std::unique_ptr<EngineBig5> ReadBig5(Status& st, IAttachment* att, ITransaction* tra) {
@@ -269,7 +254,7 @@ std::unique_ptr<EngineBig5> ReadBig5(Status& st, IAttachment* att, ITransaction*
         try {
             bytes = Convert(st, att, tra, CS_UTF8, text.toUtf8(), unsigned(n), CS_BIG_5);
         } catch (const FbException& e) {
-            if (!Contains(e.getStatus(), isc_transliteration_failed)) throw;
+            if (!HasError(e.getStatus(), isc_transliteration_failed)) throw;
             if (n > 1) {
                 writeRun(at, n / 2);
                 writeRun(at + n / 2, n - n / 2);

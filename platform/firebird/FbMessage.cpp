@@ -154,10 +154,9 @@ db::ValueView OutputLayout::Value(const unsigned char* message, int column, bool
             while (v.size > 0 && v.data[v.size - 1] == ' ')
                 --v.size;
     } else {
-        ISC_USHORT length;
-        std::memcpy(&length, message + slot.offset, sizeof length);
-        v.data = reinterpret_cast<const char*>(message + slot.offset + sizeof length);
-        v.size = length;
+        const QByteArrayView text = VarcharAt(message + slot.offset);
+        v.data = text.data();
+        v.size = int(text.size());
     }
     return v;
 }
@@ -169,9 +168,7 @@ void Put(unsigned char* message, unsigned offset, unsigned nullOffset, const db:
     const ISC_SHORT nullFlag = p.null ? -1 : 0;
     std::memcpy(message + nullOffset, &nullFlag, sizeof nullFlag);
     if (p.null) return;
-    const ISC_USHORT length = ISC_USHORT(p.text.size());
-    std::memcpy(message + offset, &length, sizeof length);
-    std::memcpy(message + offset + sizeof length, p.text.constData(), length);
+    PutVarchar(message + offset, p.text);
 }
 
 } // namespace

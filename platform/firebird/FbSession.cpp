@@ -93,21 +93,14 @@ int FbSession::ColumnCharset(Status& st, ITransaction* tra, const QString& relat
         out.p->setScale(&st, 1, 0);
         Released<IMessageMetadata> outMeta{out.p->getMetadata(&st)};
         std::vector<unsigned char> inBuffer(inMeta.p->getMessageLength(&st), 0);
-        const QByteArray name = relation.toUtf8().left(252);
-        const ISC_USHORT length = ISC_USHORT(name.size());
-        std::memcpy(&inBuffer[inMeta.p->getOffset(&st, 0)], &length, 2);
-        std::memcpy(&inBuffer[inMeta.p->getOffset(&st, 0) + 2], name.constData(), length);
+        PutVarchar(&inBuffer[inMeta.p->getOffset(&st, 0)], relation.toUtf8().left(252));
         Released<IResultSet> rows{
             statement.p->openCursor(&st, tra, inMeta.p, inBuffer.data(), outMeta.p, 0)};
         std::vector<unsigned char> row(outMeta.p->getMessageLength(&st), 0);
         QHash<QString, int> columns;
         while (rows.p->fetchNext(&st, row.data()) == IStatus::RESULT_OK) {
-            ISC_USHORT n = 0;
-            std::memcpy(&n, &row[outMeta.p->getOffset(&st, 0)], 2);
             const QString column =
-                QString::fromUtf8(
-                    reinterpret_cast<const char*>(&row[outMeta.p->getOffset(&st, 0) + 2]), n)
-                    .trimmed();
+                QString::fromUtf8(VarcharAt(&row[outMeta.p->getOffset(&st, 0)])).trimmed();
             ISC_LONG id = 0;
             std::memcpy(&id, &row[outMeta.p->getOffset(&st, 1)], sizeof id);
             columns.insert(column, int(id));

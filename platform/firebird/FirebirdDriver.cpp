@@ -72,12 +72,8 @@ QString DefaultCharset(fbi::Status& st, IAttachment* att) {
     ISC_SHORT null = 0;
     std::memcpy(&null, &row[meta.p->getNullOffset(&st, 0)], sizeof null);
     if (null) return QStringLiteral("NONE");
-    ISC_USHORT length = 0;
-    std::memcpy(&length, &row[meta.p->getOffset(&st, 0)], sizeof length);
     const QString name =
-        QString::fromUtf8(reinterpret_cast<const char*>(&row[meta.p->getOffset(&st, 0) + 2]),
-                          length)
-            .trimmed();
+        QString::fromUtf8(fbi::VarcharAt(&row[meta.p->getOffset(&st, 0)])).trimmed();
     return name.isEmpty() ? QStringLiteral("NONE") : name;
 }
 
