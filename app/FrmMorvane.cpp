@@ -121,9 +121,6 @@ void TFormMorvane::ApplyPending() {
                     CDS_TaxItemTAX_ITEM_NO->FocusControl();
                 }
             }
-            // Where the database was not reached, the same changes can simply be sent
-            // again once it answers.
-            bool retry = true;
             switch (e.kind) {
             case db::DbError::Kind::Lost:
             case db::DbError::Kind::Unreachable:
@@ -134,10 +131,9 @@ void TFormMorvane::ApplyPending() {
                 break;
             default:
                 ShowPendingStatus(tr("the database refused a change"));
-                retry = false;
             }
             message += u'\n';
-            if (retry)
+            if (db::DbError::Unreached(e.kind))
                 message += tr("These changes are kept in this window only. To send them again "
                               "once the database answers, click 修改 and then 儲存; to discard "
                               "them, click 修改 and then 還原.");

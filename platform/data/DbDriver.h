@@ -37,6 +37,11 @@ public:
     DbError(Kind k, const QString& message) : EDatabaseError(message), kind(k) {}
     Kind kind;
     QString message() const { return Message(); }
+    // The request did not reach the database (no connection, or the wait for it was
+    // cancelled): nothing was refused, and the same request may simply be sent again.
+    static bool Unreached(Kind k) {
+        return k == Kind::Lost || k == Kind::Unreachable || k == Kind::Cancelled;
+    }
 };
 
 // The words a user reads when the connection is gone or a wait was cancelled; the

@@ -173,14 +173,15 @@ QVariant TClientDataSet::InternalValue(int Row, int FieldIndex) const {
     if (v.null) return {};
     const db::TextCodec* codec = FCodecs[size_t(FieldIndex)];
     QString text = db::DecodeText(codec, v.data, v.size);
-    // Fetched rows come without the blanks that pad CHAR values; an edited value is
-    // held as it was typed.
-    const int padTo = FStore.Trimmed(Row) ? FPadTo[size_t(FieldIndex)] : 0;
-    if (padTo > 0) {
-        const int blanks = padTo - lengthOf(codec, v.data, v.size);
-        if (blanks > 0) text.append(QString(blanks, QLatin1Char(' ')));
-    }
+    if (const int blanks = MissingBlanks(Row, FieldIndex, v)) text.append(QString(blanks, u' '));
     return text;
+}
+
+int TClientDataSet::MissingBlanks(int Row, int FieldIndex, const db::ValueView& Value) const {
+    // Fetched rows come without the blanks that pad CHAR values.
+    const int padTo = FStore.Trimmed(Row) ? FPadTo[size_t(FieldIndex)] : 0;
+    if (padTo == 0) return 0;
+    return std::max(0, padTo - lengthOf(FCodecs[size_t(FieldIndex)], Value.data, Value.size));
 }
 
 std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
@@ -190,11 +191,7 @@ std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
         if (v.null) continue;
         db::Param& p = params[size_t(f)];
         p = db::Param::Bytes(v.data, v.size, FCodecs[size_t(f)]);
-        const int padTo = FStore.Trimmed(Row) ? FPadTo[size_t(f)] : 0;
-        if (padTo > 0) {
-            const int blanks = padTo - lengthOf(p.codec, v.data, v.size);
-            if (blanks > 0) p.text.append(blanks, ' ');
-        }
+        if (const int blanks = MissingBlanks(Row, f, v)) p.text.append(blanks, ' ');
     }
     return params;
 }
@@ -273,12 +270,9 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
         const TUpdateRecord& refused = delta.at(size_t(result.FirstErrorIndex));
         // A change that never reached the database was not refused by it: the error's
         // own words (the connection is lost, the wait was cancelled) say what happened.
-        const db::DbError::Kind kind = result.FirstErrorKind;
-        const bool unreached = kind == db::DbError::Kind::Lost ||
-                               kind == db::DbError::Kind::Unreachable ||
-                               kind == db::DbError::Kind::Cancelled;
-        QString message = (unreached ? tr("Not saved: %1.\n%2")
-                                     : tr("Not saved: %1. The database refused it:\n%2"))
+        QString message = (db::DbError::Unreached(result.FirstErrorKind)
+                               ? tr("Not saved: %1.\n%2")
+                               : tr("Not saved: %1. The database refused it:\n%2"))
                               .arg(DescribeChange(refused), result.FirstErrorMessage);
         if (!unwritten.empty()) {
             QStringList others;

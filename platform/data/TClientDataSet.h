@@ -117,6 +117,9 @@ private:
     void Fetch(TRecordStore& Store);
     // The values as the database holds them (each column's bytes, padding included).
     std::vector<db::Param> RowParams(int Row) const;
+    // The blanks a stored value of a fetched CHAR column lacks (none for a value the
+    // user typed, which is held as typed).
+    int MissingBlanks(int Row, int FieldIndex, const db::ValueView& Value) const;
     // After rows changed behind the state machine: back to the row that was current
     // (Row, with its id and key), or to where it stood when it is gone.
     void Reposition(int Row, uint32_t Id, uint64_t Key);
