@@ -96,6 +96,11 @@ int TDBEdit::Limit() const {
     return FDataLink.Field() ? FDataLink.Field()->Size() : 0;
 }
 
+int TDBEdit::TextLength(const QString& Text) const {
+    return FMaxLength == 0 && FDataLink.Field() ? FDataLink.Field()->TextLength(Text)
+                                                : int(Text.size());
+}
+
 void TDBEdit::ShowText(const QString& Value, int Cursor) {
     QLineEdit* e = LineEdit();
     FShowValue->Done(); // what is shown now supersedes a value still waiting
@@ -135,27 +140,29 @@ void TDBEdit::UserEdited(const QString& Typed) {
     QString text = Typed;
     int cursor = e->cursorPosition();
     const int limit = Limit();
-    if (limit > 0 && text.size() > limit) {
+    if (limit > 0 && TextLength(text) > limit) {
         // Blanks after the cursor (the padding of a fixed-length value) make room for
         // what was typed; anything longer is refused as a too long text would be.
         qsizetype end = text.size();
-        while (end > limit && end > cursor && text.at(end - 1) == QLatin1Char(' '))
+        while (end > cursor && text.at(end - 1) == QLatin1Char(' ') &&
+               TextLength(text.left(end)) > limit)
             --end;
         const qsizetype typed = Typed.size() - FAccepted.size();
         const qsizetype at = cursor - typed; // where the typing went in
-        if (end > limit && typed > 0 && at >= 0 && Typed.left(at) == FAccepted.left(at) &&
-            Typed.mid(cursor) == FAccepted.mid(at) && Typed.mid(cursor).trimmed().isEmpty()) {
+        if (TextLength(text.left(end)) > limit && typed > 0 && at >= 0 &&
+            Typed.left(at) == FAccepted.left(at) && Typed.mid(cursor) == FAccepted.mid(at) &&
+            Typed.mid(cursor).trimmed().isEmpty()) {
             // Typed after the padding, at the end: it follows the visible text instead.
             qsizetype visible = at;
             while (visible > 0 && Typed.at(visible - 1) == QLatin1Char(' '))
                 --visible;
-            if (visible < at && visible + typed <= limit) {
+            if (visible < at && TextLength(Typed.left(visible) + Typed.mid(at, typed)) <= limit) {
                 text = Typed.left(visible) + Typed.mid(at, typed);
                 cursor = int(visible + typed);
                 end = text.size();
             }
         }
-        if (end > limit) {
+        if (TextLength(text.left(end)) > limit) {
             ShowText(FAccepted, cursor - int(Typed.size() - FAccepted.size()));
             return;
         }

@@ -4,7 +4,8 @@
 // It shows the field's value of the current row, brought up to date once per
 // event-loop turn and whenever the edit is used or its Text read. The user's first change puts the
 // dataset into edit (when the data source allows it; otherwise the change is undone);
-// the text is limited to MaxLength, or to the field's Size when MaxLength is 0: typing
+// the text is limited to MaxLength, or to the field's Size (as the field counts its
+// length) when MaxLength is 0: typing
 // into a full text pushes out the blanks after the cursor (the padding of a fixed-length
 // value) and is refused when there are none. The
 // text is written into the field when the focus leaves the edit, and whenever the
@@ -71,6 +72,9 @@ private:
     void UserEdited(const QString& Text);
     void FocusLost();
     int Limit() const;
+    // The text's length as the limit counts it: the field's rule (a column counting
+    // bytes of a code page counts them), or characters against MaxLength.
+    int TextLength(const QString& Text) const;
     void ShowText(const QString& Value, int Cursor);
     QString Cased(const QString& Value) const;
 

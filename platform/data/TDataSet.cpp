@@ -27,6 +27,13 @@ int characterCount(const QString& s) {
         if (!c.isLowSurrogate()) ++n;
     return n;
 }
+
+// Tab, line feed, escape, DEL and the like: nothing a field of a form is meant to hold,
+// and invisible once stored.
+bool hasControlCharacter(const QString& s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 } // namespace
 
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
@@ -468,14 +475,34 @@ QVariant TDataSet::FieldValueAt(int Row, const TField* Field) const {
     return StoredValue(Row, idx);
 }
 
+int TDataSet::KeyFieldIndex() const {
+    if (FFields.empty()) return -1;
+    if (FKeyField.isEmpty()) return 0;
+    const TField* f = FindField(FKeyField);
+    return f ? f->Index() : -1;
+}
+
+int TDataSet::TextLength(const TField*, const QString& Text) const {
+    return characterCount(Text);
+}
+
 void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {
     CheckActive();
     const int idx = Field ? Field->Index() : -1;
     if (idx < 0) DatabaseErrorFmt(DbConsts::SFieldNotInDataSet, Name());
     if (Field->ReadOnly()) DatabaseErrorFmt(DbConsts::SFieldReadOnly, Field->DisplayLabel());
-    const QVariant v = isNull(Value) ? QVariant() : QVariant(Value.toString());
+    QVariant v = isNull(Value) ? QVariant() : QVariant(Value.toString());
     if (!isNull(v)) {
-        const int length = characterCount(v.toString());
+        QString text = v.toString();
+        if (hasControlCharacter(text))
+            DatabaseErrorFmt(DbConsts::SFieldControlCharacter, Field->DisplayLabel());
+        if (idx == KeyFieldIndex()) {
+            qsizetype lead = 0;
+            while (lead < text.size() && text.at(lead).isSpace())
+                ++lead;
+            if (lead > 0) v = text = text.mid(lead);
+        }
+        const int length = TextLength(Field, text);
         if (length > Field->Size())
             DatabaseErrorFmt(DbConsts::SFieldValueTooLong, Field->DisplayLabel(), length,
                              Field->Size());

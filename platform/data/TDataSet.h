@@ -86,6 +86,7 @@ private:
 class TDataSet : public TComponent {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(QString KeyField READ KeyField WRITE SetKeyField)
 public:
     explicit TDataSet(TComponent* AOwner = nullptr); // abstract: not created by class name
     ~TDataSet() override;
@@ -132,6 +133,16 @@ public:
     virtual void Refresh();
 
     // --- fields
+    // The field whose value identifies a row (its code); empty: the first field. Its
+    // leading blanks are dropped as it is set, as a fixed-length value's trailing ones
+    // are, so " 01" and "01" are one code.
+    QString KeyField() const { return FKeyField; }
+    void SetKeyField(const QString& Value) { FKeyField = Value; }
+    // The index of the key field; -1 when the dataset has no fields or no such field.
+    int KeyFieldIndex() const;
+    // How much of Field's Size the text takes: its characters. A storage whose columns
+    // count otherwise (bytes of a code page) says so.
+    virtual int TextLength(const TField* Field, const QString& Text) const;
     int FieldCount() const { return int(FFields.size()); }
     TField* Fields(int Index) const { return FFields.at(size_t(Index)); }
     TField* FindField(const QString& Name) const;   // case ignored
@@ -246,6 +257,7 @@ private:
     bool FDefaultFields = false;
     std::vector<QVariant> FEditBuffer;
     std::vector<TField*> FFields;
+    QString FKeyField;
     std::vector<TDataSource*> FDataSources;
 
     friend class TDataSetPrivateAccess;

@@ -78,16 +78,21 @@ QString TField::AsString() const {
 }
 
 namespace {
+// Any white space counts: an input method's full-width space (U+3000) is as blank as
+// the ASCII one.
 bool onlyBlanks(const QString& s) {
     for (QChar c : s)
-        if (c != QLatin1Char(' ')) return false;
+        if (!c.isSpace()) return false;
     return true;
 }
 } // namespace
 
 bool TField::IsBlank() const {
-    const QString s = AsString();
-    return s.isEmpty() || (FFixedChar && onlyBlanks(s));
+    return onlyBlanks(AsString());
+}
+
+int TField::TextLength(const QString& Text) const {
+    return FDataSet ? FDataSet->TextLength(this, Text) : int(Text.size());
 }
 
 void TField::SetAsString(const QString& v) {

@@ -51,18 +51,21 @@ public:
     // Fixed-length text (a CHAR column): trailing blanks are padding, not content.
     bool FixedChar() const { return FFixedChar; }
     void SetFixedChar(bool v) { FFixedChar = v; }
-    // True when the current value counts as no value: null, empty, or (FixedChar) blanks.
+    // True when the current value counts as no value: null, empty, or only white space
+    // (any kind: the full-width space of an input method too).
     bool IsBlank() const;
+    // How much of Size the text takes in the column behind the field (characters, or
+    // bytes where the column counts bytes): the rule the edit limits typing by.
+    int TextLength(const QString& Text) const;
 
     // Value of the current record. Reading with no current record gives null.
     QVariant Value() const;
     void SetValue(const QVariant& v);
     bool IsNull() const;
     QString AsString() const; // null reads as the empty text
-    // Puts the dataset into edit when it is browsing; a blank text (see IsBlank) stores
-    // null. Fails when the text is longer
-    // than Size ("Value of field '%s' is too long"), the field is read-only or the
-    // dataset cannot be modified.
+    // Puts the dataset into edit when it is browsing; a blank text of a FixedChar field
+    // stores null. Fails when the text is longer than Size (TextLength), holds a control
+    // character, the field is read-only or the dataset cannot be modified.
     void SetAsString(const QString& v);
     void Clear();
     // Asks the control that shows this field to take the focus.
