@@ -37,6 +37,8 @@ inline constexpr char SFieldReadOnly[] =
 // label, characters given, characters allowed
 inline constexpr char SFieldValueTooLong[] = QT_TRANSLATE_NOOP(
     "DbConsts", "Value of field '%1' is too long: %2 characters, at most %3 allowed");
+inline constexpr char SFieldControlCharacter[] = QT_TRANSLATE_NOOP(
+    "DbConsts", "Field '%1' cannot hold control characters (tab, line feed and the like)"); // label
 inline constexpr char SRecordNotFound[] = QT_TRANSLATE_NOOP("DbConsts", "Record not found");
 
 // --- fields (TField)
@@ -93,6 +95,15 @@ inline constexpr char SProviderNoInserts[] =
     QT_TRANSLATE_NOOP("DbConsts", "Provider %1 does not allow inserts");
 inline constexpr char SProviderNoEdits[] =
     QT_TRANSLATE_NOOP("DbConsts", "Provider %1 does not allow edits");
+inline constexpr char SInsertedNoRow[] =
+    QT_TRANSLATE_NOOP("DbConsts", "The database inserted no row; the change was not applied");
+inline constexpr char SRowChangedElsewhere[] = QT_TRANSLATE_NOOP(
+    "DbConsts",
+    "The record was changed or deleted by another user since it was read; the change was not "
+    "applied");
+inline constexpr char SManyRowsMatch[] = QT_TRANSLATE_NOOP(
+    "DbConsts",
+    "More than one row (%1) holds the values last read; the change was not applied"); // rows
 inline constexpr char SProviderNoDeletes[] =
     QT_TRANSLATE_NOOP("DbConsts", "Provider %1 does not allow deletes");
 

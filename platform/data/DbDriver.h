@@ -33,7 +33,23 @@ public:
     // Lost: the connection to the database went away (server stopped, network down, the
     // file's disk gone); the next use of the connection attaches again.
     // Cancelled: the user cancelled a call that was waiting; nothing of it was done.
-    enum class Kind { Other, NotFound, Unreachable, Login, Conflict, Constraint, Lost, Cancelled };
+    // Conflict: the row is no longer as it was read (another user changed or deleted it).
+    // Locked: another user's transaction is changing the row at this moment (a lock
+    // conflict, or an update that met one); trying again later may well succeed.
+    // InDoubt: the connection broke after a commit was sent: the database may or may
+    // not hold the change.
+    enum class Kind {
+        Other,
+        NotFound,
+        Unreachable,
+        Login,
+        Conflict,
+        Constraint,
+        Lost,
+        Cancelled,
+        Locked,
+        InDoubt
+    };
     DbError(Kind k, const QString& message) : EDatabaseError(message), kind(k) {}
     Kind kind;
     QString message() const { return Message(); }
@@ -51,6 +67,10 @@ inline constexpr const char* kConnectionLost = QT_TRANSLATE_NOOP(
           "reached). Nothing was written; the next save or delete connects again.");
 inline constexpr const char* kCallCancelled =
     QT_TRANSLATE_NOOP("db", "The wait for the database server was cancelled. Nothing was written.");
+inline constexpr const char* kCommitInDoubt = QT_TRANSLATE_NOOP(
+    "db", "The connection to the database server broke after the change was sent to be "
+          "committed: whether the database wrote it is not known. The next save connects "
+          "again and first looks whether the database already holds it.");
 // One of the texts above in the user's language.
 inline QString UserText(const char* Text) {
     return QCoreApplication::translate("db", Text);

@@ -95,10 +95,16 @@ void TChangeLog::Rebase(uint32_t Id, std::vector<db::Param> Current,
     if (c.Kind != TUpdateKind::ukDelete) c.NewValues = std::move(Wanted);
 }
 
+void TChangeLog::MarkInDoubt(uint32_t Id) {
+    if (const auto found = FById.find(Id); found != FById.end())
+        found->second->Change.InDoubt = true;
+}
+
 void TChangeLog::Reinsert(uint32_t Id, std::vector<db::Param> Wanted) {
     const auto found = FById.find(Id);
     if (found == FById.end()) return;
     TUpdateRecord& c = found->second->Change;
+    c.InDoubt = false;
     c.Kind = TUpdateKind::ukInsert;
     c.NewValues = std::move(Wanted);
     c.OldValues.clear();

@@ -50,6 +50,8 @@ public:
     // now (Current): a modify writes Wanted over Current, and leaves the log when
     // Wanted is Current; a delete deletes the row as Current has it.
     void Rebase(uint32_t Id, std::vector<db::Param> Current, std::vector<db::Param> Wanted);
+    // The last attempt to write that row's change lost its commit's answer.
+    void MarkInDoubt(uint32_t Id);
     // The row is gone from the database: its change becomes an insert of Wanted.
     void Reinsert(uint32_t Id, std::vector<db::Param> Wanted);
     // The change of that row is given up without writing it (the database's row wins).

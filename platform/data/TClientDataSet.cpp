@@ -27,6 +27,13 @@ std::vector<db::ValueView> viewsOf(const std::vector<db::Param>& params) {
     return views;
 }
 
+// A key's bytes without the blanks that pad a fixed-length value.
+QByteArrayView keyBytes(const char* data, qsizetype size) {
+    while (size > 0 && data[size - 1] == ' ')
+        --size;
+    return {data, size};
+}
+
 bool sameParams(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -196,6 +203,18 @@ std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
     return params;
 }
 
+int TClientDataSet::TextLength(const TField* Field, const QString& Text) const {
+    const int f = Field ? Field->Index() : -1;
+    const db::TextCodec* codec =
+        f >= 0 && size_t(f) < FCodecs.size() ? FCodecs[size_t(f)] : nullptr;
+    if (!codec) return TDataSet::TextLength(Field, Text);
+    QByteArray bytes;
+    char32_t bad = 0;
+    // A character the set cannot hold is refused on its own when the row is saved.
+    if (!codec->Encode(Text, bytes, bad)) return TDataSet::TextLength(Field, Text);
+    return codec->Length(bytes.constData(), int(bytes.size()));
+}
+
 std::vector<db::Param> TClientDataSet::ToParams(const std::vector<QVariant>& Values) const {
     std::vector<db::Param> params;
     params.reserve(Values.size());
@@ -255,37 +274,78 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     const std::vector<TUpdateRecord> delta = FLog.Delta();
     const TApplyResult result = provider->ApplyUpdates(FColumnNames, delta, MaxErrors);
     std::vector<TUpdateRecord> unwritten;
-    bool written = false;
+    std::vector<std::pair<uint32_t, QByteArray>> savedKeys;
+    const int key = KeyFieldIndex();
     for (size_t i = 0; i < ids.size(); ++i) {
         if (result.Applied[i]) {
             FLog.Accept(ids[i]);
-            written = true;
+            const TUpdateRecord& c = delta[i];
+            if (c.Kind != TUpdateKind::ukDelete && key >= 0 && size_t(key) < c.NewValues.size() &&
+                !c.NewValues[size_t(key)].null)
+                savedKeys.emplace_back(ids[i], c.NewValues[size_t(key)].text);
         } else if (int(i) != result.FirstErrorIndex) {
             unwritten.push_back(delta[i]);
         }
     }
+    const bool written = std::count(result.Applied.begin(), result.Applied.end(), true) > 0;
+    if (!savedKeys.empty()) DropStaleRows(savedKeys);
     // Controls that mark rows with pending changes look again.
     if (written) DataEvent(DataEvents::deDataSetChange, 0);
     if (result.ErrorCount > 0) {
+        const uint32_t refusedId = ids[size_t(result.FirstErrorIndex)];
+        if (result.FirstErrorKind == db::DbError::Kind::InDoubt) FLog.MarkInDoubt(refusedId);
         const TUpdateRecord& refused = delta.at(size_t(result.FirstErrorIndex));
         // A change that never reached the database was not refused by it: the error's
         // own words (the connection is lost, the wait was cancelled) say what happened.
-        QString message = (db::DbError::Unreached(result.FirstErrorKind)
-                               ? tr("Not saved: %1.\n%2")
-                               : tr("Not saved: %1. The database refused it:\n%2"))
-                              .arg(DescribeChange(refused), result.FirstErrorMessage);
-        if (!unwritten.empty()) {
-            QStringList others;
-            for (const TUpdateRecord& c : unwritten)
-                others << DescribeChange(c);
+        const char* format = result.FirstErrorKind == db::DbError::Kind::InDoubt
+                                 ? QT_TR_NOOP("Perhaps not saved: %1.\n%2")
+                             : db::DbError::Unreached(result.FirstErrorKind)
+                                 ? QT_TR_NOOP("Not saved: %1.\n%2")
+                                 : QT_TR_NOOP("Not saved: %1. The database refused it:\n%2");
+        QString message = tr(format).arg(DescribeChange(refused), result.FirstErrorMessage);
+        if (!unwritten.empty())
             message +=
-                u'\n' +
-                tr("Not saved either, held behind it: %1.").arg(others.join(QStringLiteral("; ")));
-        }
-        throw EApplyError(result.FirstErrorKind, message, ids[size_t(result.FirstErrorIndex)],
-                          refused, result.FirstErrorMessage, std::move(unwritten));
+                u'\n' + tr("Not saved either, held behind it: %1.").arg(DescribeChanges(unwritten));
+        throw EApplyError(result.FirstErrorKind, message, refusedId, refused,
+                          result.FirstErrorMessage, std::move(unwritten));
     }
     return 0;
+}
+
+QString TClientDataSet::DescribeChanges(const std::vector<TUpdateRecord>& Changes) const {
+    QStringList names;
+    for (const TUpdateRecord& c : Changes)
+        names << DescribeChange(c);
+    return names.join(QStringLiteral("; "));
+}
+
+int TClientDataSet::FindKey(QByteArrayView Key, uint32_t ExceptId) const {
+    const int key = KeyFieldIndex();
+    if (key < 0) return -1;
+    const QByteArrayView wanted = keyBytes(Key.data(), Key.size());
+    for (int r = 0; r < FStore.Count(); ++r) {
+        const db::ValueView v = FStore.Value(r, key);
+        if (!v.null && FStore.Id(r) != ExceptId && keyBytes(v.data, v.size) == wanted) return r;
+    }
+    return -1;
+}
+
+void TClientDataSet::DropStaleRows(const std::vector<std::pair<uint32_t, QByteArray>>& Saved) {
+    // Another row shown under a key just saved is one the database no longer holds as
+    // shown (another user deleted or re-keyed it before this save): it must not stay
+    // on offer, to be deleted or saved over the row just written.
+    const int cur = CurrentRow();
+    const uint32_t curId = cur >= 0 ? FStore.Id(cur) : 0;
+    const uint64_t curKey = cur >= 0 ? FStore.Key(cur) : 0;
+    bool dropped = false;
+    for (const auto& [id, key] : Saved) {
+        for (int r = FindKey(key, id); r >= 0; r = FindKey(key, id)) {
+            if (FLog.Find(FStore.Id(r))) break; // a change of the user's own: kept
+            FStore.Remove(r);
+            dropped = true;
+        }
+    }
+    if (dropped) Reposition(cur, curId, curKey);
 }
 
 QString TClientDataSet::ValueText(int, const db::Param& Value) const {
@@ -294,10 +354,12 @@ QString TClientDataSet::ValueText(int, const db::Param& Value) const {
 }
 
 QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {
-    const QString label = FieldCount() > 0 ? Fields(0)->DisplayLabel() : QString();
-    auto key = [this](const std::vector<db::Param>& values) {
-        if (values.empty() || values[0].null) return tr("(empty)");
-        return QLatin1Char('\'') + ValueText(0, values[0]).trimmed() + QLatin1Char('\'');
+    const int k = KeyFieldIndex();
+    const QString label = k >= 0 ? Fields(k)->DisplayLabel() : QString();
+    auto key = [this, k](const std::vector<db::Param>& values) {
+        if (k < 0 || size_t(k) >= values.size() || values[size_t(k)].null) return tr("(empty)");
+        //: A value quoted inside a sentence.
+        return tr("'%1'").arg(ValueText(k, values[size_t(k)]).trimmed());
     };
     switch (Change.Kind) {
     case TUpdateKind::ukInsert:
@@ -357,9 +419,27 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
     TRowConflict c;
     c.RowId = Refusal.RefusedRow;
     c.Mine = Refusal.Refused;
+    const int key = KeyFieldIndex();
     const std::vector<db::Param>& read =
         c.Mine.Kind == TUpdateKind::ukInsert ? c.Mine.NewValues : c.Mine.OldValues;
-    if (!read.empty()) c.Theirs = Provider()->ReadRow(FColumnNames, 0, read[0]);
+    if (key >= 0 && size_t(key) < read.size()) {
+        c.Theirs = Provider()->ReadRow(FColumnNames, key, read[size_t(key)]);
+        if (c.Theirs.empty() && c.Mine.Kind != TUpdateKind::ukInsert) {
+            // Not under its key as read: perhaps under another one. A row holding every
+            // other value as read, under a key this window does not show, is this row
+            // renamed; one this window shows is another category that looks alike.
+            std::vector<std::vector<db::Param>> like =
+                Provider()->ReadRowsLike(FColumnNames, key, read);
+            std::erase_if(like, [&](const std::vector<db::Param>& Row) {
+                const db::Param& k = Row[size_t(key)];
+                return k.null || FindKey(k.text, 0) >= 0;
+            });
+            if (like.size() == 1) {
+                c.Theirs = std::move(like.front());
+                c.Renamed = true;
+            }
+        }
+    }
     c.Gone = c.Theirs.empty();
     c.ChooseDefaults();
     return c;

@@ -81,8 +81,10 @@ public:
     bool RowHasPendingChange(int Row) const override;
 
     // --- a refused change met another user's change (Kind Conflict)
-    // Reads the refused row as the database holds it now, found by the value its first
-    // field had when it was read (the code); the choices start at their defaults.
+    // Reads the refused row as the database holds it now, found by the value its key
+    // field had when it was read (the code), or, when no row has that key any more, by
+    // all its other values under a key this dataset does not show (the row renamed);
+    // the choices start at their defaults.
     TRowConflict ReadConflict(const EApplyError& Refusal);
     // Carries out the user's decision on the log and the rows; nothing is written
     // until the next ApplyUpdates.
@@ -94,8 +96,13 @@ public:
     // How the messages name a change: "the new Code '05'", "the change to Code '01'",
     // "the deletion of Code '02'" (the first field's label and value).
     QString DescribeChange(const TUpdateRecord& Change) const;
+    // Several changes named so, joined by "; ".
+    QString DescribeChanges(const std::vector<TUpdateRecord>& Changes) const;
     // The database column behind each field, in field order.
     QStringList ColumnNames() const { return FColumnNames; }
+    // In the column's own character set: a column of character set NONE counts the
+    // bytes of its code page, so a Big5 character takes two.
+    int TextLength(const TField* Field, const QString& Text) const override;
     // Bytes held for the rows (row table and arena).
     size_t MemoryUsed() const { return FStore.MemoryUsed(); }
 
@@ -115,6 +122,12 @@ private:
     class Fetcher;
 
     void Fetch(TRecordStore& Store);
+    // The row (index in the store) whose key field holds Key, padding aside, other than
+    // the row ExceptId; -1 when there is none.
+    int FindKey(QByteArrayView Key, uint32_t ExceptId) const;
+    // Removes the rows without a pending change shown under a key just saved by another
+    // row (id, key bytes).
+    void DropStaleRows(const std::vector<std::pair<uint32_t, QByteArray>>& Saved);
     // The values as the database holds them (each column's bytes, padding included).
     std::vector<db::Param> RowParams(int Row) const;
     // The blanks a stored value of a fetched CHAR column lacks (none for a value the

@@ -155,8 +155,10 @@ TSqlStatement TDataSetProvider::StatementFor(const QStringList& Columns,
     return {};
 }
 
-std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int KeyColumn,
-                                                 const db::Param& Key) {
+std::vector<std::vector<db::Param>> TDataSetProvider::ReadRows(const QStringList& Columns,
+                                                               const QString& Where,
+                                                               const std::vector<db::Param>& Params,
+                                                               db::Transaction* Tr) {
     if (!FDataSet || !FDataSet->SQLConnection())
         DatabaseErrorFmt(DbConsts::SProviderNoReadConnection, Name());
     QStringList cols;
@@ -164,16 +166,16 @@ std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int
         cols << sqltext::QuoteIdentifier(c);
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(cols.join(QStringLiteral(", ")), sqltext::QuoteIdentifier(TableName()),
-                 sqltext::QuoteIdentifier(Columns.at(KeyColumn)) +
-                     (Key.null ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?")));
-    std::vector<db::Param> params;
-    if (!Key.null) params.push_back(Key);
-    std::unique_ptr<db::Transaction> tr = FDataSet->SQLConnection()->StartTransaction();
-    std::vector<db::Param> row;
-    std::unique_ptr<db::Cursor> cursor = tr->Open(sql, params);
-    if (cursor->Fetch()) {
-        row.resize(size_t(Columns.size()));
+            .arg(cols.join(QStringLiteral(", ")), sqltext::QuoteIdentifier(TableName()), Where);
+    std::unique_ptr<db::Transaction> own;
+    if (!Tr) {
+        own = FDataSet->SQLConnection()->StartTransaction();
+        Tr = own.get();
+    }
+    std::vector<std::vector<db::Param>> rows;
+    std::unique_ptr<db::Cursor> cursor = Tr->Open(sql, Params);
+    while (cursor->Fetch()) {
+        std::vector<db::Param>& row = rows.emplace_back(size_t(Columns.size()));
         for (int i = 0; i < Columns.size(); ++i) {
             const db::ValueView v = cursor->Value(i);
             if (!v.null)
@@ -182,8 +184,43 @@ std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int
         }
     }
     cursor->Close();
-    tr->Commit();
-    return row;
+    if (own) own->Commit();
+    return rows;
+}
+
+std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int KeyColumn,
+                                                 const db::Param& Key) {
+    std::vector<db::Param> params;
+    if (!Key.null) params.push_back(Key);
+    std::vector<std::vector<db::Param>> rows =
+        ReadRows(Columns,
+                 sqltext::QuoteIdentifier(Columns.at(KeyColumn)) +
+                     (Key.null ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?")),
+                 params);
+    return rows.empty() ? std::vector<db::Param>{} : std::move(rows.front());
+}
+
+std::vector<std::vector<db::Param>>
+TDataSetProvider::ReadRowsLike(const QStringList& Columns, int KeyColumn,
+                               const std::vector<db::Param>& Values) {
+    checkShape(Columns, Values, DbConsts::SOldValuesMismatch);
+    std::vector<bool> use(size_t(Columns.size()), true);
+    use.at(size_t(KeyColumn)) = false;
+    std::vector<db::Param> params;
+    const QString where = whereClause(Columns, Values, use, params);
+    if (where.isEmpty()) return {};
+    return ReadRows(Columns, where, params);
+}
+
+bool TDataSetProvider::HoldsAlready(db::Transaction& Tr, const QStringList& Columns,
+                                    const TUpdateRecord& Change) {
+    // A delete found nothing to delete: that is the outcome sought only when an earlier
+    // attempt may have made it; otherwise someone else's doing, for the caller to tell.
+    if (Change.Kind == TUpdateKind::ukDelete) return Change.InDoubt;
+    std::vector<db::Param> params;
+    const std::vector<bool> all(size_t(Columns.size()), true);
+    return !ReadRows(Columns, whereClause(Columns, Change.NewValues, all, params), params, &Tr)
+                .empty();
 }
 
 void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change) {
@@ -193,24 +230,26 @@ void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateReco
         DatabaseErrorFmt(DbConsts::SProviderNoWriteConnection, Name());
     std::unique_ptr<db::Transaction> tr = FDataSet->SQLConnection()->StartTransaction();
     try {
-        const int64_t rows = tr->Execute(st.Sql, st.Params);
-        if (rows == 1) {
+        int64_t rows = 0;
+        try {
+            rows = tr->Execute(st.Sql, st.Params);
+        } catch (const db::DbError& e) {
+            // An insert refused for its key may be this very row, written before.
+            if (e.kind != db::DbError::Kind::Constraint || Change.Kind != TUpdateKind::ukInsert ||
+                !HoldsAlready(*tr, Columns, Change))
+                throw;
+            rows = -1;
+        }
+        if (rows == 1 || (rows <= 0 && (rows < 0 || HoldsAlready(*tr, Columns, Change)))) {
             tr->Commit();
             return;
         }
         if (rows == 0)
-            throw db::DbError(
-                db::DbError::Kind::Conflict,
-                Change.Kind == TUpdateKind::ukInsert
-                    ? QStringLiteral("The database inserted no row; the change was not applied")
-                    : QStringLiteral(
-                          "The record was changed or deleted by another user since it was "
-                          "read; the change was not applied"));
-        throw db::DbError(
-            db::DbError::Kind::Conflict,
-            QStringLiteral("More than one row (%1) holds the values last read; the change was "
-                           "not applied")
-                .arg(rows));
+            throw db::DbError(db::DbError::Kind::Conflict,
+                              Change.Kind == TUpdateKind::ukInsert
+                                  ? DbMessage(DbConsts::SInsertedNoRow)
+                                  : DbMessage(DbConsts::SRowChangedElsewhere));
+        throw db::DbError(db::DbError::Kind::Conflict, DbMessage(DbConsts::SManyRowsMatch, rows));
     } catch (...) {
         try {
             if (tr->Active()) tr->Rollback();

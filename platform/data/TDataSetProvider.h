@@ -106,7 +106,16 @@ public:
     // column of Columns); empty when there is none. Read in a transaction of its own.
     std::vector<db::Param> ReadRow(const QStringList& Columns, int KeyColumn, const db::Param& Key);
 
+    // The rows whose columns other than KeyColumn hold Values' values (null matched as
+    // null), as the database holds them now: where a row whose key is gone may live on
+    // under another key. Read in a transaction of its own.
+    std::vector<std::vector<db::Param>> ReadRowsLike(const QStringList& Columns, int KeyColumn,
+                                                     const std::vector<db::Param>& Values);
+
     // Writes one change in its own transaction; throws db::DbError when it was not made.
+    // A change the database turns out to hold already (the same values a modify or an
+    // insert writes; for a delete in doubt, the row gone) counts as made: an earlier
+    // attempt whose commit answer was lost did write it.
     void ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change);
     // Writes the changes in order. MaxErrors: how many refusals to go past before
     // stopping (-1: never stop, 0: stop at the first). Refusals are reported in the
@@ -118,6 +127,14 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // The rows WHERE Where holds (its '?' bound to Params), one value per column of
+    // Columns; in Tr, or in a transaction of its own when Tr is null.
+    std::vector<std::vector<db::Param>> ReadRows(const QStringList& Columns, const QString& Where,
+                                                 const std::vector<db::Param>& Params,
+                                                 db::Transaction* Tr = nullptr);
+    // Whether the database, as Tr sees it, already holds what Change writes.
+    bool HoldsAlready(db::Transaction& Tr, const QStringList& Columns, const TUpdateRecord& Change);
+
     TSQLDataSet* FDataSet = nullptr;
     TProviderOptions FOptions;
     TUpdateMode FUpdateMode = upWhereAll;

@@ -2,7 +2,31 @@
 
 namespace {
 const db::Param kNull;
+
+using A = TConflictAnswer;
+const TConflictChoices kChoices[] = {
+    {TConflictCase::Changed, {A::SaveMerged, A::TakeTheirs, A::Later}, A::SaveMerged},
+    {TConflictCase::Renamed, {A::SaveMerged, A::TakeTheirs, A::Later}, A::SaveMerged},
+    {TConflictCase::Gone, {A::Later, A::SaveAsNew, A::TakeTheirs}, A::Later},
+    {TConflictCase::DeletingChanged, {A::TakeTheirs, A::SaveMerged, A::Later}, A::TakeTheirs},
+    {TConflictCase::DeletingRenamed, {A::TakeTheirs, A::SaveMerged, A::Later}, A::TakeTheirs},
+    {TConflictCase::DeletingGone, {}, A::TakeTheirs},
+};
 } // namespace
+
+const TConflictChoices& ChoicesFor(TConflictCase Case) {
+    for (const TConflictChoices& c : kChoices)
+        if (c.Case == Case) return c;
+    return kChoices[0];
+}
+
+TConflictCase TRowConflict::Case() const {
+    if (Mine.Kind == TUpdateKind::ukDelete)
+        return Gone      ? TConflictCase::DeletingGone
+               : Renamed ? TConflictCase::DeletingRenamed
+                         : TConflictCase::DeletingChanged;
+    return Gone ? TConflictCase::Gone : Renamed ? TConflictCase::Renamed : TConflictCase::Changed;
+}
 
 const db::Param& TRowConflict::MineAt(int Field) const {
     const std::vector<db::Param>& v =

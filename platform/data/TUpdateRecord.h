@@ -14,6 +14,9 @@ struct TUpdateRecord {
     TUpdateKind Kind = TUpdateKind::ukModify;
     std::vector<db::Param> NewValues;
     std::vector<db::Param> OldValues;
+    // An earlier attempt's commit was sent but its answer never came: the database may
+    // hold the change already.
+    bool InDoubt = false;
 };
 
 inline bool SameParam(const db::Param& a, const db::Param& b) {

@@ -263,7 +263,7 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
         // as lost as a server that went away.
         kind = Kind::Lost;
     } else if (s.hasAny(isc_update_conflict, isc_deadlock, isc_lock_conflict, isc_lock_timeout)) {
-        kind = Kind::Conflict;
+        kind = Kind::Locked;
     } else if (s.hasAny(isc_unique_key_violation, isc_no_dup, isc_foreign_key, isc_not_valid,
                         isc_not_valid_for, isc_not_valid_for_var, isc_check_constraint)) {
         kind = Kind::Constraint;

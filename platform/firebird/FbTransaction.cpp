@@ -78,7 +78,14 @@ std::unique_ptr<db::Cursor> FbTransaction::OpenNow(const QString& sql,
 }
 
 void FbTransaction::Commit() {
-    FSession->Blocking([this] { CommitNow(); });
+    try {
+        FSession->Blocking([this] { CommitNow(); });
+    } catch (const db::DbError& e) {
+        // The commit may have reached the server before the connection broke (or before
+        // the wait for its answer was cancelled): its outcome is unknown, not "nothing".
+        if (e.kind != db::DbError::Kind::Lost && e.kind != db::DbError::Kind::Cancelled) throw;
+        throw db::DbError(db::DbError::Kind::InDoubt, db::UserText(db::kCommitInDoubt));
+    }
 }
 
 void FbTransaction::CommitNow() {

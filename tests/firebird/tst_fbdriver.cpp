@@ -433,7 +433,7 @@ private Q_SLOTS:
             other->Execute(QStringLiteral("UPDATE T SET W = 'c' WHERE K = 1"), {});
             QFAIL("the second update went through");
         } catch (const DbError& e) {
-            QVERIFY2(e.kind == DbError::Kind::Conflict, fbtest::Describe(e).constData());
+            QVERIFY2(e.kind == DbError::Kind::Locked, fbtest::Describe(e).constData());
         }
     }
 
@@ -497,7 +497,7 @@ private Q_SLOTS:
             try {
                 ExecCommit(*writer, QStringLiteral("INSERT INTO T (K) VALUES (1)"));
             } catch (const DbError& e) {
-                QVERIFY2(e.kind == DbError::Kind::Conflict, fbtest::Describe(e).constData());
+                QVERIFY2(e.kind == DbError::Kind::Locked, fbtest::Describe(e).constData());
                 refused = true;
             }
             QCOMPARE(refused, writerRefused);

@@ -104,7 +104,7 @@ private Q_SLOTS:
             other->Execute(QStringLiteral("UPDATE T SET W = 'second' WHERE K = 1"), {});
             QFAIL("the second update went through");
         } catch (const DbError& e) {
-            QVERIFY2(e.kind == DbError::Kind::Conflict, fbtest::Describe(e).constData());
+            QVERIFY2(e.kind == DbError::Kind::Locked, fbtest::Describe(e).constData());
         }
         other->Rollback();
         FB_TRY(holder->Commit());
