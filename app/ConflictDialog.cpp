@@ -27,19 +27,58 @@ TConflictDlgHandler& handler() {
 
 // What happened, in one sentence, and what the buttons can do about it.
 QString Explanation(const TConflictView& View) {
-    const TRowConflict& c = *View.Conflict;
-    const bool deleting = c.Mine.Kind == TUpdateKind::ukDelete;
-    if (c.Gone)
-        return Texts::tr("Category '%1' was deleted by another user after you read it. Save yours "
-                         "as a new category, or discard your change?")
-            .arg(View.Code);
-    if (deleting)
-        return Texts::tr("Category '%1' was changed by another user after you read it. Delete it "
-                         "anyway, or keep it as it is now?")
-            .arg(View.Code);
-    return Texts::tr("Category '%1' was changed by another user after you read it. Choose for each "
-                     "field whose value to keep; fields marked ● differ.")
-        .arg(View.Code);
+    QString text;
+    switch (View.Conflict->Case()) {
+    case TConflictCase::Changed:
+        text = Texts::tr("Category '%1' was changed by another user after you read it. Choose for "
+                         "each field whose value to keep; fields marked ● differ.")
+                   .arg(View.Code);
+        break;
+    case TConflictCase::Renamed:
+        text = Texts::tr("Category '%1' was renamed by another user to '%2' after you read it. "
+                         "Choose for each field whose value to keep; fields marked ● differ.")
+                   .arg(View.Code, View.TheirCode);
+        break;
+    case TConflictCase::Gone:
+        text = Texts::tr("Category '%1' was deleted by another user after you read it. Keep your "
+                         "change waiting, save it again as a new category, or discard it?")
+                   .arg(View.Code);
+        break;
+    case TConflictCase::DeletingChanged:
+        text = Texts::tr("Category '%1' was changed by another user after you read it. Keep it "
+                         "as it is now, or delete it anyway?")
+                   .arg(View.Code);
+        break;
+    case TConflictCase::DeletingRenamed:
+        text = Texts::tr("Category '%1' was renamed by another user to '%2' after you read it. "
+                         "Keep it as it is now, or delete it anyway?")
+                   .arg(View.Code, View.TheirCode);
+        break;
+    case TConflictCase::DeletingGone:
+        text = Texts::tr("Category '%1' was deleted by another user.").arg(View.Code);
+        break;
+    }
+    if (!View.HeldBehind.isEmpty())
+        text += u'\n' + Texts::tr("Waiting behind it, not saved yet: %1.").arg(View.HeldBehind);
+    return text;
+}
+
+QString Caption(TConflictAnswer Answer, TConflictCase Case) {
+    const bool deleting =
+        Case == TConflictCase::DeletingChanged || Case == TConflictCase::DeletingRenamed;
+    switch (Answer) {
+    case TConflictAnswer::SaveMerged:
+        return deleting ? Texts::tr("Delete it anyway") : Texts::tr("Save the merged values");
+    case TConflictAnswer::TakeTheirs:
+        return deleting                      ? Texts::tr("Keep it as it is now")
+               : Case == TConflictCase::Gone ? Texts::tr("Discard mine")
+                                             : Texts::tr("Take theirs (discard mine)");
+    case TConflictAnswer::SaveAsNew:
+        return Texts::tr("Save mine as a new category");
+    case TConflictAnswer::Later:
+        break;
+    }
+    return Texts::tr("Decide later");
 }
 
 } // namespace
@@ -57,6 +96,7 @@ TConflictAnswer ConflictDlg(TConflictView& View) {
 
 TConflictAnswer DefaultConflictDlg(TConflictView& View) {
     TRowConflict& c = *View.Conflict;
+    const TConflictChoices& choices = ChoicesFor(c.Case());
     const bool deleting = c.Mine.Kind == TUpdateKind::ukDelete;
     const bool choosing = !c.Gone && !deleting;
 
@@ -114,8 +154,8 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
 
     auto* buttons = new QDialogButtonBox(&dialog);
     TConflictAnswer answer = TConflictAnswer::Later;
-    const auto add = [&](const QString& Caption, TConflictAnswer A, bool Default) {
-        QPushButton* b = buttons->addButton(Caption, QDialogButtonBox::ActionRole);
+    const auto add = [&](const QString& Text, TConflictAnswer A, bool Default) {
+        QPushButton* b = buttons->addButton(Text, QDialogButtonBox::ActionRole);
         b->setDefault(Default);
         b->setAutoDefault(Default);
         QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &answer, A] {
@@ -124,17 +164,10 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
         });
         return b;
     };
-    if (c.Gone) {
-        add(Texts::tr("Save mine as a new category"), TConflictAnswer::SaveAsNew, true)->setFocus();
-        add(Texts::tr("Discard mine"), TConflictAnswer::TakeTheirs, false);
-    } else if (deleting) {
-        add(Texts::tr("Delete it anyway"), TConflictAnswer::SaveMerged, true)->setFocus();
-        add(Texts::tr("Keep it as it is now"), TConflictAnswer::TakeTheirs, false);
-    } else {
-        add(Texts::tr("Save the merged values"), TConflictAnswer::SaveMerged, true)->setFocus();
-        add(Texts::tr("Take theirs (discard mine)"), TConflictAnswer::TakeTheirs, false);
+    for (TConflictAnswer a : choices.Offered) {
+        QPushButton* b = add(Caption(a, choices.Case), a, a == choices.Default);
+        if (a == choices.Default) b->setFocus();
     }
-    add(Texts::tr("Decide later"), TConflictAnswer::Later, false);
     layout->addWidget(buttons);
     // Every column in sight, on screens that have the room.
     dialog.resize(std::max(560, tableWidth + 24), 140 + 30 * fields);

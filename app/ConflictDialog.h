@@ -13,13 +13,16 @@
 #include <functional>
 
 // What the dialog shows: the conflict (its choices are changed in place), the fields'
-// labels and their values as text (read, theirs, mine per field), and the category's
-// code, for the sentence that says what happened.
+// labels and their values as text (read, theirs, mine per field), the category's code
+// as read and, when another user renamed it, its code now, for the sentence that says
+// what happened; and the other changes that wait behind this one, named.
 struct TConflictView {
     TRowConflict* Conflict = nullptr;
     QString Code;
+    QString TheirCode;
     QStringList Labels;
     QStringList Read, Theirs, Mine;
+    QString HeldBehind;
 };
 
 using TConflictDlgHandler = std::function<TConflictAnswer(TConflictView& View)>;

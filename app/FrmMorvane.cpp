@@ -21,8 +21,10 @@
 #include "platform/data/TSQLConnection.h"
 #include "platform/data/TSQLDataSet.h"
 
+#include <QMouseEvent>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -80,6 +82,17 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     Bind(DS_TaxItem, "DS_TaxItem");
     // The bottom panel carries the status line, read from the left.
     Panel2->SetAlignment(TPanel::taLeftJustify);
+    Panel2->Widget()->installEventFilter(this);
+    Panel2->Widget()->setToolTip(tr("Click to list the changes not saved yet"));
+}
+
+bool TFormMorvane::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Panel2 && Watched == Panel2->Widget() && Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        ListPending();
+        return true;
+    }
+    return TForm::eventFilter(Watched, Event);
 }
 
 TFormMorvane::~TFormMorvane() {
@@ -100,64 +113,104 @@ void TFormMorvane::SpeedButtonNClick(QObject*) {
 }
 
 void TFormMorvane::ApplyPending() {
+    // What happened besides writing this user's changes: another user's version taken,
+    // a category found deleted already. The status line tells it as it was.
+    QStringList outcomes;
+    int written = 0;
     // Each round either writes everything or meets one refusal; a user who keeps
     // resolving conflicts with a busy third user gets the dialog again each time.
     for (;;) {
+        const int before = CDS_TaxItem->ChangeCount();
         try {
             CDS_TaxItem->ApplyUpdates(0);
-            ShowStatus(tr("Saved %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+            ShowSaved(written + before, outcomes);
             return;
         } catch (const EApplyError& e) {
+            written += std::max(0, before - CDS_TaxItem->ChangeCount());
             if (e.kind == db::DbError::Kind::Conflict) {
-                if (ResolveConflict(e)) continue;
+                if (ResolveConflict(e, outcomes)) continue;
                 ShowPendingStatus(tr("another user changed the same category"));
                 return;
             }
-            QString message = e.message();
-            if (e.kind == db::DbError::Kind::Constraint) {
-                const QString holder = DuplicateCodeMessage(e);
-                if (!holder.isEmpty()) {
-                    message = holder + u'\n' + message;
-                    CDS_TaxItemTAX_ITEM_NO->FocusControl();
-                }
-            }
-            switch (e.kind) {
-            case db::DbError::Kind::Lost:
-            case db::DbError::Kind::Unreachable:
-                ShowPendingStatus(tr("no connection to the database"));
-                break;
-            case db::DbError::Kind::Cancelled:
-                ShowPendingStatus(tr("the wait for the database server was cancelled"));
-                break;
-            default:
-                ShowPendingStatus(tr("the database refused a change"));
-            }
-            message += u'\n';
-            if (db::DbError::Unreached(e.kind))
-                message += tr("These changes are kept in this window only. To send them again "
-                              "once the database answers, click 修改 and then 儲存; to discard "
-                              "them, click 修改 and then 還原.");
-            else
-                message += tr("These changes are kept in this window only. To discard them, "
-                              "click 修改 and then 還原.");
-            throw EApplyError(e.kind, message, e.RefusedRow, e.Refused, e.Reason, e.Unwritten);
+            ReportRefusal(e);
         }
     }
 }
 
-bool TFormMorvane::ResolveConflict(const EApplyError& Refusal) {
+void TFormMorvane::ReportRefusal(const EApplyError& Refusal) {
+    QString message = Refusal.message();
+    switch (Refusal.kind) {
+    case db::DbError::Kind::Constraint: {
+        const QString holder = DuplicateCodeMessage(Refusal);
+        if (!holder.isEmpty()) {
+            message = holder + u'\n' + message;
+            CDS_TaxItemTAX_ITEM_NO->FocusControl();
+        }
+        ShowPendingStatus(tr("the database refused a change"));
+        break;
+    }
+    case db::DbError::Kind::Locked:
+        message = tr("Another user is saving %1 at this moment. Your change is kept; save "
+                     "it again in a moment.")
+                      .arg(CDS_TaxItem->DescribeChange(Refusal.Refused)) +
+                  u'\n' + message;
+        ShowPendingStatus(tr("another user is saving the same category right now"));
+        break;
+    case db::DbError::Kind::Lost:
+    case db::DbError::Kind::Unreachable:
+        ShowPendingStatus(tr("no connection to the database"));
+        break;
+    case db::DbError::Kind::InDoubt:
+        ShowPendingStatus(tr("the connection broke while a change was being committed"));
+        break;
+    case db::DbError::Kind::Cancelled:
+        ShowPendingStatus(tr("the wait for the database server was cancelled"));
+        break;
+    default:
+        ShowPendingStatus(tr("the database refused a change"));
+    }
+    message += u'\n';
+    if (WorthSendingAgain(Refusal.kind))
+        message += tr("These changes are kept in this window only. To send them again "
+                      "once the database answers, click 修改 and then 儲存; to discard "
+                      "them, click 修改 and then 還原.");
+    else
+        message += tr("These changes are kept in this window only. To discard them, "
+                      "click 修改 and then 還原.");
+    throw EApplyError(Refusal.kind, message, Refusal.RefusedRow, Refusal.Refused, Refusal.Reason,
+                      Refusal.Unwritten);
+}
+
+bool TFormMorvane::WorthSendingAgain(db::DbError::Kind Kind) {
+    return db::DbError::Unreached(Kind) || Kind == db::DbError::Kind::Locked ||
+           Kind == db::DbError::Kind::InDoubt;
+}
+
+QString TFormMorvane::CodeOf(const std::vector<db::Param>& Values) const {
+    const int key = CDS_TaxItem->KeyFieldIndex();
+    if (key < 0 || size_t(key) >= Values.size()) return {};
+    return CDS_TaxItem->ValueText(key, Values[size_t(key)]).trimmed();
+}
+
+bool TFormMorvane::ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes) {
     TRowConflict conflict = CDS_TaxItem->ReadConflict(Refusal);
-    // Deleting what another user deleted already: done, nothing to ask.
-    if (conflict.Gone && conflict.Mine.Kind == TUpdateKind::ukDelete) {
-        CDS_TaxItem->Resolve(conflict, TConflictAnswer::TakeTheirs);
+    const TConflictChoices& choices = ChoicesFor(conflict.Case());
+    const QString code =
+        CodeOf(conflict.Mine.OldValues.empty() ? conflict.Mine.NewValues : conflict.Mine.OldValues);
+    if (choices.Offered.empty()) {
+        // Deleting what is deleted already: nothing to ask, but it was not this user's doing
+        // unless an earlier attempt of theirs, whose answer was lost, did it.
+        CDS_TaxItem->Resolve(conflict, choices.Default);
+        Outcomes << (conflict.Mine.InDoubt
+                         ? tr("category '%1' deleted").arg(code)
+                         : tr("category '%1' had been deleted by another user").arg(code));
         return true;
     }
     TConflictView view;
     view.Conflict = &conflict;
-    view.Code = CDS_TaxItem
-                    ->ValueText(0, conflict.Mine.OldValues.empty() ? conflict.MineAt(0)
-                                                                   : conflict.Mine.OldValues[0])
-                    .trimmed();
+    view.Code = code;
+    view.TheirCode = CodeOf(conflict.Theirs);
+    view.HeldBehind = CDS_TaxItem->DescribeChanges(Refusal.Unwritten);
     for (int f = 0; f < CDS_TaxItem->FieldCount(); ++f) {
         const auto text = [&](const std::vector<db::Param>& Values) {
             return size_t(f) < Values.size() ? CDS_TaxItem->ValueText(f, Values[size_t(f)])
@@ -171,21 +224,38 @@ bool TFormMorvane::ResolveConflict(const EApplyError& Refusal) {
     const TConflictAnswer answer = ConflictDlg(view);
     if (answer == TConflictAnswer::Later) return false;
     CDS_TaxItem->Resolve(conflict, answer);
+    if (answer == TConflictAnswer::TakeTheirs) {
+        switch (conflict.Case()) {
+        case TConflictCase::Gone:
+            Outcomes << tr("your change to category '%1' discarded: another user had deleted it")
+                            .arg(code);
+            break;
+        case TConflictCase::DeletingChanged:
+        case TConflictCase::DeletingRenamed:
+            Outcomes << tr("category '%1' kept as another user left it").arg(view.TheirCode);
+            break;
+        default:
+            Outcomes << tr("took the other user's version of category '%1'").arg(view.TheirCode);
+        }
+    }
     return true;
 }
 
 QString TFormMorvane::DuplicateCodeMessage(const EApplyError& Refusal) {
-    if (Refusal.Refused.Kind == TUpdateKind::ukDelete || Refusal.Refused.NewValues.empty())
+    const int key = CDS_TaxItem->KeyFieldIndex();
+    if (Refusal.Refused.Kind == TUpdateKind::ukDelete || key < 0 ||
+        size_t(key) >= Refusal.Refused.NewValues.size())
         return {};
-    const db::Param& code = Refusal.Refused.NewValues[0];
-    if (!Refusal.Refused.OldValues.empty() && SameParam(code, Refusal.Refused.OldValues[0]))
+    const db::Param& code = Refusal.Refused.NewValues[size_t(key)];
+    if (size_t(key) < Refusal.Refused.OldValues.size() &&
+        SameParam(code, Refusal.Refused.OldValues[size_t(key)]))
         return {}; // the code did not change: some other rule refused it
     try {
         const std::vector<db::Param> holder =
-            DSP_TaxItem->ReadRow(CDS_TaxItem->ColumnNames(), 0, code);
+            DSP_TaxItem->ReadRow(CDS_TaxItem->ColumnNames(), key, code);
         if (holder.empty()) return {};
         return tr("The code '%1' is already used by the category '%2'.")
-            .arg(CDS_TaxItem->ValueText(0, code).trimmed(),
+            .arg(CDS_TaxItem->ValueText(key, code).trimmed(),
                  holder.size() > 1 ? CDS_TaxItem->ValueText(1, holder[1]).trimmed() : QString());
     } catch (const std::exception&) {
         return {}; // the refusal itself is what the user needs to hear about
@@ -197,9 +267,50 @@ void TFormMorvane::ShowStatus(const QString& Text) {
     Panel2->SetCaption(Text);
 }
 
+void TFormMorvane::ShowSaved(int Written, const QStringList& Outcomes) {
+    QStringList parts;
+    if (Written > 0 || Outcomes.isEmpty())
+        parts << tr("Saved %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    parts << Outcomes;
+    //: Joins the parts of the status line.
+    ShowStatus(parts.join(tr("; ")));
+}
+
+QStringList TFormMorvane::PendingNames() const {
+    QStringList names;
+    for (const TUpdateRecord& c : CDS_TaxItem->Delta()) {
+        if (c.Kind == TUpdateKind::ukDelete)
+            names << tr("%1 (deleted)").arg(CodeOf(c.OldValues));
+        else
+            names << CodeOf(c.NewValues);
+    }
+    return names;
+}
+
 void TFormMorvane::ShowPendingStatus(const QString& Why) {
     const int pending = CDS_TaxItem->ChangeCount();
-    ShowStatus(pending == 0 ? QString() : tr("%n change(s) not saved: %1", "", pending).arg(Why));
+    if (pending == 0) {
+        ShowStatus(QString());
+        return;
+    }
+    // The categories that wait, while they are few enough to read at a glance; a click
+    // on the status line lists them all.
+    constexpr int kNamed = 3;
+    QStringList names = PendingNames();
+    if (names.size() > kNamed) {
+        names = names.mid(0, kNamed);
+        names << QStringLiteral("…");
+    }
+    ShowStatus(tr("%n change(s) not saved: %1", "", pending).arg(Why) + u' ' +
+               tr("(%1)").arg(names.join(tr(", "))));
+}
+
+void TFormMorvane::ListPending() {
+    if (!CDS_TaxItem || !CDS_TaxItem->Active() || CDS_TaxItem->ChangeCount() == 0) return;
+    MessageDlg(tr("Not saved yet:") + u'\n' +
+                   CDS_TaxItem->DescribeChanges(CDS_TaxItem->Delta())
+                       .replace(QStringLiteral("; "), QStringLiteral("\n")),
+               mtInformation, mbOK, 0);
 }
 
 void TFormMorvane::CDS_TaxItemAfterPost(TDataSet*) {
@@ -212,25 +323,41 @@ void TFormMorvane::CDS_TaxItemAfterDelete(TDataSet*) {
 
 bool TFormMorvane::CloseQuery() {
     if (!CDS_TaxItem || !CDS_TaxItem->Active()) return true;
-    const int pending = CDS_TaxItem->ChangeCount();
     // What is typed reaches the record when the edits hand it over.
     if (CDS_TaxItem->State() == dsEdit || CDS_TaxItem->State() == dsInsert)
         CDS_TaxItem->UpdateRecord();
     const bool typing = CDS_TaxItem->Modified();
+    const int pending = CDS_TaxItem->ChangeCount();
     if (pending == 0 && !typing) return true;
     QString message;
-    if (typing) message += tr("The category being edited has not been saved.") + u'\n';
+    if (typing)
+        message += tr("The category being edited has not been sent to the database.") + u'\n';
     if (pending > 0)
-        message +=
-            tr("%n change(s) the database has not accepted will be lost.", "", pending) + u'\n';
-    message += tr("Close the window anyway?");
-    return MessageDlg(message, mtWarning, TMsgDlgButtons(mbOK) | mbCancel, 0) == mrOk;
+        message += tr("%n change(s) sent but not written (refused, or waiting for the database): "
+                      "%1.",
+                      "", pending)
+                       .arg(PendingNames().join(tr(", "))) +
+                   u'\n';
+    message += tr("Close the window and lose them? (Cancel keeps the window open.)");
+    return MessageDlg(message, mtWarning, TMsgDlgButtons(mbOK) | mbCancel, 0, mbCancel) == mrOk;
 }
 
 void TFormMorvane::CDS_TaxItemAfterCancel(TDataSet*) {
-    const bool hadPending = CDS_TaxItem->ChangeCount() > 0;
+    const int pending = CDS_TaxItem->ChangeCount();
+    if (pending == 0) return;
+    // The edit just cancelled was the user's typing; the changes that wait to be written
+    // are work of its own, dropped only when the user says so.
+    const QString question = tr("%n change(s) not written to the database yet: %1.", "", pending)
+                                 .arg(CDS_TaxItem->DescribeChanges(CDS_TaxItem->Delta())) +
+                             u'\n' +
+                             tr("Discard them too? (Cancel keeps them, to be saved later.)");
+    if (MessageDlg(question, mtConfirmation, TMsgDlgButtons(mbOK) | mbCancel, 0, mbCancel) !=
+        mrOk) {
+        ShowPendingStatus(tr("kept to be saved later"));
+        return;
+    }
     CDS_TaxItem->CancelUpdates();
-    if (hadPending) ShowStatus(tr("Unsaved changes discarded"));
+    ShowStatus(tr("Unsaved changes discarded"));
 }
 
 void RegisterMorvaneClasses() {

@@ -10,9 +10,12 @@
 // away whatever is still pending. A refusal is reported naming the category it is about
 // and every change held behind it; those stay pending until a cancel. Closing the window
 // while a category is being edited writes nothing: freeing the form closes the client
-// dataset without posting. Before closing with anything unsaved, the window asks.
+// dataset without posting. Before closing with anything unsaved, the window asks, and
+// keeping the window open is the answer Enter gives. Cancelling an edit while changes
+// wait to be written asks before discarding them too.
 
 #include "platform/controls/TForm.h"
+#include "platform/data/DbDriver.h"
 #include "platform/data/TDataSet.h"
 
 class TPanel;
@@ -95,8 +98,9 @@ public:
     // database refused (and those held behind them).
     bool CloseQuery() override;
 
-    // The bottom panel's status line: what is not saved and why, or when the last save
-    // went through.
+    // The bottom panel's status line: what is not saved, why, and which categories wait
+    // (a click on it lists them all); or when the last save went through and what else
+    // happened (another user's version taken, a category found deleted).
     QString StatusText() const { return FStatus; }
 
 private:
@@ -104,13 +108,25 @@ private:
     // Writes what is pending; a change that met another user's is shown to the user,
     // resolved as they decide and written again.
     void ApplyPending();
+    // Reports a refusal other than another user's change (throws it, in the user's
+    // terms, for the error box), and says in the status line why changes wait.
+    [[noreturn]] void ReportRefusal(const class EApplyError& Refusal);
+    static bool WorthSendingAgain(db::DbError::Kind Kind);
     // True when the user decided (and the log was changed accordingly), false when
-    // the change is to wait.
-    bool ResolveConflict(const class EApplyError& Refusal);
+    // the change is to wait. What happened besides writing goes into Outcomes.
+    bool ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes);
     // The refusal of a code another category has: the message names that category.
     QString DuplicateCodeMessage(const EApplyError& Refusal);
+    // The category code among a change's values.
+    QString CodeOf(const std::vector<db::Param>& Values) const;
+    // The codes of the categories whose changes wait, oldest first.
+    QStringList PendingNames() const;
     void ShowStatus(const QString& Text);
+    void ShowSaved(int Written, const QStringList& Outcomes);
     void ShowPendingStatus(const QString& Why);
+    // Lists every change that waits (a click on the status line).
+    void ListPending();
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QString FStatus;
 };

@@ -45,7 +45,7 @@ TModalResult EscapeResult(TMsgDlgButtons Buttons) {
 } // namespace
 
 TModalResult DefaultMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                               int /*HelpCtx: there is no help system*/) {
+                               int /*HelpCtx: there is no help system*/, TMsgDlgBtn Default) {
     QMessageBox box;
     switch (DlgType) {
     case mtWarning:
@@ -80,6 +80,9 @@ TModalResult DefaultMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
             button = box.addButton(QObject::tr("All"), QMessageBox::AcceptRole);
         else
             button = box.addButton(b.standard);
+        if (b.button == Default) {
+            if (auto* push = qobject_cast<QPushButton*>(button)) box.setDefaultButton(push);
+        }
         map.emplace_back(button, b.result);
     }
     box.exec();
@@ -89,11 +92,11 @@ TModalResult DefaultMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
 }
 
 TModalResult MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                        int HelpCtx) {
+                        int HelpCtx, TMsgDlgBtn Default) {
     // A copy: the handler may replace itself while it runs.
     TMessageDlgHandler handler = CurrentHandler();
     if (handler) return handler(Msg, DlgType, Buttons, HelpCtx);
-    return DefaultMessageDlg(Msg, DlgType, Buttons, HelpCtx);
+    return DefaultMessageDlg(Msg, DlgType, Buttons, HelpCtx, Default);
 }
 
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler Handler) {

@@ -50,15 +50,17 @@ Q_ENUM_NS(TModalResult)
 using TMessageDlgHandler = std::function<TModalResult(const QString& Msg, TMsgDlgType DlgType,
                                                       TMsgDlgButtons Buttons, int HelpCtx)>;
 
-// Shows Msg with the icon of DlgType and the given buttons; returns the answer.
+// Shows Msg with the icon of DlgType and the given buttons; returns the answer. Default
+// is the button Enter presses (one of Buttons); without one, the box picks its own
+// (OK or Yes). A question whose hasty answer loses work names the safe one.
 TModalResult MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                        int HelpCtx);
+                        int HelpCtx, TMsgDlgBtn Default = TMsgDlgBtn(0));
 // Installs Handler for every later MessageDlg and returns the one it replaces. An
 // empty handler restores the standard message box.
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler Handler);
 // The standard message box itself.
 TModalResult DefaultMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                               int HelpCtx);
+                               int HelpCtx, TMsgDlgBtn Default = TMsgDlgBtn(0));
 
 } // namespace Dialogs
 

@@ -297,6 +297,13 @@ void TDBGrid::FontChanged() {
         const QFontMetrics fm(Font()->ToQFont());
         v->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
         v->verticalHeader()->setMinimumSectionSize(fm.height() + 4);
+        // Wide enough for the widest mark drawn whole (the pending mark in a CJK face is
+        // a full-width glyph), with the header's own margins.
+        int marks = 0;
+        for (const QString& m :
+             {QStringLiteral("●"), QStringLiteral("▶"), QStringLiteral("I"), QStringLiteral("*")})
+            marks = std::max(marks, fm.horizontalAdvance(m));
+        v->verticalHeader()->setFixedWidth(std::max(kIndicatorWidth, marks + 8));
         ApplyColumnWidths();
     }
     TControl::FontChanged();

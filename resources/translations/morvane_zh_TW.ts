@@ -4,16 +4,8 @@
 <context>
     <name>ConflictDialog</name>
     <message>
-        <source>Category &apos;%1&apos; was deleted by another user after you read it. Save yours as a new category, or discard your change?</source>
-        <translation>類別 &apos;%1&apos; 在您讀取後已被其他使用者刪除。要將您的資料另存為新類別，還是放棄您的修改？</translation>
-    </message>
-    <message>
-        <source>Category &apos;%1&apos; was changed by another user after you read it. Delete it anyway, or keep it as it is now?</source>
-        <translation>類別 &apos;%1&apos; 在您讀取後已被其他使用者修改。仍要刪除，還是保留它現在的內容？</translation>
-    </message>
-    <message>
         <source>Category &apos;%1&apos; was changed by another user after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
-        <translation>類別 &apos;%1&apos; 在您讀取後已被其他使用者修改。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
+        <translation>類別「%1」在您讀取後已被其他使用者修改。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
     </message>
     <message>
         <source>Another user changed this category</source>
@@ -74,6 +66,30 @@
     <message>
         <source>Decide later</source>
         <translation>稍後決定</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was renamed by another user to &apos;%2&apos; after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
+        <translation>類別「%1」在您讀取後已被其他使用者改名為「%2」。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was deleted by another user after you read it. Keep your change waiting, save it again as a new category, or discard it?</source>
+        <translation>類別「%1」在您讀取後已被其他使用者刪除。要讓您的修改繼續等候、另存為新類別，還是放棄？</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was changed by another user after you read it. Keep it as it is now, or delete it anyway?</source>
+        <translation>類別「%1」在您讀取後已被其他使用者修改。要保留它現在的內容，還是仍要刪除？</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was renamed by another user to &apos;%2&apos; after you read it. Keep it as it is now, or delete it anyway?</source>
+        <translation>類別「%1」在您讀取後已被其他使用者改名為「%2」。要保留它現在的內容，還是仍要刪除？</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was deleted by another user.</source>
+        <translation>類別「%1」已被其他使用者刪除。</translation>
+    </message>
+    <message>
+        <source>Waiting behind it, not saved yet: %1.</source>
+        <translation>排在其後、尚未儲存的變更：%1。</translation>
     </message>
 </context>
 <context>
@@ -358,6 +374,22 @@
         <source>Connection &apos;%1&apos; is not defined in %2 (it defines: %3)</source>
         <translation>%2 中沒有定義連線「%1」（已定義的連線：%3）</translation>
     </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot hold control characters (tab, line feed and the like)</source>
+        <translation>欄位「%1」不能含有控制字元（定位字元、換行字元等）</translation>
+    </message>
+    <message>
+        <source>The database inserted no row; the change was not applied</source>
+        <translation>資料庫沒有新增任何資料列；這項變更未套用</translation>
+    </message>
+    <message>
+        <source>The record was changed or deleted by another user since it was read; the change was not applied</source>
+        <translation>這筆資料在讀取後已被其他使用者修改或刪除；這項變更未套用</translation>
+    </message>
+    <message>
+        <source>More than one row (%1) holds the values last read; the change was not applied</source>
+        <translation>有一個以上（%1 筆）資料列符合上次讀取的值；這項變更未套用</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -419,6 +451,17 @@
     <message>
         <source>the change to %1 %2 (to become %3)</source>
         <translation>對%1 %2 的修改（改為 %3）</translation>
+    </message>
+    <message>
+        <source>Perhaps not saved: %1.
+%2</source>
+        <translation>可能未儲存：%1。
+%2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;</source>
+        <extracomment>A value quoted inside a sentence.</extracomment>
+        <translation>「%1」</translation>
     </message>
 </context>
 <context>
@@ -483,7 +526,7 @@
     </message>
     <message>
         <source>The code &apos;%1&apos; is already used by the category &apos;%2&apos;.</source>
-        <translation>代號 &apos;%1&apos; 已被類別「%2」使用。</translation>
+        <translation>代號「%1」已被類別「%2」使用。</translation>
     </message>
     <message numerus="yes">
         <source>%n change(s) not saved: %1</source>
@@ -492,26 +535,97 @@
         </translation>
     </message>
     <message>
-        <source>The category being edited has not been saved.</source>
-        <translation>正在編輯的類別尚未儲存。</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n change(s) the database has not accepted will be lost.</source>
-        <translation>
-            <numerusform>資料庫未接受的 %n 筆變更將會遺失。</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Close the window anyway?</source>
-        <translation>仍要關閉視窗嗎？</translation>
-    </message>
-    <message>
         <source>Unsaved changes discarded</source>
         <translation>未儲存的變更已放棄</translation>
     </message>
     <message>
         <source>These changes are kept in this window only. To send them again once the database answers, click 修改 and then 儲存; to discard them, click 修改 and then 還原.</source>
         <translation>這些變更只保留在本視窗中。資料庫恢復回應後，按「修改」再按「儲存」即可重新送出；若要放棄，請按「修改」再按「還原」。</translation>
+    </message>
+    <message>
+        <source>Click to list the changes not saved yet</source>
+        <translation>按一下可列出尚未儲存的變更</translation>
+    </message>
+    <message>
+        <source>Another user is saving %1 at this moment. Your change is kept; save it again in a moment.</source>
+        <translation>其他使用者此刻正在儲存%1。您的修改已保留；請稍後再儲存一次。</translation>
+    </message>
+    <message>
+        <source>another user is saving the same category right now</source>
+        <translation>其他使用者此刻正在儲存同一類別</translation>
+    </message>
+    <message>
+        <source>the connection broke while a change was being committed</source>
+        <translation>提交變更時連線中斷</translation>
+    </message>
+    <message>
+        <source>category &apos;%1&apos; deleted</source>
+        <translation>類別「%1」已刪除</translation>
+    </message>
+    <message>
+        <source>category &apos;%1&apos; had been deleted by another user</source>
+        <translation>類別「%1」已被其他使用者刪除</translation>
+    </message>
+    <message>
+        <source>your change to category &apos;%1&apos; discarded: another user had deleted it</source>
+        <translation>已放棄您對類別「%1」的修改：其他使用者已刪除它</translation>
+    </message>
+    <message>
+        <source>category &apos;%1&apos; kept as another user left it</source>
+        <translation>類別「%1」保留其他使用者修改後的內容</translation>
+    </message>
+    <message>
+        <source>took the other user&apos;s version of category &apos;%1&apos;</source>
+        <translation>已採用其他使用者對類別「%1」的內容</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <extracomment>Joins the parts of the status line.</extracomment>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1（刪除）</translation>
+    </message>
+    <message>
+        <source>(%1)</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>Not saved yet:</source>
+        <translation>尚未儲存：</translation>
+    </message>
+    <message>
+        <source>The category being edited has not been sent to the database.</source>
+        <translation>正在編輯的類別尚未送到資料庫。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) sent but not written (refused, or waiting for the database): %1.</source>
+        <translation>
+            <numerusform>%n 筆變更已送出但未寫入（被拒絕，或在等候資料庫）：%1。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Close the window and lose them? (Cancel keeps the window open.)</source>
+        <translation>要關閉視窗並放棄這些變更嗎？（按「取消」保留視窗。）</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) not written to the database yet: %1.</source>
+        <translation>
+            <numerusform>%n 筆變更尚未寫入資料庫：%1。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Discard them too? (Cancel keeps them, to be saved later.)</source>
+        <translation>也要放棄這些變更嗎？（按「取消」保留，稍後再儲存。）</translation>
+    </message>
+    <message>
+        <source>kept to be saved later</source>
+        <translation>已保留，稍後再儲存</translation>
     </message>
 </context>
 <context>
@@ -571,6 +685,10 @@
     <message>
         <source>No database is named in the connection settings</source>
         <translation>連線設定中沒有指定資料庫</translation>
+    </message>
+    <message>
+        <source>The connection to the database server broke after the change was sent to be committed: whether the database wrote it is not known. The next save connects again and first looks whether the database already holds it.</source>
+        <translation>變更送出提交後，與資料庫伺服器的連線中斷了：無法得知資料庫是否已寫入。下次儲存時會重新連線，並先確認資料庫是否已有這項變更。</translation>
     </message>
 </context>
 </TS>

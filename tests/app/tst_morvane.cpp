@@ -377,7 +377,7 @@ void TstMorvane::closingWhileEditingWritesNothing() {
     f->Widget()->close(); // the window's close box
     QCOMPARE(dialogs.shown.size(), size_t(1));
     QCOMPARE(dialogs.shown[0].type, mtWarning);
-    QVERIFY2(dialogs.shown[0].msg.contains(QLatin1String("has not been saved")),
+    QVERIFY2(dialogs.shown[0].msg.contains(QLatin1String("has not been sent to the database")),
              qPrintable(dialogs.shown[0].msg));
     QCOMPARE(f->IsShowing(), !closeAnyway);
     if (!closeAnyway) {

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
         QCOMPARE(RowMarks(), (QStringList{"", "▶red", ""}));
         QCOMPARE(f->StatusText(),
-                 QStringLiteral("1 change(s) not saved: no connection to the database"));
+                 QStringLiteral("1 change(s) not saved: no connection to the database (02)"));
 
         // Browsing goes on over what the window holds, the change included; no more boxes.
         for (const char* step : {"last", "first", "grid:03", "grid:02"})
@@ -154,9 +154,10 @@ private Q_SLOTS:
         }
         const int pending = int(reports);
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), pending);
-        QCOMPARE(f->StatusText(), QStringLiteral("%1 change(s) not saved: no connection to the "
-                                                 "database")
-                                      .arg(pending));
+        QVERIFY2(f->StatusText().startsWith(
+                     QStringLiteral("%1 change(s) not saved: no connection to the database (02")
+                         .arg(pending)),
+                 qPrintable(f->StatusText()));
 
         QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
         if (!other.isEmpty()) ExecuteElsewhere(*FDb, other);
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
         QCOMPARE(RowMarks(), (QStringList{"", "▶red", ""}));
         QCOMPARE(f->StatusText(), QStringLiteral("1 change(s) not saved: the wait for the "
-                                                 "database server was cancelled"));
+                                                 "database server was cancelled (02)"));
 
         fbtest::ThawServer(FFrozen);
         FFrozen = 0;

@@ -410,7 +410,11 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
 
     Perform(f->CDS_TaxItem->RecordCount() > 0 ? QStringLiteral("modify") : QStringLiteral("new"));
     Perform(QStringLiteral("restore"));
-    QCOMPARE(dialogs.shown.size(), boxes);
+    // Throwing away a change that waits to be written is asked first (and answered OK).
+    QCOMPARE(dialogs.shown.size(), boxes + 1);
+    QCOMPARE(dialogs.shown.back().type, mtConfirmation);
+    QVERIFY2(dialogs.shown.back().msg.contains(QLatin1String("1 change(s) not written")),
+             qPrintable(dialogs.shown.back().msg));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
     QCOMPARE(WindowRows(), readAtStart);
     QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(readAtStart.size()));
@@ -466,8 +470,12 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
 
     Perform(QStringLiteral("grid:") + clicked);
     if (QTest::currentTestFailed()) return;
-    QVERIFY2(dialogs.shown.empty() && dialogs.conflicts == refusals,
+    // Leaving the edit asks before it throws refused changes away (answered OK); nothing
+    // else is shown.
+    QCOMPARE(dialogs.shown.size(), size_t(refusals > 0 ? 1 : 0));
+    QVERIFY2(dialogs.shown.empty() || dialogs.shown[0].type == mtConfirmation,
              qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(dialogs.conflicts, refusals);
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
     QCOMPARE(f->CDS_TaxItem->FieldByName(QStringLiteral("TAX_ITEM_NO"))->AsString().trimmed(),
              clicked);
@@ -477,7 +485,7 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
     QCOMPARE(shown.siblingAtColumn(0).data().toString().trimmed(), clicked);
 
     Perform(QStringLiteral("delete"));
-    QVERIFY2(dialogs.shown.empty() && dialogs.conflicts == refusals,
+    QVERIFY2(dialogs.shown.size() == size_t(refusals > 0 ? 1 : 0) && dialogs.conflicts == refusals,
              qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(CodesAndNames(db->Rows()), database);
 }
@@ -538,7 +546,11 @@ void TstToolbar::closingWithRefusedChangesAsks() {
     Click(f->SpeedButtonN);
     QCOMPARE(stay.shown.size(), size_t(1));
     QCOMPARE(stay.shown[0].type, mtWarning);
-    QVERIFY2(stay.shown[0].msg.contains(QLatin1String("1 change(s) the database has not accepted")),
+    // It names the change sent but not written, apart from typing never sent.
+    QVERIFY2(stay.shown[0].msg.contains(QLatin1String("1 change(s) sent but not written")),
+             qPrintable(stay.shown[0].msg));
+    QVERIFY2(stay.shown[0].msg.contains(QLatin1String(": 02.")), qPrintable(stay.shown[0].msg));
+    QVERIFY2(!stay.shown[0].msg.contains(QLatin1String("being edited")),
              qPrintable(stay.shown[0].msg));
     QVERIFY(f->IsShowing());
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
@@ -665,7 +677,7 @@ void TstToolbar::pendingChangesAreMarkedUntilWrittenOrDiscarded() {
     QCOMPARE(dialogs.shown.size(), size_t(2));
     QCOMPARE(RowMarks(), (QStringList{"●red", "●red", "▶"}));
     QCOMPARE(f->StatusText(),
-             QStringLiteral("2 change(s) not saved: the database refused a change"));
+             QStringLiteral("2 change(s) not saved: the database refused a change (03, 02)"));
     Perform(QStringLiteral("modify"));
     Perform(QStringLiteral("restore"));
     QCOMPARE(RowMarks(), (QStringList{"", "", "▶"}));
