@@ -1,8 +1,39 @@
 #include "dbbuttons/DBBtnCmn.h"
 
-TDBButtonLanguage DefaultDBButtonLanguage = blUSEnglish;
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+namespace {
+
+// The button's own texts: the translations keep them under the button's name.
+[[noreturn]] void RefuseValue(const char* What, int Value, int Low, int High) {
+    throw std::out_of_range(QCoreApplication::translate("TCustomDBSpeedButton", What)
+                                .arg(Value)
+                                .arg(Low)
+                                .arg(High)
+                                .toStdString());
+}
+
+} // namespace
+
+void RequireLanguage(TDBButtonLanguage Language) {
+    if (Language < blUSEnglish || Language > blSpanish)
+        RefuseValue(
+            QT_TRANSLATE_NOOP("TCustomDBSpeedButton", "%1 is not a hint language (%2 to %3)"),
+            int(Language), int(blUSEnglish), int(blSpanish));
+}
+
+void RequireButtonType(TDBButtonType Type) {
+    if (Type < nbCustom || Type > nbRefresh)
+        RefuseValue(QT_TRANSLATE_NOOP("TCustomDBSpeedButton", "%1 is not a button type (%2 to %3)"),
+                    int(Type), int(nbCustom), int(nbRefresh));
+}
+
+TDefaultDBButtonLanguage DefaultDBButtonLanguage;
 
 bool IsDefaultHint(const QString& Hint, TDBButtonLanguage Language) {
+    RequireLanguage(Language);
     for (QStringView Default : DBButtonHints[Language])
         if (Hint == Default) return true;
     return false;

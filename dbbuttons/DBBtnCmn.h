@@ -201,11 +201,33 @@ inline constexpr QStringView DBButtonHints[DBButtonLanguageCount][DBButtonTypeCo
      u"Editar", u"Guardar", u"Cancelar", u"Actualizar"},
 };
 
-// The language new buttons start with; blUSEnglish until a button's language is set.
-extern TDBButtonLanguage DefaultDBButtonLanguage;
+// Fails (std::out_of_range) for a value that names no language or no type: the
+// tables have no row for it.
+void RequireLanguage(TDBButtonLanguage Language);
+void RequireButtonType(TDBButtonType Type);
+
+// The language new buttons start with: a variable of its own type so that it never
+// holds a value the hint table has no row for. Assigning such a value fails
+// (std::out_of_range) and keeps the language it had.
+class TDefaultDBButtonLanguage {
+public:
+    operator TDBButtonLanguage() const { return FValue; }
+    TDefaultDBButtonLanguage& operator=(TDBButtonLanguage Value) {
+        RequireLanguage(Value);
+        FValue = Value;
+        return *this;
+    }
+
+private:
+    TDBButtonLanguage FValue = blUSEnglish;
+};
+
+// blUSEnglish until a button's language is set.
+extern TDefaultDBButtonLanguage DefaultDBButtonLanguage;
 
 // True when Hint equals, with case, one of Language's default hints; the empty text
-// (the nbCustom entry) always counts.
+// (the nbCustom entry) always counts. Fails (std::out_of_range) for a value that
+// names no language.
 bool IsDefaultHint(const QString& Hint, TDBButtonLanguage Language);
 
 // The data link of a button: each of its active, dataset and editing notifications

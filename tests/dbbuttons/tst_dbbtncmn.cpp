@@ -1,6 +1,8 @@
 // The button vocabulary: value names and ordinals as the stored form description
-// sees them, the one-byte disable-reason set, the hint table's texts, IsDefaultHint,
-// and the button data link's three callbacks on a real in-memory dataset.
+// sees them, the one-byte disable-reason set, every entry of the tables indexed by
+// type and of the hint table against copies written out here, IsDefaultHint and the
+// default language refusing languages the tables have no row for, and the button
+// data link's three callbacks on a real in-memory dataset.
 
 #include "ButtonTestKit.h"
 #include "dbbuttons/DBBtnCmn.h"
@@ -9,8 +11,11 @@
 #include <QTest>
 
 #include <functional>
+#include <map>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(TDBButtonLanguage)
+Q_DECLARE_METATYPE(TDBButtonType)
 
 class TstDBBtnCmn : public QObject {
     Q_OBJECT
@@ -20,6 +25,12 @@ private Q_SLOTS:
     void disableReasonSetIsOneByteBitPerOrdinal();
     void disableReasonSetReadsAndWritesByName();
     void hintTableTexts();
+    void typeTables_data();
+    void typeTables();
+    void hintTable_data();
+    void hintTable();
+    void languageOutsideTheTablesIsRefused_data();
+    void languageOutsideTheTablesIsRefused();
     void isDefaultHint_data();
     void isDefaultHint();
     void dataLinkCallbacks_data();
@@ -100,6 +111,148 @@ void TstDBBtnCmn::hintTableTexts() {
     QCOMPARE(DBButtonHints[blGerman][nbPrior], QStringView(u"Zur\u00FCck"));
     QCOMPARE(DBButtonHints[blGerman][nbEdit], QStringView(u"\u00C4ndern"));
     QCOMPARE(DBButtonHints[blPortugues][nbLast], QStringView(u"\u00DAltimo"));
+}
+
+namespace {
+
+QString NameOf(TDBButtonType Type) {
+    return QString::fromLatin1(QMetaEnum::fromType<TDBButtonType>().valueToKey(Type));
+}
+
+QString NameOf(TDBButtonLanguage Language) {
+    return QString::fromLatin1(QMetaEnum::fromType<TDBButtonLanguage>().valueToKey(Language));
+}
+
+// The reasons of a set by name, in ordinal order.
+QStringList ReasonNames(TDBBDisableReasons Set) {
+    QStringList names;
+    const QMetaEnum e = QMetaEnum::fromType<TDBBDisableReason>();
+    for (int r = drBOF; r <= drEmpty; ++r)
+        if (Contains(Set, TDBBDisableReason(r))) names << QString::fromLatin1(e.valueToKey(r));
+    return names;
+}
+
+} // namespace
+
+// Each row is one line of the button's table of types: automatic-name suffix, glyph
+// name, auto-repeat, default disable reasons (nbCustom: none, its set stays as it is).
+void TstDBBtnCmn::typeTables_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<QStringList>("reasons");
+    const QStringList none;
+    const QStringList moveBack{"drBOF", "drEditing", "drEmpty"};
+    const QStringList moveOn{"drEOF", "drEditing", "drEmpty"};
+    const QStringList add{"drReadonly", "drEditing"};
+    const QStringList change{"drReadonly", "drEditing", "drEmpty"};
+    const QStringList edited{"drNotEditing"};
+    QTest::newRow("nbCustom") << nbCustom << ""
+                              << "" << false << none;
+    QTest::newRow("nbFirst") << nbFirst << "First"
+                             << "FIRST" << false << moveBack;
+    QTest::newRow("nbPrior") << nbPrior << "Prior"
+                             << "PRIOR" << true << moveBack;
+    QTest::newRow("nbNext") << nbNext << "Next"
+                            << "NEXT" << true << moveOn;
+    QTest::newRow("nbLast") << nbLast << "Last"
+                            << "LAST" << false << moveOn;
+    QTest::newRow("nbInsert") << nbInsert << "New"
+                              << "INSERT" << false << add;
+    QTest::newRow("nbAppend") << nbAppend << "Append"
+                              << "INSERT" << false << add;
+    QTest::newRow("nbDelete") << nbDelete << "Delete"
+                              << "DELETE" << false << change;
+    QTest::newRow("nbEdit") << nbEdit << "Edit"
+                            << "EDIT" << false << change;
+    QTest::newRow("nbPost") << nbPost << "Save"
+                            << "POST" << false << edited;
+    QTest::newRow("nbCancel") << nbCancel << "Cancel"
+                              << "CANCEL" << false << edited;
+    QTest::newRow("nbRefresh") << nbRefresh << "Refresh"
+                               << "REFRESH" << false << QStringList{"drEditing"};
+}
+
+void TstDBBtnCmn::typeTables() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(QString, suffix);
+    QFETCH(QString, glyph);
+    QFETCH(bool, autoRepeat);
+    QFETCH(QStringList, reasons);
+    QCOMPARE(DBButtonNameSuffixes[type].toString(), suffix);
+    QCOMPARE(DBButtonGlyphNames[type].toString(), glyph);
+    QCOMPARE(DBButtonAutoRepeat[type], autoRepeat);
+    QCOMPARE(ReasonNames(DBButtonDefaultDisableReasons[type]), reasons);
+    // And what a live button of that type takes from them.
+    TDBSpeedButton button;
+    button.SetDisableReasons(ReasonSet(drBOF));
+    button.SetDataButtonType(type);
+    QCOMPARE(ReasonNames(button.DisableReasons()),
+             type == nbCustom ? QStringList{"drBOF"} : reasons);
+}
+
+// Each row is one cell of the hint table: the type's default hint in one language.
+void TstDBBtnCmn::hintTable_data() {
+    QTest::addColumn<TDBButtonLanguage>("language");
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<QString>("hint");
+    // Rows by type, columns by language: English, Hebrew, Portuguese, German, Spanish.
+    const std::map<TDBButtonType, QStringList> table{
+        {nbCustom, {"", "", "", "", ""}},
+        {nbFirst, {"First", "ראשונה", "Primeiro", "Anfang", "Primero"}},
+        {nbPrior, {"Prior", "הקודמת", "Anterior", "Zurück", "Anterior"}},
+        {nbNext, {"Next", "הבאה", "Próximo", "Vor", "Siguiente"}},
+        {nbLast, {"Last", "האחרונה", "Último", "Ende", "Último"}},
+        {nbInsert, {"New", "חדשה", "Insere", "Neu", "Insertar"}},
+        {nbAppend, {"New", "חדשה", "Insere", "Neu", "Insertar"}},
+        {nbDelete, {"Delete", "מחיקה", "Exclui", "Löschen", "Borrar"}},
+        {nbEdit, {"Edit", "עריכה", "Edita", "Ändern", "Editar"}},
+        {nbPost, {"Save", "שמירה", "Salva", "Sichern", "Guardar"}},
+        {nbCancel, {"Cancel", "ביטול", "Cancela", "Abbrechen", "Cancelar"}},
+        {nbRefresh, {"Refresh", "רענון", "Atualiza", "Aktualisieren", "Actualizar"}},
+    };
+    QCOMPARE(int(table.size()), DBButtonTypeCount);
+    for (const auto& [type, hints] : table)
+        for (int l = 0; l < DBButtonLanguageCount; ++l)
+            QTest::newRow(qPrintable(NameOf(type) + ", " + NameOf(TDBButtonLanguage(l))))
+                << TDBButtonLanguage(l) << type << hints.at(l);
+}
+
+void TstDBBtnCmn::hintTable() {
+    QFETCH(TDBButtonLanguage, language);
+    QFETCH(TDBButtonType, type);
+    QFETCH(QString, hint);
+    QCOMPARE(DBButtonHints[language][type].toString(), hint);
+    QVERIFY(IsDefaultHint(hint, language));
+    // A live button of that type and language shows it.
+    DefaultDBButtonLanguage = language;
+    TDBSpeedButton button;
+    button.SetDataButtonType(type);
+    QCOMPARE(button.Hint(), hint);
+    DefaultDBButtonLanguage = blUSEnglish;
+}
+
+void TstDBBtnCmn::languageOutsideTheTablesIsRefused_data() {
+    QTest::addColumn<int>("value");
+    QTest::newRow("one past the last") << 5;
+    QTest::newRow("at the top of its bit width") << 7;
+    QTest::newRow("negative") << -1;
+}
+
+void TstDBBtnCmn::languageOutsideTheTablesIsRefused() {
+    QFETCH(int, value);
+    const auto language = TDBButtonLanguage(value);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, IsDefaultHint(QString(), language));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, IsDefaultHint(QStringLiteral("Next"), language));
+    DefaultDBButtonLanguage = blGerman;
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, DefaultDBButtonLanguage = language);
+    QCOMPARE(TDBButtonLanguage(DefaultDBButtonLanguage), blGerman);
+    // So a button made now starts in a language the table has a row for.
+    TDBSpeedButton button;
+    button.SetDataButtonType(nbNext);
+    QCOMPARE(button.Hint(), QStringLiteral("Vor"));
+    DefaultDBButtonLanguage = blUSEnglish;
 }
 
 void TstDBBtnCmn::isDefaultHint_data() {

@@ -126,6 +126,15 @@ void TstDBSBtnNaming::automaticNames_data() {
     QTest::newRow("search starting above 65 goes on")
         << QStringList{"dbSBtnFirst", "dbSBtnFirst70"} << "DBSpeedButton70" << nbCustom << nbFirst
         << "dbSBtnFirst71";
+    QTest::newRow("largest number free: taken")
+        << QStringList{"dbSBtnFirst"} << "DBSpeedButton2147483647" << nbCustom << nbFirst
+        << "dbSBtnFirst2147483647";
+    QTest::newRow("largest number taken: no number after it, name kept")
+        << QStringList{"dbSBtnFirst", "dbSBtnFirst2147483647"} << "DBSpeedButton2147483647"
+        << nbCustom << nbFirst << "DBSpeedButton2147483647";
+    QTest::newRow("a number past the largest is no automatic name")
+        << QStringList{} << "DBSpeedButton2147483648" << nbCustom << nbFirst
+        << "DBSpeedButton2147483648";
 }
 
 void TstDBSBtnNaming::automaticNames() {
