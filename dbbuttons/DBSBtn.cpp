@@ -9,11 +9,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QWidget>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 // The kit is a static library: its resources must be pulled in by name.
 static void InitKitResources() {
@@ -65,7 +66,82 @@ int NumberAfter(const QString& Name, const QString& Prefix) {
     return ReadDecimal(QStringView(Name).mid(Prefix.length(), 255), n) ? n : 0;
 }
 
+// Counts the repeat ticks on the stack, of every button, and keeps the timers freed
+// meanwhile. The outermost tick hands them to the event loop that runs it as it
+// returns: only then is no tick of theirs running any more.
+class TRunningTick {
+public:
+    TRunningTick() { ++FDepth; }
+    ~TRunningTick() {
+        if (--FDepth > 0) return;
+        for (TTimer* Timer : std::exchange(FParked, {}))
+            Timer->deleteLater();
+    }
+    TRunningTick(const TRunningTick&) = delete;
+    TRunningTick& operator=(const TRunningTick&) = delete;
+
+    static bool Any() { return FDepth > 0; }
+    static void Park(TTimer* Timer) { FParked.push_back(Timer); }
+
+private:
+    static inline int FDepth = 0;
+    static inline std::vector<TTimer*> FParked;
+};
+
 } // namespace
+
+// What a button installs as its menu item's click handler. The handler it replaced
+// lives here, not in the button, so the chain of handlers on one item stays whole
+// whatever order the buttons linked to it go in: a button that lets go while a later
+// one holds its handler leaves the link forwarding to the handler it had replaced.
+struct TMenuItemLink {
+    TMenuItemLink(TCustomDBSpeedButton* AButton, const TNotifyEvent& ASaved)
+        : Button(AButton), Saved(Forwarded(ASaved)) {}
+
+    // The link whose hook Event holds; none when it holds another handler.
+    static std::shared_ptr<TMenuItemLink> Of(const TNotifyEvent& Event);
+    // Event, or, when it is the hook of a link whose button has let go, the handler
+    // that link forwards to.
+    static TNotifyEvent Forwarded(TNotifyEvent Event) {
+        for (auto L = Of(Event); L && !L->Button; L = Of(Event))
+            Event = L->Saved;
+        return Event;
+    }
+
+    // The item was clicked: the button's click, then the handler it replaced.
+    void Click(QObject* Sender) const {
+        if (Button)
+            Button->MenuItemClick(Sender);
+        else
+            CallSaved(Sender);
+    }
+    void CallSaved(QObject* Sender) const {
+        const TNotifyEvent Handler = Saved; // the call may unlink and change it
+        Handler(Sender);
+    }
+
+    TCustomDBSpeedButton* Button; // none once the button has let go
+    TNotifyEvent Saved;
+};
+
+namespace {
+
+struct TMenuItemHook {
+    std::shared_ptr<TMenuItemLink> Link;
+
+    void operator()(QObject* Sender) const {
+        // The item's handler may be replaced, and this hook with it, while it runs.
+        const std::shared_ptr<TMenuItemLink> L = Link;
+        L->Click(Sender);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<TMenuItemLink> TMenuItemLink::Of(const TNotifyEvent& Event) {
+    const auto* Hook = Event.function().target<TMenuItemHook>();
+    return Hook ? Hook->Link : nullptr;
+}
 
 // --- construction and destruction --------------------------------------------------
 
@@ -122,28 +198,30 @@ void TCustomDBSpeedButton::SetMenuItem(TMenuItem* Value) {
     // Whether the item carries our handler was decided when it was linked; design
     // mode may have changed since.
     if (TMenuItem* Old = MenuItem()) {
-        if (FMenuItemHooked) Old->OnClick = FSavedMenuItemClick;
+        UnhookMenuItem(true);
         Old->RemoveFreeNotification(this);
     }
-    FSavedMenuItemClick.Clear();
-    FMenuItemHooked = false;
     FMenuItem = Value;
     if (!Value) return;
     Value->FreeNotification(this);
     if (!IsDesigning()) {
-        FSavedMenuItemClick = Value->OnClick;
-        Value->OnClick = [this](QObject* Sender) { MenuItemClick(Sender); };
-        FMenuItemHooked = true;
+        FMenuLink = std::make_shared<TMenuItemLink>(this, Value->OnClick);
+        Value->OnClick = TMenuItemHook{FMenuLink};
     }
 }
 
+void TCustomDBSpeedButton::UnhookMenuItem(bool ItemAlive) {
+    const std::shared_ptr<TMenuItemLink> Link = std::exchange(FMenuLink, nullptr);
+    if (!Link) return;
+    Link->Button = nullptr;
+    if (!ItemAlive) return;
+    auto* Item = static_cast<TMenuItem*>(FMenuItem);
+    if (TMenuItemLink::Of(Item->OnClick) == Link)
+        Item->OnClick = TMenuItemLink::Forwarded(Link->Saved);
+}
+
 void TCustomDBSpeedButton::SetDataButtonType(TDBButtonType Value) {
-    if (Value < nbCustom || Value > nbRefresh)
-        throw std::out_of_range(tr("%1 is not a button type (%2 to %3)")
-                                    .arg(int(Value))
-                                    .arg(int(nbCustom))
-                                    .arg(int(nbRefresh))
-                                    .toStdString());
+    RequireButtonType(Value);
     if (Value == FDataButtonType) return;
     if (IsDesigning()) {
         QString NewName;
@@ -169,12 +247,7 @@ void TCustomDBSpeedButton::SetDataButtonType(TDBButtonType Value) {
 }
 
 void TCustomDBSpeedButton::SetLanguage(TDBButtonLanguage Value) {
-    if (Value < blUSEnglish || Value > blSpanish)
-        throw std::out_of_range(tr("%1 is not a hint language (%2 to %3)")
-                                    .arg(int(Value))
-                                    .arg(int(blUSEnglish))
-                                    .arg(int(blSpanish))
-                                    .toStdString());
+    RequireLanguage(Value);
     if (Value == FLanguage) return;
     if (FDataButtonType != nbCustom && (Hint().isEmpty() || IsDefaultHint(Hint(), FLanguage)))
         SetHint(DBButtonHints[Value][FDataButtonType].toString());
@@ -258,9 +331,8 @@ void TCustomDBSpeedButton::Notification(TComponent* AComponent, TOperation Opera
     if (FDataLink && AComponent && AComponent == DataSource()) SetDataSource(nullptr);
     if (AComponent && AComponent == FMenuItem) {
         // The item is past its own destructor: forget it without touching it.
+        UnhookMenuItem(false);
         FMenuItem = nullptr;
-        FMenuItemHooked = false;
-        FSavedMenuItemClick.Clear();
     }
 }
 
@@ -299,13 +371,17 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
 // --- actions -------------------------------------------------------------------------
 
 void TCustomDBSpeedButton::Click() {
+    const QPointer<TCustomDBSpeedButton> Alive(this);
     TSpeedButton::Click();
-    PerformDataAction();
+    if (Alive && !BeingDestroyed()) PerformDataAction(); // OnClick may have freed the button
 }
 
 void TCustomDBSpeedButton::MenuItemClick(QObject* Sender) {
+    // The click may free this button or unlink the item: the link keeps the item's
+    // own handler for this click.
+    const std::shared_ptr<TMenuItemLink> Link = FMenuLink;
     Click();
-    if (FSavedMenuItemClick) FSavedMenuItemClick(Sender);
+    if (Link) Link->CallSaved(Sender);
 }
 
 void TCustomDBSpeedButton::GetQuestion(QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
@@ -313,7 +389,9 @@ void TCustomDBSpeedButton::GetQuestion(QString& Question, TMsgDlgButtons& Button
                                                              : QString();
     Buttons = TMsgDlgButtons(mbOK) | mbCancel;
     HelpCtx = 0;
-    if (OnGetQuestion) OnGetQuestion(this, Question, Buttons, HelpCtx);
+    // A copy: the handler may free the button, and the event with it.
+    if (const TGetQuestionEvent Handler = OnGetQuestion; Handler)
+        Handler(this, Question, Buttons, HelpCtx);
 }
 
 bool TCustomDBSpeedButton::ConfirmAction() {
@@ -327,64 +405,76 @@ bool TCustomDBSpeedButton::ConfirmAction() {
 }
 
 void TCustomDBSpeedButton::DoBeforeAction(bool& ActionIsDone) {
-    if (!IsDesigning() && OnBeforeAction) OnBeforeAction(this, ActionIsDone);
+    if (IsDesigning()) return;
+    if (const TBeforeActionEvent Handler = OnBeforeAction; Handler) Handler(this, ActionIsDone);
 }
 
 void TCustomDBSpeedButton::PerformDataAction() {
-    if (!ConfirmAction()) return;
+    // Every step may free the button (a question's event loop, a handler, the dataset's
+    // own events): a button that is gone does nothing more, and a failure of the
+    // action still reaches the caller.
+    const QPointer<TCustomDBSpeedButton> Alive(this);
+    const auto Gone = [&] { return !Alive || BeingDestroyed(); };
+    if (!ConfirmAction() || Gone()) return;
     bool ActionIsDone = FDataButtonType == nbCustom;
     bool Error = false;
     try {
         DoBeforeAction(ActionIsDone);
+        if (Gone()) return;
         TDataSource* Source = DataSource();
-        if (!ActionIsDone && Source && Source->State() != dsInactive) {
-            TDataSet* D = Source->DataSet();
-            switch (FDataButtonType) {
-            case nbCustom:
-                break;
-            case nbFirst:
-                D->First();
-                break;
-            case nbPrior:
-                D->Prior();
-                break;
-            case nbNext:
-                D->Next();
-                break;
-            case nbLast:
-                D->Last();
-                break;
-            case nbInsert:
-                D->Insert();
-                break;
-            case nbAppend:
-                D->Append();
-                break;
-            case nbDelete:
-                D->Delete();
-                break;
-            case nbEdit:
-                D->Edit();
-                break;
-            case nbPost:
-                D->Post();
-                break;
-            case nbCancel:
-                D->Cancel();
-                break;
-            case nbRefresh:
-                RefreshDataSet(D);
-                break;
-            }
-        }
+        if (!ActionIsDone && Source && Source->State() != dsInactive)
+            PerformDatasetOperation(Source->DataSet());
         Error = false;
     } catch (...) {
         Error = true;
-        if (OnAfterAction) OnAfterAction(this, Error);
+        if (Gone()) throw;
+        const TAfterActionEvent Handler = OnAfterAction;
+        if (Handler) Handler(this, Error);
         if (Error) throw;
         return; // the handler swallowed the failure
     }
-    if (OnAfterAction) OnAfterAction(this, Error);
+    if (Gone()) return;
+    if (const TAfterActionEvent Handler = OnAfterAction; Handler) Handler(this, Error);
+}
+
+void TCustomDBSpeedButton::PerformDatasetOperation(TDataSet* D) {
+    switch (FDataButtonType) {
+    case nbCustom:
+        break;
+    case nbFirst:
+        D->First();
+        break;
+    case nbPrior:
+        D->Prior();
+        break;
+    case nbNext:
+        D->Next();
+        break;
+    case nbLast:
+        D->Last();
+        break;
+    case nbInsert:
+        D->Insert();
+        break;
+    case nbAppend:
+        D->Append();
+        break;
+    case nbDelete:
+        D->Delete();
+        break;
+    case nbEdit:
+        D->Edit();
+        break;
+    case nbPost:
+        D->Post();
+        break;
+    case nbCancel:
+        D->Cancel();
+        break;
+    case nbRefresh:
+        RefreshDataSet(D);
+        break;
+    }
 }
 
 // --- auto-repeat -----------------------------------------------------------------------
@@ -402,15 +492,15 @@ void TCustomDBSpeedButton::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifie
 
 void TCustomDBSpeedButton::RepeatTimerTick(QObject*) {
     // A click may show a dialog whose event loop ticks again, releases the mouse or
-    // frees this very button: count the nesting and touch nothing once it is gone.
+    // frees this very button: touch nothing once it is gone.
     const QPointer<TCustomDBSpeedButton> Alive(this);
-    ++FRepeatTickDepth;
-    const auto Leave = qScopeGuard([&] {
-        if (Alive) --FRepeatTickDepth;
-    });
+    TRunningTick Running;
     // A hold can end without the release reaching the button: the release went to a
     // modal dialog, or the button (or a parent) was disabled or hidden meanwhile.
-    if (!RepeatHoldLasts()) return FreeRepeatTimer();
+    if (!RepeatHoldLasts()) {
+        EndPress();
+        return FreeRepeatTimer();
+    }
     if (FRepeatTimer) FRepeatTimer->SetInterval(100);
     try {
         Click();
@@ -437,24 +527,31 @@ void TCustomDBSpeedButton::Paint() {
 
 void TCustomDBSpeedButton::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
                                    int Y) {
+    // The click of the release may free the button; the destructor frees the timer then.
+    const QPointer<TCustomDBSpeedButton> Alive(this);
     try {
         TSpeedButton::MouseUp(Button, Shift, X, Y); // one more click when released over the button
     } catch (...) {
-        FreeRepeatTimer();
+        if (Alive) FreeRepeatTimer();
         throw;
     }
-    FreeRepeatTimer();
+    if (Alive) FreeRepeatTimer();
+}
+
+void TCustomDBSpeedButton::PressLost() {
+    FreeRepeatTimer(); // the hold is over without a release
 }
 
 void TCustomDBSpeedButton::FreeRepeatTimer() {
     TTimer* Timer = std::exchange(FRepeatTimer, nullptr);
     if (!Timer) return;
-    if (FRepeatTickDepth > 0) {
-        // The timer is running a handler further up the stack: stop it now and free it
-        // once control is back in the event loop, even when this button goes first.
+    if (TRunningTick::Any()) {
+        // A timer may be running a handler further up the stack, under any number of
+        // event loops (dialogs) nested since: stop it now and free it only when the
+        // outermost tick has returned, even when this button goes first.
         Timer->SetEnabled(false);
         RemoveComponent(Timer);
-        Timer->deleteLater();
+        TRunningTick::Park(Timer);
     } else {
         delete Timer;
     }
@@ -499,15 +596,16 @@ bool TCustomDBSpeedButton::ComputeAutomaticName(TDBButtonType NewType, QString& 
                                     : GetNamePrefix() + DBButtonNameSuffixes[NewType].toString();
         NewName = Custom ? Base + u'1' : Base;
         if (Owner() && Owner()->FindComponent(NewName)) {
+            // The search stops after 65, or after the largest number a name can carry
+            // and still read back as automatic.
             int N = NameNumber();
             if (N == 0) N = 1;
-            int Tried = 0;
-            do {
+            for (;; ++N) {
                 NewName = Base + QString::number(N);
-                Tried = N;
-                ++N;
-            } while (Owner()->FindComponent(NewName) && Tried != 65);
-            if (Tried == 65) return false;
+                if (!Owner()->FindComponent(NewName)) break;
+                if (N == 65 || N == std::numeric_limits<int>::max()) return false;
+            }
+            if (N == 65) return false;
         }
         return NewName != Name();
     } catch (...) {

@@ -17,11 +17,16 @@
 // propagates to the caller (at the event loop's edge: the standard error box).
 // Previous and next repeat while the left button is held: first after 400 ms, then
 // every 100 ms, paused while the pointer is off the button. The repetition ends with
-// the release, and also at the first tick that finds the left button up or the button
-// unable to hear the release (disabled or hidden, itself or a parent, or under a
-// modal dialog). A tick may nest inside another (a dialog shown by a click runs an
-// event loop); the timer is never freed under a running tick, not even when the
-// button is.
+// the release, as soon as the button can no longer hear the release (disabled or
+// hidden, itself or a parent, or its window blocked by a modal window), and at the
+// latest at the first tick that finds the left button up. A click may show a dialog
+// whose event loop runs anything, further ticks included: a timer freed while any
+// tick is on the stack is stopped at once and deleted only once the outermost tick
+// has returned to its event loop, also when its button is freed first.
+//
+// Any step of a click may free the button (OnClick, the question's event loop, the
+// before- and after-action handlers, the dataset's own events): the click then stops
+// there, and a failure of the dataset operation still propagates.
 //
 // Ownership: the button owns its data link and its repeat timer; it only references
 // its data source and menu item and drops them when they are removed. A menu item
@@ -49,7 +54,9 @@
 
 #include <memory>
 
+class TDataSet;
 class TTimer;
+struct TMenuItemLink;
 
 class TCustomDBSpeedButton : public TSpeedButton {
     Q_OBJECT
@@ -129,26 +136,35 @@ protected:
     void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
     void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
     void Paint() override;
+    void PressLost() override;
 
     void GlyphChanged(QObject* Sender);
     void MenuItemClick(QObject* Sender);
     void RepeatTimerTick(QObject* Sender);
 
 private:
+    friend struct TMenuItemLink;
+    // Lets go of the menu item's click handler: hands the item back the handler it had
+    // when this button is the last to have taken it over; otherwise the button that
+    // took it over after this one keeps a handler that now only forwards.
+    void UnhookMenuItem(bool ItemAlive);
     // The button or the form that owns it is going away.
     bool BeingDestroyed() const;
-    // Frees the repeat timer, deferred while one of its ticks is running.
+    // Frees the repeat timer, deferred while a repeat tick is running.
     void FreeRepeatTimer();
     // The left button is down and the button can still hear its release.
     bool RepeatHoldLasts() const;
+    // The dataset operation of the type.
+    void PerformDatasetOperation(TDataSet* D);
 
     TDBBDisableReasons FDisableReasons{};
     std::unique_ptr<TDBBtnDataLink> FDataLink;
     // Held as a component: the removal notification arrives when only that part of
     // the item is left.
     TComponent* FMenuItem = nullptr;
-    TNotifyEvent FSavedMenuItemClick;
-    bool FMenuItemHooked = false; // FMenuItem's OnClick is ours; FSavedMenuItemClick is its own
+    // The handler installed into FMenuItem and the one it replaced; none when the item
+    // was linked in design mode (it keeps its own handler then).
+    std::shared_ptr<TMenuItemLink> FMenuLink;
     bool FConfirmDelete = true;
     bool FRuntimeEnabled = true;
     TDBButtonType FDataButtonType = nbCustom;
@@ -157,7 +173,6 @@ private:
     TTimer* FRepeatTimer = nullptr;
     bool FGlyphCustomized = false;
     bool FUpdatingState = false;
-    int FRepeatTickDepth = 0; // RepeatTimerTick calls on the stack
 };
 
 // The button as forms use it: TCustomDBSpeedButton with its properties published.

@@ -1,18 +1,26 @@
 #include "dbbuttons/DRefresh.h"
 
+#include <utility>
+
 namespace {
 
-// Keeps the dataset's controls quiet for its lifetime.
-class TControlsSuspension {
-public:
-    explicit TControlsSuspension(TDataSet* D) : FDataSet(D) { FDataSet->DisableControls(); }
-    ~TControlsSuspension() { FDataSet->EnableControls(); }
-    TControlsSuspension(const TControlsSuspension&) = delete;
-    TControlsSuspension& operator=(const TControlsSuspension&) = delete;
-
-private:
-    TDataSet* FDataSet;
-};
+// Runs Body with the dataset's controls quiet, and resumes them on every exit. Resuming
+// notifies the controls, and a control may fail then: that failure propagates like
+// any other, unless Body failed first, whose failure then wins.
+template <class F> void WithControlsSuspended(TDataSet* D, F&& Body) {
+    D->DisableControls();
+    try {
+        std::forward<F>(Body)();
+    } catch (...) {
+        try {
+            D->EnableControls();
+        } catch (...) {
+            // The failure that ended Body is the one to report.
+        }
+        throw;
+    }
+    D->EnableControls();
+}
 
 // The bookmarks of the current row and its neighbours; released when it goes.
 class TNeighbourBookmarks {
@@ -33,23 +41,13 @@ private:
     TDataSet* FDataSet;
 };
 
-} // namespace
-
-bool RefreshDataSet(TDataSet* DataSet) {
-    if (!DataSet) return false;
-    auto* Engine = dynamic_cast<TRefreshEngine*>(DataSet);
-    if (!Engine) {
-        DataSet->Refresh();
-        return false;
-    }
-    if (DataSet->State() != dsBrowse) return false;
-
-    Engine->CheckForChanges();
-    TControlsSuspension Quiet(DataSet);
+// The engine path of RefreshDataSet, with the controls suspended: re-read in place, or
+// reopen and find the row again.
+void RefreshEngineDataSet(TDataSet* DataSet, TRefreshEngine* Engine) {
     DataSet->UpdateCursorPos();
     if (Engine->ForceReread(Engine->CursorHandle())) {
         DataSet->Resync();
-        return true;
+        return;
     }
 
     // Re-reading in place failed: reopen, then find the row again by bookmark, or a
@@ -107,5 +105,20 @@ bool RefreshDataSet(TDataSet* DataSet) {
             if (DataSet->Eof()) break;
         }
     }
+}
+
+} // namespace
+
+bool RefreshDataSet(TDataSet* DataSet) {
+    if (!DataSet) return false;
+    auto* Engine = dynamic_cast<TRefreshEngine*>(DataSet);
+    if (!Engine) {
+        DataSet->Refresh();
+        return false;
+    }
+    if (DataSet->State() != dsBrowse) return false;
+
+    Engine->CheckForChanges();
+    WithControlsSuspended(DataSet, [&] { RefreshEngineDataSet(DataSet, Engine); });
     return true;
 }

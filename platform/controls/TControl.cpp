@@ -484,6 +484,9 @@ void TControl::MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int, int) {}
 
 bool TControl::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched != FWidget || IsDestroying()) return false;
+    // A handler may free this control (a click that closes its form): its widget goes
+    // with it, and the event must not go on to the freed widget.
+    const QPointer<QWidget> Target = FWidget;
     switch (Event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -529,5 +532,5 @@ bool TControl::eventFilter(QObject* Watched, QEvent* Event) {
     default:
         break;
     }
-    return false;
+    return !Target;
 }

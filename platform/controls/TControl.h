@@ -15,7 +15,8 @@
 // Paint() runs from the widget's paint event for controls that draw themselves
 // (SetCustomPaint), with Canvas() valid during the call. A failure thrown by any of
 // these, or by Click(), is reported by the application's error handling (the
-// standard error box) and does not reach Qt.
+// standard error box) and does not reach Qt. A handler may free the control: the
+// event then goes no further.
 //
 // Persistent sub-objects (Font) are QObjects that the control owns; the stored
 // description addresses their properties as Font.Name etc.

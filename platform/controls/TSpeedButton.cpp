@@ -1,5 +1,8 @@
 #include "platform/controls/TSpeedButton.h"
 
+#include "platform/controls/TApplication.h"
+
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -15,6 +18,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
 
 TSpeedButton::~TSpeedButton() {
     Destroying();
+    SetPressed(false);
 }
 
 void TSpeedButton::SetFlat(bool Value) {
@@ -57,8 +61,40 @@ void TSpeedButton::TextChanged() {
 }
 
 void TSpeedButton::EnabledChanged() {
-    if (!Enabled()) FPressed = false;
+    if (!Enabled()) SetPressed(false);
     TControl::EnabledChanged();
+}
+
+void TSpeedButton::SetPressed(bool Value) {
+    FPressed = Value;
+    if (FPressWindow) FPressWindow->removeEventFilter(this);
+    FPressWindow = nullptr;
+    if (!Value || !Widget()) return;
+    if (QWidget* Window = Widget()->window(); Window != Widget()) {
+        FPressWindow = Window;
+        Window->installEventFilter(this);
+    }
+}
+
+bool TSpeedButton::EndsPress(QObject* Watched, QEvent* Event) const {
+    if (Watched == Widget())
+        return Event->type() == QEvent::Hide ||
+               (Event->type() == QEvent::EnabledChange && !Widget()->isEnabled());
+    return Watched == FPressWindow && Event->type() == QEvent::WindowBlocked;
+}
+
+bool TSpeedButton::eventFilter(QObject* Watched, QEvent* Event) {
+    if (FPressed && !IsDestroying() && EndsPress(Watched, Event))
+        CallGuarded([this] { EndPress(); });
+    return TControl::eventFilter(Watched, Event);
+}
+
+void TSpeedButton::EndPress() {
+    if (!FPressed) return;
+    SetPressed(false);
+    FMouseOver = false;
+    Invalidate();
+    PressLost();
 }
 
 // --- mouse ----------------------------------------------------------------------
@@ -66,7 +102,7 @@ void TSpeedButton::EnabledChanged() {
 void TSpeedButton::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
     TControl::MouseDown(Button, Shift, X, Y);
     if (Button != Qt::LeftButton || !Enabled()) return;
-    FPressed = true;
+    SetPressed(true);
     FMouseOver = true;
     Invalidate();
 }
@@ -83,7 +119,7 @@ void TSpeedButton::MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shi
 void TSpeedButton::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
     TControl::MouseUp(Button, Shift, X, Y);
     if (Button != Qt::LeftButton || !FPressed) return;
-    FPressed = false;
+    SetPressed(false);
     FMouseOver = X >= 0 && X < Width() && Y >= 0 && Y < Height();
     Invalidate();
     if (FMouseOver) Click();

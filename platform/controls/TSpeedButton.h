@@ -5,6 +5,9 @@
 // draws it pressed; a left release while drawn pressed runs Click() (from MouseUp, so
 // a subclass's MouseUp override that calls the base first sees the click done). A
 // disabled button ignores the mouse. Flat buttons draw a border only under the mouse.
+// A press whose release can no longer reach the button ends at once, without a
+// click: the button (itself or through a parent) is hidden or disabled, or a modal
+// window blocks its window; PressLost() then runs.
 //
 // Glyph: an owned TBitmap holding NumGlyphs images side by side: normal, then
 // disabled (a disabled button without its own disabled image draws a greyed copy).
@@ -57,6 +60,12 @@ public:
     QImage CurrentGlyphImage() const;
 
 protected:
+    // Ends a press without a click (a subclass that learns the release cannot come),
+    // then PressLost(); nothing when the button is not pressed.
+    void EndPress();
+    // The press ended without a release (see above).
+    virtual void PressLost() {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
     void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
     void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y) override;
@@ -69,6 +78,10 @@ protected:
 private:
     void GlyphChanged();
     QImage GlyphPart(int Index) const;
+    // Starts or ends a press; while it lasts the button's window is watched for a
+    // modal window that takes the mouse.
+    void SetPressed(bool Value);
+    bool EndsPress(QObject* Watched, QEvent* Event) const;
 
     TBitmap* FGlyph = nullptr;
     bool FFlat = false;
@@ -76,6 +89,7 @@ private:
     int FMargin = -1;
     int FNumGlyphs = 1;
     int FSpacing = 4;
-    bool FPressed = false;   // left button held since a press on the button
-    bool FMouseOver = false; // the pointer is inside the button
+    bool FPressed = false;          // left button held since a press on the button
+    bool FMouseOver = false;        // the pointer is inside the button
+    QPointer<QWidget> FPressWindow; // the window watched during a press
 };

@@ -14,10 +14,12 @@
 #include "tests/data/DataTestKit.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,21 @@ inline TTimer* RepeatTimerOf(TComponent* Button) {
     return nullptr;
 }
 
+// Runs F inside an event loop of its own, as a modal dialog's runs what arrives
+// while it is open, and returns when F has run and the loop has handled what F left
+// queued (deferred deletions included).
+template <class F> void InNestedEventLoop(F&& Function) {
+    QEventLoop loop;
+    QMetaObject::invokeMethod(
+        &loop,
+        [&] {
+            Function();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    loop.exec();
+}
+
 // Frees objects whose deletion was deferred (a timer freed from its own handler).
 inline void ProcessDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -73,12 +90,15 @@ struct TShownBox {
 };
 
 // Answers every message box with Answer while it lives, and keeps what was shown.
+// WhileShown, when set, runs while a box is open, before it is answered: what the
+// user or the program does meanwhile.
 class TRecordedDialogs {
 public:
     explicit TRecordedDialogs(TModalResult Answer = mrOk) : FAnswer(Answer) {
         FPrevious = SetMessageDlgHandler(
             [this](const QString& Msg, TMsgDlgType T, TMsgDlgButtons B, int H) {
                 shown.push_back({Msg, T, B, H});
+                if (WhileShown) WhileShown();
                 return FAnswer;
             });
     }
@@ -95,6 +115,7 @@ public:
     }
 
     std::vector<TShownBox> shown;
+    std::function<void()> WhileShown;
 
 private:
     TModalResult FAnswer;

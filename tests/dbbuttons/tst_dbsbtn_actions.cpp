@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <utility>
 
 Q_DECLARE_METATYPE(TDataSetState)
 
@@ -61,6 +62,12 @@ private Q_SLOTS:
     void holdEndsWithoutReleaseOnTheButton();
     void nestedTickAndReleaseInsideADialog();
     void buttonFreedInsideItsOwnTick();
+    void buttonFreedByItsOwnClick_data();
+    void buttonFreedByItsOwnClick();
+    void pressEndsWhenTheReleaseCannotArrive_data();
+    void pressEndsWhenTheReleaseCannotArrive();
+    void timerOutlivesATickWhoseDialogEndsTheHold_data();
+    void timerOutlivesATickWhoseDialogEndsTheHold();
 };
 
 void TstDBSBtnActions::actionByType_data() {
@@ -457,14 +464,18 @@ void TstDBSBtnActions::holdingToTheLastRowStops() {
 
 void TstDBSBtnActions::holdEndsWithoutReleaseOnTheButton_data() {
     QTest::addColumn<QString>("situation");
-    QTest::newRow("parent disabled during the hold") << "parent disabled";
-    QTest::newRow("parent hidden during the hold") << "parent hidden";
-    QTest::newRow("released over another window") << "released elsewhere";
-    QTest::newRow("a modal dialog is open") << "modal dialog";
+    // Whether the button learns at once that the release cannot reach it; otherwise
+    // the next tick finds the left button up.
+    QTest::addColumn<bool>("endsAtOnce");
+    QTest::newRow("parent disabled during the hold") << "parent disabled" << true;
+    QTest::newRow("parent hidden during the hold") << "parent hidden" << true;
+    QTest::newRow("released over another window") << "released elsewhere" << false;
+    QTest::newRow("a modal dialog is open") << "modal dialog" << true;
 }
 
 void TstDBSBtnActions::holdEndsWithoutReleaseOnTheButton() {
     QFETCH(QString, situation);
+    QFETCH(bool, endsAtOnce);
     TButtonBench bench(20);
     TDBSpeedButton* next = bench.Button(nbNext);
     QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -487,8 +498,10 @@ void TstDBSBtnActions::holdEndsWithoutReleaseOnTheButton() {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     }
-    timer->OnTimer(timer);
+    QCOMPARE(!timer, endsAtOnce);
+    if (timer) timer->OnTimer(timer);
     ProcessDeferredDeletes();
+    QVERIFY(!next->IsDrawnPressed());
     QCOMPARE(bench.cds->RecNo(), 1); // no click
     QVERIFY(!timer);                 // and no more repetition
     QVERIFY(!RepeatTimerOf(next));
@@ -553,6 +566,156 @@ void TstDBSBtnActions::buttonFreedInsideItsOwnTick() {
     QVERIFY(!timer->Running());
     ProcessDeferredDeletes();
     QVERIFY(!timer);
+    QTest::mouseRelease(bench.panel->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+// A delete button freed at one step of its click, clicked one way or another: the
+// click goes no further than the step that freed it (no later event, no deletion
+// once the button is gone before it), a menu item still runs its own handler, and
+// nothing touches the freed button or its widget.
+void TstDBSBtnActions::buttonFreedByItsOwnClick_data() {
+    QTest::addColumn<QString>("via");
+    QTest::addColumn<QString>("freedIn");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<bool>("deleted");
+    const QStringList all{"click", "question", "before", "dataset", "after"};
+    for (const QString via : {"menu item", "mouse", "code"}) {
+        const QStringList own = via == "menu item" ? QStringList{"own"} : QStringList{};
+        for (int step = 0; step < all.size(); ++step) {
+            const QString freedIn = all[step];
+            QTest::newRow(qPrintable(via + ", freed in " + freedIn))
+                << via << freedIn << all.mid(0, step + 1) + own << (step >= 3);
+        }
+    }
+}
+
+void TstDBSBtnActions::buttonFreedByItsOwnClick() {
+    QFETCH(QString, via);
+    QFETCH(QString, freedIn);
+    QFETCH(QStringList, events);
+    QFETCH(bool, deleted);
+    TButtonBench bench(5);
+    TRecordedDialogs dialogs(mrOk);
+    QPointer<TDBSpeedButton> button = bench.Button(nbDelete);
+    auto* item = new TMenuItem(bench.owner.get());
+    QStringList log;
+    const auto Step = [&, freedIn](const QString& Name) {
+        log << Name;
+        if (Name == freedIn && Name != "question") delete button.data();
+    };
+    button->OnClick = [Step](QObject*) { Step("click"); };
+    button->OnGetQuestion = [Step](QObject*, QString&, TMsgDlgButtons&, int&) { Step("question"); };
+    dialogs.WhileShown = [&] { // "question" frees it while the question is open
+        if (freedIn == "question") delete button.data();
+    };
+    button->OnBeforeAction = [Step](QObject*, bool&) { Step("before"); };
+    bench.cds->AfterDelete = [Step](TDataSet*) { Step("dataset"); };
+    button->OnAfterAction = [Step](QObject*, bool&) { Step("after"); };
+    item->OnClick = [&](QObject*) { log << "own"; };
+    button->SetMenuItem(item);
+
+    if (via == "menu item")
+        item->Click();
+    else if (via == "mouse")
+        ClickOn(button);
+    else
+        button->Click();
+
+    QVERIFY(!button);
+    QCOMPARE(log, events);
+    QCOMPARE(bench.cds->RecordCount(), deleted ? 4 : 5);
+    // The item forgot the freed button: a later click runs its own handler only.
+    log.clear();
+    item->Click();
+    QCOMPARE(log, QStringList{"own"});
+}
+
+// A press whose release can no longer reach the button ends at once: the button is
+// drawn up again, its repetition stops, and nothing is clicked, also when the
+// release comes later.
+void TstDBSBtnActions::pressEndsWhenTheReleaseCannotArrive_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("button hidden") << "hidden";
+    QTest::newRow("button disabled") << "disabled";
+    QTest::newRow("parent hidden") << "parent hidden";
+    QTest::newRow("parent disabled") << "parent disabled";
+    QTest::newRow("modal dialog shown") << "modal dialog";
+}
+
+void TstDBSBtnActions::pressEndsWhenTheReleaseCannotArrive() {
+    QFETCH(QString, situation);
+    TButtonBench bench(20);
+    TDBSpeedButton* next = bench.Button(nbNext);
+    int clicks = 0;
+    next->OnClick = [&](QObject*) { ++clicks; };
+    QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(next->IsDrawnPressed());
+    QVERIFY(RepeatTimerOf(next));
+
+    QDialog dialog;
+    if (situation == "hidden") next->Hide();
+    if (situation == "disabled") next->Widget()->setEnabled(false);
+    if (situation == "parent hidden") bench.panel->Widget()->hide();
+    if (situation == "parent disabled") bench.panel->SetEnabled(false);
+    if (situation == "modal dialog") {
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+    QVERIFY(!next->IsDrawnPressed());
+    QVERIFY(!RepeatTimerOf(next));
+
+    dialog.hide();
+    next->Show();
+    next->Widget()->setEnabled(true);
+    bench.panel->Widget()->show();
+    bench.panel->SetEnabled(true);
+    QVERIFY(!next->IsDrawnPressed());
+    QTest::mouseRelease(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(clicks, 0);
+    QCOMPARE(bench.cds->RecNo(), 1);
+}
+
+// A tick's click asks a question whose event loop sees the hold end (the release, or
+// the button disabled, or freed): the timer, whose handler is still running further
+// up, lives until that handler has returned, and only the event loop frees it.
+void TstDBSBtnActions::timerOutlivesATickWhoseDialogEndsTheHold_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("release") << "release";
+    QTest::newRow("button disabled") << "disabled";
+    QTest::newRow("button freed") << "freed";
+}
+
+void TstDBSBtnActions::timerOutlivesATickWhoseDialogEndsTheHold() {
+    QFETCH(QString, ending);
+    TButtonBench bench(20);
+    TRecordedDialogs dialogs(mrOk);
+    QPointer<TDBSpeedButton> next = bench.Button(nbNext);
+    QTest::mousePress(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QPointer<TTimer> timer = RepeatTimerOf(next);
+    QVERIFY(timer);
+    next->OnGetQuestion = [](QObject*, QString& Question, TMsgDlgButtons&, int&) {
+        Question = QStringLiteral("Move on?");
+    };
+    bool aliveAfterDialog = false;
+    bool asked = false;
+    dialogs.WhileShown = [&] {
+        if (std::exchange(asked, true)) return; // the release's own click asks again
+        InNestedEventLoop([&] {
+            if (ending == "release")
+                QTest::mouseRelease(next->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
+            if (ending == "disabled") next->SetEnabled(false);
+            if (ending == "freed") delete next.data();
+        });
+        aliveAfterDialog = !timer.isNull();
+    };
+    timer->OnTimer(timer);
+    QVERIFY(aliveAfterDialog);
+    QVERIFY(timer);
+    QVERIFY(!timer->Running());
+    ProcessDeferredDeletes();
+    QVERIFY(!timer);
+    if (next) QVERIFY(!RepeatTimerOf(next));
     QTest::mouseRelease(bench.panel->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -149,6 +150,8 @@ private Q_SLOTS:
     void menuItemMirrorsEnabledState();
     void menuItemHandBackOnRelinkAndDestruction();
     void menuItemClickRunsButtonThenOwnHandler();
+    void buttonsSharingAMenuItem_data();
+    void buttonsSharingAMenuItem();
     void menuItemHandlerAcrossDesignModeChanges_data();
     void menuItemHandlerAcrossDesignModeChanges();
     void removalDropsReferences_data();
@@ -387,6 +390,53 @@ void TstDBSBtnState::menuItemClickRunsButtonThenOwnHandler() {
     next->SetMenuItem(item);
     item->Action()->trigger(); // as the menu does
     QCOMPARE(log, QStringList({"before", "after at R2", "item"}));
+}
+
+// Buttons A, B and C link one menu item in that order, then leave it one by one (freed
+// or unlinked). After each step a click on the item runs the buttons still linked,
+// the last linked first, then the item's own handler.
+void TstDBSBtnState::buttonsSharingAMenuItem_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("two, freed in link order") << QStringList{"free A", "free B"};
+    QTest::newRow("two, freed last linked first") << QStringList{"free B", "free A"};
+    QTest::newRow("three, the middle one first") << QStringList{"free B", "free A", "free C"};
+    QTest::newRow("three, in link order") << QStringList{"free A", "free B", "free C"};
+    QTest::newRow("unlinked in link order") << QStringList{"unlink A", "unlink B", "unlink C"};
+    QTest::newRow("unlinked and freed mixed") << QStringList{"unlink A", "free C", "free B"};
+}
+
+void TstDBSBtnState::buttonsSharingAMenuItem() {
+    QFETCH(QStringList, steps);
+    TButtonBench bench(20);
+    auto* item = new TMenuItem(bench.owner.get());
+    QStringList log;
+    item->OnClick = [&](QObject* Sender) {
+        QCOMPARE(Sender, item);
+        log << "own";
+    };
+    std::map<QString, QPointer<TDBSpeedButton>> buttons;
+    QStringList linked; // last linked first
+    for (const QString name : {"A", "B", "C"}) {
+        if (name == "C" && steps.size() < 3) break;
+        TDBSpeedButton* b = bench.Button(nbCustom);
+        b->OnClick = [&log, name](QObject*) { log << name; };
+        b->SetMenuItem(item);
+        buttons[name] = b;
+        linked.prepend(name);
+    }
+    for (const QString& step : steps) {
+        const QString name = step.section(u' ', 1);
+        if (step.startsWith("free"))
+            delete buttons.at(name).data();
+        else
+            buttons.at(name)->SetMenuItem(nullptr);
+        linked.removeOne(name);
+        log.clear();
+        item->Click();
+        QCOMPARE(log, linked + QStringList{"own"});
+    }
+    for (const auto& [name, b] : buttons)
+        if (b) QCOMPARE(b->MenuItem(), nullptr);
 }
 
 void TstDBSBtnState::menuItemHandlerAcrossDesignModeChanges_data() {

@@ -152,9 +152,16 @@ private:
 };
 
 // A grid's view: five rows shown at once, which makes the dataset buffer five rows.
+// With Fails set, it cannot show what a dataset change brings.
 class TGridLink : public TDataLink {
 public:
     TGridLink() { SetBufferCount(5); }
+    bool Fails = false;
+
+protected:
+    void DataSetChanged() override {
+        if (Fails) throw std::runtime_error("The grid cannot show the rows");
+    }
 };
 
 struct TEngineBench {
@@ -198,6 +205,8 @@ private Q_SLOTS:
     void noDataset();
     void errorsPropagateWithNotificationsResumed_data();
     void errorsPropagateWithNotificationsResumed();
+    void failingControlOnResumePropagates_data();
+    void failingControlOnResumePropagates();
 };
 
 void TstDRefresh::keepsRowAndHeight_data() {
@@ -334,6 +343,39 @@ void TstDRefresh::errorsPropagateWithNotificationsResumed() {
     QVERIFY(!bench.data->ControlsDisabled());
     // The controls heard of the outcome once notifications resumed.
     QCOMPARE(bench.grid.Active(), !failOpen);
+}
+
+// A control fails when the resumed notifications reach it: that failure reaches the
+// caller like any other (and the program goes on), unless the refresh itself failed
+// first, whose failure is then the one reported.
+void TstDRefresh::failingControlOnResumePropagates_data() {
+    QTest::addColumn<bool>("rereadWorks");
+    QTest::addColumn<bool>("positionRaises");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("re-read in place") << true << false << "The grid cannot show the rows";
+    QTest::newRow("reopened") << false << false << "The grid cannot show the rows";
+    QTest::newRow("positioning raised first") << false << true << "Engine error while positioning";
+}
+
+void TstDRefresh::failingControlOnResumePropagates() {
+    QFETCH(bool, rereadWorks);
+    QFETCH(bool, positionRaises);
+    QFETCH(QString, message);
+    TEngineBench bench;
+    bench.Place(6, 2);
+    bench.data->RereadWorks = rereadWorks;
+    bench.data->PositionRaises = positionRaises;
+    bench.grid.Fails = true;
+    QString caught;
+    try {
+        RefreshDataSet(bench.data);
+    } catch (const std::exception& e) {
+        caught = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(caught, message);
+    QVERIFY(!bench.data->ControlsDisabled());
+    bench.grid.Fails = false;
+    if (!positionRaises) QCOMPARE(bench.data->CurrentId(), 6);
 }
 
 QTEST_MAIN(TstDRefresh)
