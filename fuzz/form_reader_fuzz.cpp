@@ -11,7 +11,9 @@
 // crash, no sanitizer report, nothing it created left behind, the root out of its
 // loading state), or it reads it, and then what the writer stores for the form reads
 // back into a form the writer stores identically (the description is stable after
-// one round). Nothing may show a dialog.
+// one round), but for what the buttons' language rules make of a button's language
+// and hint on reading: those must come back exactly as the rules say. Nothing may
+// show a dialog.
 
 #include "dbbuttons/DBSBtn.h"
 #include "platform/classes/FormReader.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 // The root of the program's classes: the handlers its description and the kit's
 // events may bind by name. None does anything.
@@ -70,6 +73,67 @@ std::unique_ptr<TComponent> NewRoot(bool TestRoot) {
     return std::make_unique<TFuzzForm>();
 }
 
+// A button's language and hint as the writer stored them, and as reading them back
+// must leave them.
+struct TButtonText {
+    QString Name;
+    TDBButtonLanguage Language, ReadLanguage;
+    QString Hint, ReadHint;
+};
+
+// The buttons of C and what it nests, in the order the writer stores them, which is
+// the order reading creates them in.
+void CollectButtons(TComponent* Root, TComponent* C, std::vector<TCustomDBSpeedButton*>& Out) {
+    for (TComponent* Child : C->GetChildren(Root)) {
+        if (auto* B = qobject_cast<TCustomDBSpeedButton*>(Child)) Out.push_back(B);
+        CollectButtons(Root, Child, Out);
+    }
+}
+
+// What reading the written form makes of each button's language and hint. A button
+// starts in the default language, which the last stored language read so far set. A
+// stored language (any but blUSEnglish, the stored default) follows the stored hint
+// and replaces it when it is empty or a default hint of the starting language; a
+// button stored without one keeps the language it started in.
+std::vector<TButtonText> ExpectedButtonTexts(TComponent* Form) {
+    std::vector<TCustomDBSpeedButton*> Buttons;
+    CollectButtons(Form, Form, Buttons);
+    std::vector<TButtonText> Out;
+    TDBButtonLanguage Start = blUSEnglish;
+    for (TCustomDBSpeedButton* B : Buttons) {
+        TButtonText T{B->Name(), B->Language(), Start, B->Hint(), B->Hint()};
+        if (T.Language != blUSEnglish) {
+            if (T.Language != Start && B->DataButtonType() != nbCustom &&
+                (T.Hint.isEmpty() || IsDefaultHint(T.Hint, Start)))
+                T.ReadHint = DBButtonHints[T.Language][B->DataButtonType()].toString();
+            T.ReadLanguage = Start = T.Language;
+        }
+        Out.push_back(T);
+    }
+    return Out;
+}
+
+// Checks that Again's buttons read as Expected says, then gives them back the values
+// that were written, so that the rest of the form can be compared as text.
+void CheckButtonTexts(TComponent* Again, const std::vector<TButtonText>& Expected,
+                      const QString& Written) {
+    for (const TButtonText& T : Expected) {
+        auto* B = qobject_cast<TCustomDBSpeedButton*>(Again->FindComponent(T.Name));
+        if (!B) Finding("a button did not read back", T.Name + u'\n' + Written);
+        if (B->Language() != T.ReadLanguage || B->Hint() != T.ReadHint)
+            Finding("a button's language or hint read back against the rules",
+                    QStringLiteral("%1: language %2 hint '%3', expected %4 '%5'\n")
+                            .arg(T.Name)
+                            .arg(int(B->Language()))
+                            .arg(B->Hint())
+                            .arg(int(T.ReadLanguage))
+                            .arg(T.ReadHint) +
+                        Written);
+        B->SetLanguage(T.Language);
+        B->SetHint(T.Hint);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -98,11 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const bool testRoot = NamesTestRoot(text);
     TTestLog::Clear();
     QString written;
+    std::vector<TButtonText> buttonTexts;
     {
         std::unique_ptr<TComponent> form = NewRoot(testRoot);
         try {
             ReadComponent(form.get(), text, QStringLiteral("fuzz.form"));
             written = WriteComponent(form.get());
+            buttonTexts = ExpectedButtonTexts(form.get());
         } catch (const std::exception&) {
             if (form->ComponentCount() != 0 || (testRoot && TLiveCount::Count != 1))
                 Finding("a refused description left components behind", text);
@@ -120,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         Finding("the writer's output does not read back",
                 written + QStringLiteral("\n--> ") + QString::fromUtf8(e.what()));
     }
+    CheckButtonTexts(again.get(), buttonTexts, written);
     const QString rewritten = WriteComponent(again.get());
     if (rewritten != written)
         Finding("the writer's output changes on a second round",
