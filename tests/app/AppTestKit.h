@@ -44,13 +44,15 @@ inline QString Padded(const QString& Value, int Column) {
 
 class TTestDatabase {
 public:
-    // Creates the database file with the table and the rows, and a connections.ini
-    // whose "Quenza" entry opens it; MORVANE_CONNECTIONS points there.
-    explicit TTestDatabase(const std::vector<Row>& Rows) {
+    // Creates the database file (default character set Charset) with the table and the
+    // rows, and a connections.ini whose "Quenza" entry opens it; MORVANE_CONNECTIONS
+    // points there.
+    explicit TTestDatabase(const std::vector<Row>& Rows,
+                           const QString& Charset = QStringLiteral("BIG_5")) {
         FDir = testkit::ScratchDir("apptest");
         FPath = FDir->filePath(QStringLiteral("quenza.fdb"));
         // The program's own table, as the set-up tool creates it.
-        auto att = ntax::CreateDatabase(Params());
+        auto att = ntax::CreateDatabase(Params(), Charset);
         std::vector<ntax::Category> categories;
         for (const Row& r : Rows) {
             ntax::Category c;
@@ -70,6 +72,31 @@ public:
         return p;
     }
     QString Path() const { return FPath; }
+
+    // Whether the program waits for another user's lock (WaitOnLocks) or is refused.
+    void SetWaitOnLocks(bool Wait) {
+        FWaitOnLocks = Wait;
+        WriteConnections(FPath);
+    }
+
+    // A second connection, as another user's program has.
+    std::unique_ptr<db::Attachment> Attach() const {
+        return db::Driver::Create(QStringLiteral("Interbase"))->Attach(Params());
+    }
+
+    // Runs Sql ('?' bound to Values) as another user would, committed; returns the rows
+    // it touched.
+    int64_t Execute(const QString& Sql, const QStringList& Values) const {
+        std::vector<db::Param> params;
+        for (const QString& v : Values)
+            params.push_back(db::Param::Text(v));
+        auto att = Attach();
+        auto tr = att->StartTransaction();
+        const int64_t rows = tr->Execute(Sql, params);
+        tr->Commit();
+        att->Detach();
+        return rows;
+    }
 
     // Points the program at a database file that does not exist.
     void PointAtMissingDatabase() {
@@ -122,10 +149,10 @@ private:
                                "User_Name=SYSDBA\n"
                                "Password=\n"
                                "SQLDialect=3\n"
-                               "WaitOnLocks=True\n"
+                               "WaitOnLocks=%2\n"
                                "Interbase TransIsolation=ReadCommited\n"
                                "Trim Char=False\n")
-                    .arg(Database)
+                    .arg(Database, FWaitOnLocks ? QStringLiteral("True") : QStringLiteral("False"))
                     .toUtf8());
         f.close();
         qputenv("MORVANE_CONNECTIONS", ini.toUtf8());
@@ -133,6 +160,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> FDir;
     QString FPath;
+    bool FWaitOnLocks = true;
 };
 
 struct Shown {

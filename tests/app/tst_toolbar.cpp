@@ -63,14 +63,7 @@ std::vector<Row> Categories(int Count) {
 
 // A change made by another user, on a connection of its own.
 void ExecuteElsewhere(const TTestDatabase& Db, const QString& Sql, const QStringList& Values) {
-    std::vector<db::Param> params;
-    for (const QString& v : Values)
-        params.push_back(db::Param::Text(v));
-    auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(Db.Params());
-    auto tr = att->StartTransaction();
-    const int64_t rows = tr->Execute(Sql, params);
-    tr->Commit();
-    att->Detach();
+    const int64_t rows = Db.Execute(Sql, Values);
     if (rows != 1)
         qFatal("the other user's change touched %lld rows", static_cast<long long>(rows));
 }
@@ -688,7 +681,7 @@ void TstToolbar::conflictIsResolvedFieldByField_data() {
     QTest::addColumn<QString>("other"); // another user's change, made first
     QTest::addColumn<QStringList>("otherValues");
     QTest::addColumn<QStringList>("steps");
-    // One per dialog shown: merge[:field=theirs|mine], theirs, new, later.
+    // One per dialog shown: merge[:field=theirs|mine], theirs, new, later, default (Enter).
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QString>("third");  // a third user's change while the first dialog is open
     QTest::addColumn<QString>("expect"); // a condition exactly one row meets afterwards
@@ -736,6 +729,28 @@ void TstToolbar::conflictIsResolvedFieldByField_data() {
         << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"}
         << QStringList{"theirs"} << QString() << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ?"
         << QStringList{"他的名稱"} << 3 << 0;
+    // Another user gave the category another code: it is the same category, merged or
+    // kept under its new code, never written a second time.
+    const QString rename = "UPDATE NTAX_ITEM SET TAX_ITEM_NO = ? WHERE TAX_ITEM_NO = ?";
+    QTest::newRow("renamed by another user: merged against the new code")
+        << rename << QStringList{"01X", "01"} << editName << QStringList{"merge"} << QString()
+        << "TAX_ITEM_NO = '01X' AND TAX_ITEM_NAME = ?" << QStringList{"我的名稱"} << 3 << 0;
+    QTest::newRow("renamed by another user: Enter merges, no second copy")
+        << rename << QStringList{"01X", "01"} << editName << QStringList{"default"} << QString()
+        << "TAX_ITEM_NO = '01X' AND TAX_ITEM_NAME = ?" << QStringList{"我的名稱"} << 3 << 0;
+    QTest::newRow("deleting a renamed category: Enter keeps it")
+        << rename << QStringList{"01X", "01"} << QStringList{"delete"} << QStringList{"default"}
+        << QString() << "TAX_ITEM_NO = '01X' AND TAX_ITEM_NAME = '應稅'" << QStringList{} << 3 << 0;
+    QTest::newRow("deleting a renamed category: deleted anyway")
+        << rename << QStringList{"01X", "01"} << QStringList{"delete"} << QStringList{"merge"}
+        << QString() << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
+    QTest::newRow("deleted by another user: Enter keeps the change waiting")
+        << remove << QStringList{"01"} << editName << QStringList{"default"} << QString()
+        << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 1;
+    QTest::newRow("deleting a changed category: Enter keeps it")
+        << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"}
+        << QStringList{"default"} << QString() << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ?"
+        << QStringList{"他的名稱"} << 3 << 0;
     QTest::newRow("deleting what another user deleted: nothing to ask")
         << remove << QStringList{"01"} << QStringList{"delete"} << QStringList{} << QString()
         << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
@@ -773,6 +788,7 @@ void TstToolbar::conflictIsResolvedFieldByField() {
         }
         if (a == QLatin1String("theirs")) return TConflictAnswer::TakeTheirs;
         if (a == QLatin1String("new")) return TConflictAnswer::SaveAsNew;
+        if (a == QLatin1String("default")) return ChoicesFor(View.Conflict->Case()).Default;
         return TConflictAnswer::Later;
     });
     for (const QString& step : steps) {
@@ -785,13 +801,16 @@ void TstToolbar::conflictIsResolvedFieldByField() {
     QCOMPARE(db->Count(expect, expectValues), 1);
     QCOMPARE(int(db->Rows().size()), rows);
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), pending);
-    QCOMPARE(f->CDS_TaxItem->RecordCount(), rows);
+    // A change kept waiting keeps its row in the window.
+    if (pending == 0) QCOMPARE(f->CDS_TaxItem->RecordCount(), rows);
     if (!seen.empty()) {
         // The dialog showed the three sides of the field the other user changed.
         const TConflictView& v = seen[0];
         QCOMPARE(v.Code, QStringLiteral("01"));
         QCOMPARE(v.Labels.size(), 8);
         QCOMPARE(v.Labels[1], QStringLiteral("稅類別名稱"));
+        if (other.startsWith(QLatin1String("UPDATE NTAX_ITEM SET TAX_ITEM_NO")))
+            QCOMPARE(v.TheirCode, QStringLiteral("01X"));
         if (!v.Conflict->Gone && otherValues[0] == QLatin1String("他的名稱")) {
             QCOMPARE(v.Read[1].trimmed(), QStringLiteral("應稅"));
             QCOMPARE(v.Theirs[1].trimmed(), QStringLiteral("他的名稱"));

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void movingAwayPostsModifiedCancelsUnmodified();
     void tooLongValueIsRefused_data();
     void tooLongValueIsRefused();
+    void whatATextFieldTakes_data();
+    void whatATextFieldTakes();
     void eventsAroundOperations_data();
     void eventsAroundOperations();
     void failingBeforeEventLeavesStateUnchanged();
@@ -302,6 +304,59 @@ void TstDataSetEditing::tooLongValueIsRefused() {
     QCOMPARE(error, DbMessage(DbConsts::SFieldValueTooLong, d.code->DisplayLabel(), 11, 10));
     QCOMPARE(d.cds->State(), dsBrowse);
     QCOMPARE(d.Code(), QStringLiteral("R1"));
+}
+
+void TstDataSetEditing::whatATextFieldTakes_data() {
+    QTest::addColumn<bool>("code"); // the key field (else the name)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // what the field holds after a post
+    QTest::addColumn<QString>("error");  // empty: accepted
+    const QString control = DbConsts::SFieldControlCharacter;
+    QTest::newRow("a tab in a code") << true << "0\t1" << QString() << control;
+    QTest::newRow("a code that is only a tab") << true << "\t" << QString() << control;
+    QTest::newRow("a line feed in a name") << false << "a\nb" << QString() << control;
+    QTest::newRow("a carriage return") << false << "a\r" << QString() << control;
+    QTest::newRow("U+0001") << false << QStringLiteral("a\u0001") << QString() << control;
+    QTest::newRow("escape") << false << QStringLiteral("\u001B[0m") << QString() << control;
+    QTest::newRow("DEL") << false << QStringLiteral("a\u007F") << QString() << control;
+    QTest::newRow("a code's leading blanks go") << true << "  01"
+                                                << "01" << QString();
+    QTest::newRow("a code's leading full-width blanks go")
+        << true << QStringLiteral("\u300001") << "01" << QString();
+    QTest::newRow("a name keeps its leading blanks") << false << " 名稱"
+                                                     << " 名稱" << QString();
+    QTest::newRow("a code of full-width spaces is no code")
+        << true << QStringLiteral("\u3000\u3000") << QString() << DbConsts::SFieldRequired;
+    QTest::newRow("a code of no-break spaces is no code")
+        << true << QStringLiteral("\u00A0\u00A0") << QString() << DbConsts::SFieldRequired;
+}
+
+// A text field holds no control characters, counts any white space as blank, and holds
+// a code without leading blanks, so " 01" and "01" are one code.
+void TstDataSetEditing::whatATextFieldTakes() {
+    QFETCH(bool, code);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, error);
+    CategoryData d(2);
+    d.code->SetRequired(true);
+    d.code->SetDisplayLabel(QStringLiteral("稅類別代號"));
+    d.name->SetDisplayLabel(QStringLiteral("稅類別名稱"));
+    TStringField* field = code ? d.code : d.name;
+    const QString message = errorOf([&] {
+        d.cds->Edit();
+        field->SetAsString(typed);
+        d.cds->Post();
+    });
+    if (error.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(field->AsString(), stored);
+        return;
+    }
+    QCOMPARE(message, DbMessage(error.toUtf8().constData(), field->DisplayLabel()));
+    d.cds->Cancel();
+    QCOMPARE(d.Code(), QStringLiteral("R1"));
+    QCOMPARE(d.cds->ChangeCount(), 0);
 }
 
 void TstDataSetEditing::eventsAroundOperations_data() {

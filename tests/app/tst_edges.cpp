@@ -1,0 +1,265 @@
+// The window at the edges of working together and of typing: what the status line says
+// happened, a category another user is saving at this moment, rows left stale by another
+// user's delete, text a column cannot hold as typed, and the questions whose Enter must
+// keep the user's work.
+
+#include "tests/app/AppTestKit.h"
+
+#include "platform/controls/TApplication.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTimer>
+
+using apptest::Click;
+using apptest::CodesAndNames;
+using apptest::Line;
+using apptest::Perform;
+using apptest::Row;
+using apptest::TDialogRecorder;
+using apptest::TTestDatabase;
+using apptest::Type;
+using apptest::WindowRows;
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"01", "應稅", "A01", "應稅批發", "05", "B01", "應稅零售", "05"},
+    {"02", "免稅", "A02", "免稅批發", "", "B02", "免稅零售", ""},
+    {"03", "零稅率", "A03", "零稅率批發", "00", "B03", "零稅率零售", "00"},
+};
+
+void Steps(const QStringList& Steps) {
+    for (const QString& step : Steps) {
+        Perform(step);
+        if (QTest::currentTestFailed()) return;
+    }
+}
+
+// Pastes Text into the edit as Ctrl+V does, replacing what it shows.
+void Paste(TDBEdit* Edit, const QString& Text) {
+    QLineEdit* line = Line(Edit);
+    line->setFocus();
+    line->selectAll();
+    QGuiApplication::clipboard()->setText(Text);
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+}
+
+} // namespace
+
+class TstEdges : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        RegisterFirebirdDriver();
+        RegisterMorvaneClasses();
+    }
+    void cleanup() {
+        delete FormMorvane;
+        FormMorvane = nullptr;
+        db.reset();
+    }
+    void statusLineTellsWhatHappened_data();
+    void statusLineTellsWhatHappened();
+    void categoryBeingSavedElsewhereIsNotAConflict();
+    void staleRowLeavesAfterASaveOfItsCode();
+    void editHoldsWhatTheColumnHolds_data();
+    void editHoldsWhatTheColumnHolds();
+    void controlCharactersAreRefusedNamingTheField();
+    void questionsThatLoseWorkKeepItOnEnter_data();
+    void questionsThatLoseWorkKeepItOnEnter();
+
+private:
+    std::unique_ptr<TTestDatabase> db;
+};
+
+void TstEdges::statusLineTellsWhatHappened_data() {
+    QTest::addColumn<QString>("other"); // another user's change first
+    QTest::addColumn<QStringList>("otherValues");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<TConflictAnswer>("answer");
+    QTest::addColumn<QString>("status"); // what the status line says ("Saved" + time: prefix)
+    const QString setName = "UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?";
+    const QStringList editName = {"modify", "DBEdit8=我的名稱", "save"};
+    QTest::newRow("own change written")
+        << QString() << QStringList{} << editName << TConflictAnswer::Later << "Saved ";
+    QTest::newRow("the other user's version taken")
+        << setName << QStringList{"他的名稱", "01"} << editName << TConflictAnswer::TakeTheirs
+        << "took the other user's version of category '01'";
+    QTest::newRow("deleting what another user deleted")
+        << "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?" << QStringList{"01"}
+        << QStringList{"delete"} << TConflictAnswer::Later
+        << "category '01' had been deleted by another user";
+    QTest::newRow("a deletion kept as another user left it")
+        << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"}
+        << TConflictAnswer::TakeTheirs << "category '01' kept as another user left it";
+}
+
+// "Saved" only when something of this user's was written; otherwise what happened.
+void TstEdges::statusLineTellsWhatHappened() {
+    QFETCH(QString, other);
+    QFETCH(QStringList, otherValues);
+    QFETCH(QStringList, steps);
+    QFETCH(TConflictAnswer, answer);
+    QFETCH(QString, status);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    if (!other.isEmpty()) QCOMPARE(db->Execute(other, otherValues), 1);
+    const TConflictDlgHandler previous =
+        SetConflictDlgHandler([answer](TConflictView&) { return answer; });
+    Steps(steps);
+    SetConflictDlgHandler(previous);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QVERIFY2(FormMorvane->StatusText().startsWith(status), qPrintable(FormMorvane->StatusText()));
+    QCOMPARE(FormMorvane->CDS_TaxItem->ChangeCount(), 0);
+    // The grid shows what the table holds.
+    QCOMPARE(WindowRows(), CodesAndNames(db->Rows()));
+}
+
+// Another user's transaction holds the category: the save says so, keeps the change
+// and writes it once the other user is done; no conflict dialog, no loop.
+void TstEdges::categoryBeingSavedElsewhereIsNotAConflict() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    db->SetWaitOnLocks(false);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    std::unique_ptr<db::Attachment> other = db->Attach();
+    std::unique_ptr<db::Transaction> holding = other->StartTransaction();
+    QCOMPARE(holding->Execute(QStringLiteral("UPDATE NTAX_ITEM SET PER_A = '09' WHERE "
+                                             "TAX_ITEM_NO = '01'"),
+                              {}),
+             1);
+    Steps({"modify", "DBEdit8=我的名稱", "save"});
+    QCOMPARE(dialogs.conflicts, 0);
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.shown[0].type, mtError);
+    QVERIFY2(dialogs.shown[0].msg.startsWith(QStringLiteral(
+                 "Another user is saving the change to 稅類別代號 '01' at this moment")),
+             qPrintable(dialogs.shown[0].msg));
+    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("click 修改 and then 儲存")),
+             qPrintable(dialogs.shown[0].msg));
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
+    QCOMPARE(f->StatusText(), QStringLiteral("1 change(s) not saved: another user is saving the "
+                                             "same category right now (01)"));
+
+    holding->Commit();
+    other->Detach();
+    Steps({"modify", "save"});
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.conflicts, 1); // the other user's committed change meets this one now
+}
+
+// Another user deleted 02 and this user, still showing it, adds a new 02: once saved,
+// the window shows 02 once, and deleting it deletes the one just made.
+void TstEdges::staleRowLeavesAfterASaveOfItsCode() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    QCOMPARE(db->Execute(QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '02'"), {}), 1);
+    Steps({"new", "DBEdit7=02", "DBEdit8=新的", "DBEdit1=A09", "DBEdit4=B09", "save"});
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(WindowRows(), (QStringList{"01|應稅", "02|新的", "03|零稅率"}));
+    Steps({"grid:02", "delete"});
+    QVERIFY2(dialogs.shown.empty() && dialogs.conflicts == 0,
+             qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|應稅", "03|零稅率"}));
+    QCOMPARE(WindowRows(), CodesAndNames(db->Rows()));
+}
+
+void TstEdges::editHoldsWhatTheColumnHolds_data() {
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<int>("fits"); // Chinese characters the 30-long name column holds
+    QTest::newRow("BIG_5 column: 30 characters, typed") << "BIG_5" << false << 30;
+    QTest::newRow("BIG_5 column: 30 characters, pasted") << "BIG_5" << true << 30;
+    QTest::newRow("NONE column of Big5 bytes: 15 characters, typed") << "NONE" << false << 15;
+    QTest::newRow("NONE column of Big5 bytes: 15 characters, pasted") << "NONE" << true << 15;
+}
+
+// The name edit takes as much as the column holds in its own encoding, whether typed
+// or pasted; the save then goes through and later saves are not blocked.
+void TstEdges::editHoldsWhatTheColumnHolds() {
+    QFETCH(QString, charset);
+    QFETCH(bool, paste);
+    QFETCH(int, fits);
+    db = std::make_unique<TTestDatabase>(kRows, charset);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    const QString tooLong = QString(fits + 3, QChar(0x7A05)); // 稅
+    Perform(QStringLiteral("modify"));
+    if (paste) {
+        Paste(f->DBEdit8, tooLong);
+    } else {
+        Line(f->DBEdit8)->setFocus();
+        Line(f->DBEdit8)->selectAll();
+        Type(Line(f->DBEdit8), tooLong);
+    }
+    if (paste) {
+        // Too long to paste: refused whole, the edit as it was; what fits is taken.
+        QCOMPARE(Line(f->DBEdit8)->text().trimmed(), QStringLiteral("應稅"));
+        Paste(f->DBEdit8, QString(fits, QChar(0x7A05)));
+    }
+    QCOMPARE(Line(f->DBEdit8)->text().trimmed().size(), fits);
+    Perform(QStringLiteral("save"));
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+    QCOMPARE(db->Rows()[0][1], QString(fits, QChar(0x7A05)));
+    Steps({"next", "modify", "DBEdit8=後來的", "save"});
+    QCOMPARE(db->Rows()[1][1], QStringLiteral("後來的"));
+}
+
+// A control character pasted into an edit is refused naming the field; nothing is
+// written and nothing waits.
+void TstEdges::controlCharactersAreRefusedNamingTheField() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    Perform(QStringLiteral("modify"));
+    Paste(f->DBEdit8, QStringLiteral("名\u001B稱"));
+    Perform(QStringLiteral("save"));
+    QVERIFY(!dialogs.shown.empty());
+    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("'稅類別名稱'")) &&
+                 dialogs.shown[0].msg.contains(QLatin1String("control characters")),
+             qPrintable(dialogs.shown[0].msg));
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+    QCOMPARE(db->Rows()[0][1], QStringLiteral("應稅"));
+}
+
+void TstEdges::questionsThatLoseWorkKeepItOnEnter_data() {
+    QTest::addColumn<int>("defaultButton"); // 0: the box's own choice
+    QTest::addColumn<int>("enterGives");
+    QTest::newRow("the box's own default is OK") << 0 << int(mrOk);
+    QTest::newRow("Cancel named the default") << int(mbCancel) << int(mrCancel);
+}
+
+// The real message box, answered with Enter: a question that names its safe answer
+// gets it from Enter. The close question and the restore question name Cancel.
+void TstEdges::questionsThatLoseWorkKeepItOnEnter() {
+    QFETCH(int, defaultButton);
+    QFETCH(int, enterGives);
+    bool pressed = false;
+    QTimer::singleShot(100, [&pressed] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            QTest::keyClick(box, Qt::Key_Return);
+            pressed = true;
+        }
+    });
+    const TModalResult answer =
+        DefaultMessageDlg(QStringLiteral("Close the window and lose them?"), mtWarning,
+                          TMsgDlgButtons(mbOK) | mbCancel, 0, TMsgDlgBtn(defaultButton));
+    QVERIFY(pressed);
+    QCOMPARE(int(answer), enterGives);
+}
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TstEdges tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_edges.moc"
