@@ -130,6 +130,63 @@ private Q_SLOTS:
         COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
     }
 
+    // An attempt whose commit answer was lost may have written its change: sent again,
+    // a change the database already holds counts as written, once; one it does not
+    // hold is refused as before.
+    void changeTheDatabaseHoldsAlreadyCountsAsWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inDoubt");
+        QTest::addColumn<bool>("secondWritten");
+        QTest::addColumn<int>("refusedAs"); // DbError::Kind when the second is refused
+        QTest::newRow("modify") << "modify" << false << true << 0;
+        QTest::newRow("insert") << "insert" << false << true << 0;
+        QTest::newRow("insert of the same code, other values")
+            << "insert other" << false << false << int(db::DbError::Kind::Constraint);
+        QTest::newRow("delete in doubt") << "delete" << true << true << 0;
+        QTest::newRow("delete not in doubt: someone else's doing")
+            << "delete" << false << false << int(db::DbError::Kind::Conflict);
+    }
+    void changeTheDatabaseHoldsAlreadyCountsAsWritten() {
+        QFETCH(QString, kind);
+        QFETCH(bool, inDoubt);
+        QFETCH(bool, secondWritten);
+        QFETCH(int, refusedAs);
+        TDataSetProvider* dsp = FPipe->DSP_TaxItem;
+        const QStringList columns = FPipe->CDS_TaxItem->ColumnNames();
+        TUpdateRecord change;
+        VERIFY_STEP([&] {
+            const std::vector<db::Param> row = dsp->ReadRow(columns, 0, db::Param::Text("02"));
+            QVERIFY(!row.empty());
+            if (kind == QLatin1String("modify")) {
+                change.OldValues = row;
+                change.NewValues = row;
+                change.NewValues[1] = db::Param::Text(QStringLiteral("蔬果"));
+            } else if (kind.startsWith(QLatin1String("insert"))) {
+                change.Kind = TUpdateKind::ukInsert;
+                change.NewValues = row;
+                change.NewValues[0] = db::Param::Text(QStringLiteral("05"));
+            } else {
+                change.Kind = TUpdateKind::ukDelete;
+                change.OldValues = row;
+            }
+            dsp->ApplyUpdate(columns, change);
+        });
+        if (kind == QLatin1String("insert other"))
+            change.NewValues[1] = db::Param::Text(QStringLiteral("別的"));
+        change.InDoubt = inDoubt;
+        const std::vector<Row> before = FDb->Rows();
+        try {
+            dsp->ApplyUpdate(columns, change);
+            QVERIFY2(secondWritten, "the second attempt went through");
+        } catch (const db::DbError& e) {
+            QVERIFY2(!secondWritten, e.what());
+            QCOMPARE(int(e.kind), refusedAs);
+        }
+        // Either way, the second attempt changed nothing.
+        COMPARE_ROWS(FDb->Rows(), before);
+        QCOMPARE(FDb->Changes().size(), qsizetype(1));
+    }
+
     // A null value as last read is located with IS NULL: such rows save and delete.
     void rowsWithNullFieldsSaveAndDelete_data() {
         QTest::addColumn<QString>("code");
