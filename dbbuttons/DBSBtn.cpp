@@ -208,6 +208,8 @@ void TCustomDBSpeedButton::SetMenuItem(TMenuItem* Value) {
         FMenuLink = std::make_shared<TMenuItemLink>(this, Value->OnClick);
         Value->OnClick = TMenuItemHook{FMenuLink};
     }
+    // The item mirrors the button from now on, not only from the next data change.
+    if (!IsLoading()) UpdateEnabledState();
 }
 
 void TCustomDBSpeedButton::UnhookMenuItem(bool ItemAlive) {

@@ -28,6 +28,8 @@
 // before- and after-action handlers, the dataset's own events): the click then stops
 // there, and a failure of the dataset operation still propagates.
 //
+// A linked menu item mirrors the button's enabled state from the moment it is linked.
+//
 // Ownership: the button owns its data link and its repeat timer; it only references
 // its data source and menu item and drops them when they are removed. A menu item
 // linked outside design mode has its own click handler kept and handed back when the

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void onEnabledChangedOnlyOnRealChange();
     void failingEnabledHandlerLeavesNoUpdatingState();
     void menuItemMirrorsEnabledState();
+    void linkedMenuItemTakesTheButtonsStateAtOnce_data();
+    void linkedMenuItemTakesTheButtonsStateAtOnce();
     void menuItemHandBackOnRelinkAndDestruction();
     void menuItemClickRunsButtonThenOwnHandler();
     void buttonsSharingAMenuItem_data();
@@ -337,6 +339,32 @@ void TstDBSBtnState::menuItemMirrorsEnabledState() {
     QVERIFY(item->Enabled());
     first->SetEnabled(true);
     QVERIFY(!item->Enabled());
+}
+
+// Found by the kit's fuzz target: an item linked to a disabled button stayed
+// enabled, and a click on it ran the action, until the next dataset change.
+void TstDBSBtnState::linkedMenuItemTakesTheButtonsStateAtOnce_data() {
+    QTest::addColumn<bool>("onFirstRow");
+    QTest::addColumn<bool>("itemEnabledBefore");
+    QTest::newRow("disabled button, enabled item") << true << true;
+    QTest::newRow("enabled button, disabled item") << false << false;
+}
+
+void TstDBSBtnState::linkedMenuItemTakesTheButtonsStateAtOnce() {
+    QFETCH(bool, onFirstRow);
+    QFETCH(bool, itemEnabledBefore);
+    TButtonBench bench;
+    auto* item = new TMenuItem(bench.owner.get());
+    item->SetEnabled(itemEnabledBefore);
+    if (!onFirstRow) bench.cds->Next();
+    TDBSpeedButton* first = bench.Button(nbFirst);
+    QCOMPARE(first->Enabled(), !onFirstRow);
+    first->SetMenuItem(item);
+    QCOMPARE(item->Enabled(), !onFirstRow);
+    int clicks = 0;
+    first->OnClick = [&](QObject*) { ++clicks; };
+    item->Click();
+    QCOMPARE(clicks, onFirstRow ? 0 : 1); // a disabled item clicks nothing
 }
 
 void TstDBSBtnState::menuItemHandBackOnRelinkAndDestruction() {
