@@ -103,7 +103,8 @@ struct ConnectParams {
 class TextCodec {
 public:
     virtual ~TextCodec() = default;
-    // The character set as the database names it ("BIG_5", "UTF8", "NONE as CP950").
+    // The character set as the database names it ("BIG_5", "UTF8"), or for the bytes of
+    // a NONE column the code page they are read in ("BIG5", "CP950").
     virtual QString Name() const = 0;
     virtual QString Decode(const char* data, int size) const = 0;
     // Appends the bytes of Text to Out. False when the set cannot hold a character:

@@ -47,6 +47,14 @@ constexpr const char* kFileInUse =
     QT_TRANSLATE_NOOP("db", "Another program has the database file open");
 constexpr const char* kCharacterNotStored = QT_TRANSLATE_NOOP(
     "db", "A value holds a character that the database's character set cannot store");
+constexpr const char* kDuplicateKey =
+    QT_TRANSLATE_NOOP("db", "Another row already holds the same key (a code that is in use)");
+constexpr const char* kRuleBroken =
+    QT_TRANSLATE_NOOP("db", "The change breaks a rule the database keeps for this table");
+constexpr const char* kRowLocked =
+    QT_TRANSLATE_NOOP("db", "Another user is changing the same row at this moment");
+constexpr const char* kNoPermission = QT_TRANSLATE_NOOP(
+    "db", "The database user has no permission for this; ask the database administrator");
 constexpr const char* kValueTooLong =
     QT_TRANSLATE_NOOP("db", "A value is longer than its column allows");
 
@@ -264,9 +272,16 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
         kind = Kind::Lost;
     } else if (s.hasAny(isc_update_conflict, isc_deadlock, isc_lock_conflict, isc_lock_timeout)) {
         kind = Kind::Locked;
-    } else if (s.hasAny(isc_unique_key_violation, isc_no_dup, isc_foreign_key, isc_not_valid,
-                        isc_not_valid_for, isc_not_valid_for_var, isc_check_constraint)) {
+        lead = db::UserText(kRowLocked);
+    } else if (s.hasAny(isc_unique_key_violation, isc_no_dup)) {
         kind = Kind::Constraint;
+        lead = db::UserText(kDuplicateKey);
+    } else if (s.hasAny(isc_foreign_key, isc_not_valid, isc_not_valid_for, isc_not_valid_for_var,
+                        isc_check_constraint)) {
+        kind = Kind::Constraint;
+        lead = db::UserText(kRuleBroken);
+    } else if (s.has(isc_no_priv)) {
+        lead = db::UserText(kNoPermission);
     } else if (s.has(isc_already_opened)) {
         // The embedded engine opens a database file for one process at a time.
         lead = db::UserText(kFileInUse);
@@ -276,15 +291,14 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
         lead = db::UserText(kValueTooLong);
     }
 
-    if (kind == Kind::Lost) {
-        // In words a user understands first; the database's own on a line of their own.
+    // In words a user understands first; the database's own on a line of their own.
+    if (kind == Kind::Lost)
         return db::DbError(kind, db::UserText(db::kConnectionLost) + u'\n' + message);
-    }
-    QStringList parts;
-    if (!context.isEmpty()) parts << context;
-    if (!lead.isEmpty()) parts << lead;
-    parts << message;
-    return db::DbError(kind, parts.join(QStringLiteral(": ")));
+    QStringList first;
+    if (!context.isEmpty()) first << context;
+    if (!lead.isEmpty()) first << lead;
+    if (first.isEmpty()) return db::DbError(kind, message);
+    return db::DbError(kind, first.join(QStringLiteral(": ")) + u'\n' + message);
 }
 
 unsigned MaxBytesPerChar(unsigned charsetId) {

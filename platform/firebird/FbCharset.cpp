@@ -55,7 +55,8 @@ public:
     bool Valid() const { return FDecoder != iconv_t(-1) && FEncoder != iconv_t(-1); }
 
     QString Name() const override {
-        return FId == CS_NONE ? QStringLiteral("NONE as %1").arg(FCodePage) : FCodePage;
+        // A NONE column holds bytes of the users' code page: the code page is its set.
+        return FCodePage;
     }
     int Id() const override { return int(FId); }
     int Length(const char*, int size) const override { return size; }

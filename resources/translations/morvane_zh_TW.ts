@@ -690,5 +690,21 @@
         <source>The connection to the database server broke after the change was sent to be committed: whether the database wrote it is not known. The next save connects again and first looks whether the database already holds it.</source>
         <translation>變更送出提交後，與資料庫伺服器的連線中斷了：無法得知資料庫是否已寫入。下次儲存時會重新連線，並先確認資料庫是否已有這項變更。</translation>
     </message>
+    <message>
+        <source>Another row already holds the same key (a code that is in use)</source>
+        <translation>另一筆資料已使用相同的鍵值（代號已被使用）</translation>
+    </message>
+    <message>
+        <source>The change breaks a rule the database keeps for this table</source>
+        <translation>這項變更違反資料庫對此資料表的規則</translation>
+    </message>
+    <message>
+        <source>Another user is changing the same row at this moment</source>
+        <translation>其他使用者此刻正在修改同一筆資料</translation>
+    </message>
+    <message>
+        <source>The database user has no permission for this; ask the database administrator</source>
+        <translation>資料庫使用者沒有執行這項操作的權限；請洽資料庫管理員</translation>
+    </message>
 </context>
 </TS>

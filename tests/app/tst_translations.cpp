@@ -170,16 +170,17 @@ void TstTranslations::dataLayerErrorsInChinese_data() {
     const QString missing = dir->filePath(QStringLiteral("missing.fdb"));
     QTest::newRow("missing database file") << std::function<void()>([dir, missing] {
         db::Driver::Create(QStringLiteral("Interbase"))->Attach(fbtest::EmbeddedParams(missing));
-    }) << QStringLiteral("無法以使用者「SYSDBA」開啟資料庫「%1」: ").arg(missing);
+    }) << QStringLiteral("無法以使用者「SYSDBA」開啟資料庫「%1」\n").arg(missing);
 }
 
-// The message, or for the driver's failures the words leading the database's own.
+// The message, or for the driver's failures the words leading the database's own (the
+// first line, which the database's own words follow).
 void TstTranslations::dataLayerErrorsInChinese() {
     QFETCH(std::function<void()>, operation);
     QFETCH(QString, message);
     QVERIFY(ChineseInstalled());
     const QString error = testkit::errorOf(operation);
-    if (message.endsWith(QLatin1String(": ")))
+    if (message.endsWith(u'\n'))
         QVERIFY2(error.startsWith(message), qPrintable(error));
     else
         QCOMPARE(error, message);

@@ -356,7 +356,11 @@ private Q_SLOTS:
             QFAIL("the duplicate key was accepted");
         } catch (const db::DbError& e) {
             QCOMPARE(e.kind, db::DbError::Kind::Constraint);
-            QCOMPARE(e.message(),
+            // The user's words on the first line, the database's own below.
+            QCOMPARE(
+                e.message().section(u'\n', 0, 0),
+                QStringLiteral("Another row already holds the same key (a code that is in use)"));
+            QCOMPARE(e.message().section(u'\n', 1),
                      QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"%1\" on "
                                     "table \"%2\"\n-Problematic key value is (\"%3\" = "
                                     "'米糧01', \"%4\" = '肉品')")
