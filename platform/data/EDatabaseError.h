@@ -45,6 +45,21 @@ template <typename... Args> QString DbMessage(const char* Format, const Args&...
         return format.arg(dbmessage_detail::Text(A)...);
 }
 
+// Text read from outside (a line of a configuration file) as a message quotes it: what
+// is not readable text (control characters, bytes that were not UTF-8) shown as '?',
+// and no more than the first 40 characters.
+inline QString ShownInMessage(const QString& Text) {
+    constexpr qsizetype kMost = 40;
+    QString out;
+    for (QChar c : Text.left(kMost))
+        out += c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter ||
+                       c.category() == QChar::Other_NotAssigned
+                   ? QChar(u'?')
+                   : c;
+    if (Text.size() > kMost) out += QChar(0x2026);
+    return out;
+}
+
 // Throws EDatabaseError with DbMessage(Format, Args...).
 template <typename... Args>
 [[noreturn]] void DatabaseErrorFmt(const char* Format, const Args&... A) {

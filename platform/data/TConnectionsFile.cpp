@@ -57,7 +57,8 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
             if (name.size() > kMaxNameLength)
                 DatabaseErrorFmt(DbConsts::SSectionNameTooLong, Path, lineNo, kMaxNameLength);
             if (name.isEmpty()) DatabaseErrorFmt(DbConsts::SSectionNoName, Path, lineNo);
-            if (result.Find(name)) DatabaseErrorFmt(DbConsts::SSectionTwice, Path, lineNo, name);
+            if (result.Find(name))
+                DatabaseErrorFmt(DbConsts::SSectionTwice, Path, lineNo, ShownInMessage(name));
             result.FSections.push_back({name, {}});
             continue;
         }
@@ -68,14 +69,15 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
         if (name.size() > kMaxNameLength)
             DatabaseErrorFmt(DbConsts::SParamNameTooLong, Path, lineNo, kMaxNameLength);
         if (line.size() - eq - 1 > kMaxValueLength)
-            DatabaseErrorFmt(DbConsts::SParamValueTooLong, Path, lineNo, name, line.size() - eq - 1,
-                             kMaxValueLength);
+            DatabaseErrorFmt(DbConsts::SParamValueTooLong, Path, lineNo, ShownInMessage(name),
+                             line.size() - eq - 1, kMaxValueLength);
         if (result.FSections.empty())
-            DatabaseErrorFmt(DbConsts::SParamOutsideSection, Path, lineNo, name);
+            DatabaseErrorFmt(DbConsts::SParamOutsideSection, Path, lineNo, ShownInMessage(name));
         Section& s = result.FSections.back();
         for (const QString& p : s.params)
             if (paramName(p).compare(name, Qt::CaseInsensitive) == 0)
-                DatabaseErrorFmt(DbConsts::SParamTwice, Path, lineNo, name, s.name);
+                DatabaseErrorFmt(DbConsts::SParamTwice, Path, lineNo, ShownInMessage(name),
+                                 ShownInMessage(s.name));
         const QString value = line.mid(eq + 1).trimmed();
         if (name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
             hasPassword = true;

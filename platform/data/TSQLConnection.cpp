@@ -17,7 +17,7 @@ bool boolParam(const QStringList& params, const QString& name, bool fallback) {
         if (v.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) return true;
     for (const char* no : {"false", "no", "0"})
         if (v.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) return false;
-    DatabaseErrorFmt(DbConsts::SParamNotBoolean, name, v);
+    DatabaseErrorFmt(DbConsts::SParamNotBoolean, name, ShownInMessage(v));
 }
 
 int intParam(const QStringList& params, const QString& name, int fallback) {
@@ -25,7 +25,7 @@ int intParam(const QStringList& params, const QString& name, int fallback) {
     if (v.isEmpty()) return fallback;
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok) DatabaseErrorFmt(DbConsts::SParamNotNumber, name, v);
+    if (!ok) DatabaseErrorFmt(DbConsts::SParamNotNumber, name, ShownInMessage(v));
     return n;
 }
 } // namespace
@@ -136,7 +136,8 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
         const int most = name.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0
                              ? kMaxDatabaseLength
                              : kMaxValueLength;
-        if (length > most) DatabaseErrorFmt(DbConsts::SParamTooLong, name.left(64), length, most);
+        if (length > most)
+            DatabaseErrorFmt(DbConsts::SParamTooLong, ShownInMessage(name), length, most);
     }
     db::ConnectParams cp;
     cp.database = ParamValue(Params, QStringLiteral("Database"));
@@ -171,7 +172,7 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     else if (is("Serializable"))
         cp.isolation = db::Isolation::Serializable;
     else
-        DatabaseErrorFmt(DbConsts::SBadIsolation, iso);
+        DatabaseErrorFmt(DbConsts::SBadIsolation, ShownInMessage(iso));
     return cp;
 }
 

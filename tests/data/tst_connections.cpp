@@ -145,6 +145,14 @@ void TstConnections::malformedLineIsNamed_data() {
                                                   QStringLiteral("user_name"), QStringLiteral("Q"));
     QTest::newRow("parameter without name")
         << QByteArray("[Q]\n=x\n") << DbMessage(DbConsts::SParamNoName, file, 2);
+    // A garbled file (binary, another encoding) is quoted as readable text, never as
+    // its raw bytes.
+    QTest::newRow("garbled bytes before any section")
+        << QByteArray("\x01\xff\xfe\x1b[2J\x7f=\x80\n")
+        << DbMessage(DbConsts::SParamOutsideSection, file, 1, QStringLiteral("????[2J?"));
+    QTest::newRow("a garbled name is quoted short")
+        << QByteArray(QByteArray(60, '\x02') + "=1\n")
+        << DbMessage(DbConsts::SParamOutsideSection, file, 1, QString(40, u'?') + QChar(0x2026));
     // Past any real length: refused at once, naming the key, never shown whole.
     QTest::newRow("a database of a megabyte")
         << QByteArray("[Q]\nDatabase=" + QByteArray(1 << 20, 'x') + "\n")
