@@ -374,7 +374,7 @@ int RunMorvane(TApplication& App) {
         App.CreateForm(FormMorvane);
     } catch (...) {
         App.HandleException();
-        return EXIT_FAILURE;
+        return TApplication::ExitStatus(EXIT_FAILURE);
     }
     return App.Run();
 }

@@ -63,6 +63,7 @@ namespace {
 // Everything here is touched by the signal handler, so it is plain data.
 int terminationPipe[2] = {-1, -1};
 volatile sig_atomic_t terminationSignal = 0; // the signal that asked to end, not yet served
+volatile sig_atomic_t endedBySignal = 0;     // the first signal that asked to end, kept
 volatile sig_atomic_t ending = 0;            // the watchdog counts down
 volatile sig_atomic_t endingStatus = 1;      // the exit status if the watchdog fires
 int endingDeadlineSeconds = 0;               // set once, before the watchdog starts
@@ -79,6 +80,7 @@ void BeginEnding(int Status) {
 void OnTerminationSignal(int Signal) {
     if (ending) _exit(128 + Signal); // asked again while ending: now
     terminationSignal = Signal;
+    if (!endedBySignal) endedBySignal = Signal;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(terminationPipe[1], &byte, 1);
     BeginEnding(128 + Signal);
@@ -164,8 +166,13 @@ int TApplication::Run() {
         if (!FTerminated && !TerminationRequested()) result = QApplication::exec();
     }
     terminationSignal = 0; // served: the loop it ended has returned
+    result = ExitStatus(result);
     BeginEnding(result);
     return result;
+}
+
+int TApplication::ExitStatus(int Normal) {
+    return endedBySignal ? 128 + endedBySignal : Normal;
 }
 
 void TApplication::Terminate() {

@@ -59,8 +59,13 @@ public:
     }
     TForm* MainForm() const { return FMainForm; }
 
-    // Shows the main form and runs the event loop until it closes; the exit status.
+    // Shows the main form and runs the event loop until it closes; the exit status
+    // (ExitStatus of the loop's).
     int Run();
+    // The process's exit status for Normal: 128 plus the signal's number once a
+    // termination signal asked the program to end, whatever it was showing then (the
+    // window, an error box, a wait); Normal otherwise.
+    static int ExitStatus(int Normal);
     // Ends the event loop.
     void Terminate();
     bool Terminated() const { return FTerminated; }

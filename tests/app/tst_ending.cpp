@@ -55,10 +55,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("startUpFails");
         QTest::addColumn<int>("signal");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("SIGTERM, start-up error box open") << true << int(SIGTERM) << 1;
-        QTest::newRow("SIGINT, start-up error box open") << true << int(SIGINT) << 1;
-        QTest::newRow("SIGTERM, window open") << false << int(SIGTERM) << 0;
-        QTest::newRow("SIGHUP, window open") << false << int(SIGHUP) << 0;
+        // One exit status per signal, whatever the program was showing: 128 + its number.
+        QTest::newRow("SIGTERM, start-up error box open") << true << int(SIGTERM) << 143;
+        QTest::newRow("SIGINT, start-up error box open") << true << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM, window open") << false << int(SIGTERM) << 143;
+        QTest::newRow("SIGHUP, window open") << false << int(SIGHUP) << 129;
     }
     void signalEndsTheProgram() {
         QFETCH(bool, startUpFails);
