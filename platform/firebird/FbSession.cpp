@@ -216,8 +216,14 @@ void FbSession::Blocking(const std::function<void()>& Call) {
         waiter->Wait(Call, [this](db::CancelMode mode) { Cancel(mode); });
     } catch (const db::DbError& e) {
         if (!FCancelled) throw;
+        // A wait cancelled by dropping the connection fails as a lost one: the user
+        // hears of the cancel, with the engine's words, not of a loss as well.
+        QString engine = e.message();
+        const QString lost = db::UserText(db::kConnectionLost) + u'\n';
+        if (e.kind == db::DbError::Kind::Lost && engine.startsWith(lost))
+            engine = engine.mid(lost.size());
         throw db::DbError(db::DbError::Kind::Cancelled,
-                          db::UserText(db::kCallCancelled) + u'\n' + e.message());
+                          db::UserText(db::kCallCancelled) + u'\n' + engine);
     }
 }
 

@@ -220,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.shown.size(), size_t(1));
         const QString report = dialogs.shown[0].msg;
         QVERIFY2(report.contains(db::UserText(db::kCallCancelled)), qPrintable(report));
+        QVERIFY2(!report.contains(db::UserText(db::kConnectionLost)), qPrintable(report));
         QVERIFY2(!report.contains(QLatin1String("refused")), qPrintable(report));
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
         QCOMPARE(RowMarks(), (QStringList{"", "▶red", ""}));

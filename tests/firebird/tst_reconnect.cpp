@@ -176,6 +176,8 @@ private Q_SLOTS:
         } catch (const db::DbError& e) {
             QVERIFY2(e.kind == db::DbError::Kind::Cancelled, fbtest::Describe(e).constData());
             QVERIFY2(e.message().contains(QLatin1String(db::kCallCancelled)), e.what());
+            // A cancel is a cancel, even when it had to drop the connection.
+            QVERIFY2(!e.message().contains(QLatin1String(db::kConnectionLost)), e.what());
             cancelled = true;
         }
         const qint64 took = clock.elapsed();
@@ -291,7 +293,7 @@ private Q_SLOTS:
             Freeze();
             CallGuarded([&] { SaveName(p, QStringLiteral("結束時的修改")); });
         });
-        QCOMPARE(Application->Run(), 0);
+        QCOMPARE(Application->Run(), 128 + SIGTERM);
         const qint64 took = sinceSignal.elapsed();
         SetMessageDlgHandler(previous);
         qInfo("the loop ended %lld ms after the signal", took);
