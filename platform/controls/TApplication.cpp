@@ -167,6 +167,7 @@ int TApplication::Run() {
     }
     terminationSignal = 0; // served: the loop it ended has returned
     result = ExitStatus(result);
+    endedBySignal = 0;
     BeginEnding(result);
     return result;
 }

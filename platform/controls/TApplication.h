@@ -60,7 +60,7 @@ public:
     TForm* MainForm() const { return FMainForm; }
 
     // Shows the main form and runs the event loop until it closes; the exit status
-    // (ExitStatus of the loop's).
+    // (ExitStatus of the loop's, which serves the signal: a later Run starts afresh).
     int Run();
     // The process's exit status for Normal: 128 plus the signal's number once a
     // termination signal asked the program to end, whatever it was showing then (the

@@ -258,7 +258,7 @@ void TstApplication::closingMainFormEndsTheLoop() {
         else
             form->Widget()->close(); // as the user would
     });
-    QCOMPARE(Application->Run(), 0);
+    QCOMPARE(Application->Run(), signal ? 128 + signal : 0);
     QVERIFY(shownWhileRunning);
     QVERIFY(!form->IsShowing());
     delete form;
