@@ -63,6 +63,7 @@ struct TModel {
     bool Modified = false;
     int InsertAt = 0;
     int SavedCur = -1;
+    bool CurKnown = true;   // false once a cancel returns to a row the model never saw
     bool FlagsKnown = true; // Bof and Eof below are what the dataset must show
     bool Bof = true, Eof = true;
 
@@ -75,6 +76,11 @@ struct TModel {
         Eof = D->Eof();
         Modified = D->Modified();
         FlagsKnown = true;
+        CurKnown = true;
+        // An insert seen only now (typing into an empty dataset starts one) is posted
+        // where it stands; where a cancel would return to is unknown.
+        InsertAt = Cur;
+        SavedCur = -2;
     }
 
     // Leaving an edit before a move: post when something changed, else cancel.
@@ -95,14 +101,18 @@ struct TModel {
         FlagsKnown = false;
     }
     void Cancel() {
-        if (State == dsInsert) Cur = SavedCur;
+        if (State == dsInsert) {
+            Cur = SavedCur;
+            CurKnown = SavedCur != -2;
+        }
         State = dsBrowse;
         Modified = false;
         FlagsKnown = false;
     }
-    void StartInsert(int At) {
-        CheckBrowseMode();
-        SavedCur = Cur;
+    // At is known when it does not depend on an unknown current row (appending).
+    void StartInsert(int At, bool AtKnown) {
+        SavedCur = CurKnown ? Cur : -2;
+        CurKnown = AtKnown;
         InsertAt = At;
         Cur = At;
         State = dsInsert;
@@ -111,6 +121,8 @@ struct TModel {
     }
     void Move(TDBButtonType Type) {
         CheckBrowseMode();
+        if (!CurKnown && (Type == nbNext || Type == nbPrior)) return Unknown();
+        CurKnown = true;
         FlagsKnown = true;
         if (Rows == 0) {
             Cur = -1;
@@ -138,6 +150,10 @@ struct TModel {
             break;
         }
     }
+    void Unknown() {
+        CurKnown = false;
+        FlagsKnown = false;
+    }
     // The action of a button of Type that ran to its end.
     void Apply(TDBButtonType Type) {
         switch (Type) {
@@ -147,13 +163,14 @@ struct TModel {
         case nbLast:
             return Move(Type);
         case nbInsert:
-            return StartInsert(std::max(Cur, 0));
+            CheckBrowseMode(); // before the place is taken
+            return StartInsert(std::max(Cur, 0), CurKnown);
         case nbAppend:
             CheckBrowseMode();
-            return StartInsert(Rows);
+            return StartInsert(Rows, true);
         case nbEdit:
             if (State != dsBrowse) return;
-            if (Rows == 0) return StartInsert(0);
+            if (Rows == 0) return StartInsert(0, true);
             State = dsEdit;
             Modified = false;
             return;
@@ -267,7 +284,7 @@ void Check(TBench& B, const TModel& M, const QString& Trace) {
     if (!M.Active) return;
     if (D->State() != M.State) Fail("state", int(M.State), int(D->State()));
     if (D->RecordCount() != M.Rows) Fail("row count", M.Rows, D->RecordCount());
-    if (D->RecNo() - 1 != M.Cur) Fail("current row", M.Cur, D->RecNo() - 1);
+    if (M.CurKnown && D->RecNo() - 1 != M.Cur) Fail("current row", M.Cur, D->RecNo() - 1);
     if (M.FlagsKnown && (D->Bof() != M.Bof || D->Eof() != M.Eof))
         Fail("begin/end-of-data flags", int(M.Bof) * 2 + M.Eof, int(D->Bof()) * 2 + D->Eof());
     if (M.Rows == 0 && M.State == dsBrowse && !(D->Bof() && D->Eof()))
@@ -351,7 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 break;
             case 10: // read-only on or off
                 B.Cds->SetReadOnly(Arg & 1);
-                B.Ds->DataSet()->Resync();
+                B.Ds->DataSet()->Resync(); // which redisplays the edit's text too
+                Modelled = false;
                 break;
             case 11: // a refresh outside any button
                 RefreshDataSet(B.Cds);
@@ -368,7 +386,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 M.Apply(T);
         else
             M.Sync(B.Cds);
+        // Typed text reaches the record only when the edit is left (a post or a move).
+        if (B.Edit && B.Edit->Modified()) M.Modified = true;
         Check(B, M, Trace);
+        Trace += QStringLiteral("  -> rows %1 row %2 state %3\n")
+                     .arg(B.Cds->RecordCount())
+                     .arg(B.Cds->RecNo() - 1)
+                     .arg(int(B.Cds->State()));
     }
     SetMessageDlgHandler(nullptr);
     return 0;
