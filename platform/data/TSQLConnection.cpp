@@ -226,6 +226,7 @@ void TSQLConnection::Reattach() {
     try {
         fresh = FDriver->Attach(ConnectParamsFrom(FParamsInUse));
     } catch (const db::DbError& e) {
+        if (e.kind == db::DbError::Kind::Cancelled) throw; // the user stopped waiting
         // Still gone: the same report as the loss itself. The lost attachment stays,
         // so the next call tries again.
         throw db::DbError(db::DbError::Kind::Lost,

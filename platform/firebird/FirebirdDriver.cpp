@@ -5,8 +5,12 @@
 #include "platform/firebird/FbCharset.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Firebird;
@@ -100,9 +104,12 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
     fbi::PrepareEnvironment();
     db::ConnectParams effective = params;
     if (creating && effective.charset.isEmpty()) effective.charset = newDatabaseCharset;
-    IAttachment* attachment = nullptr;
     const fbi::KeepSignalHandlers keepSignals;
-    const auto attach = [&] {
+    // Attaches with Effective's settings (its character set filled in when it names
+    // none); the attachment, or a DbError.
+    const auto attach = [params, creating,
+                         newDatabaseCharset](db::ConnectParams& effective) -> IAttachment* {
+        IAttachment* attachment = nullptr;
         try {
             fbi::Status st;
             attachment = AttachOrCreate(st, effective, newDatabaseCharset);
@@ -139,13 +146,81 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
             throw fbi::Translate(e, fbi::Phase::Attach, AttachContext(params, creating),
                                  {fbi::NoneCodec(params.noneCodePage), true});
         }
+        return attachment;
     };
-    // An attach cannot be cancelled (there is nothing to cancel it on yet); the connect
-    // timeout bounds its wait for a server.
-    if (db::CallWaiter* waiter = db::CurrentCallWaiter())
-        waiter->Wait(attach, {});
-    else
-        attach();
+    db::CallWaiter* waiter = db::CurrentCallWaiter();
+    if (!waiter) {
+        IAttachment* attachment = attach(effective);
+        return std::make_unique<fbi::FbAttachment>(
+            std::make_shared<fbi::FbSession>(attachment, effective));
+    }
+    // The engine has nothing to cancel an attach with (there is no attachment yet), and
+    // a server that does not answer holds it for the whole connect timeout. So the
+    // attach runs on a thread of its own, and cancelling stops the waiting for it at
+    // once: a cancelled attach is left to end by itself, and what it attached is let go.
+    struct AttachRun {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        bool abandoned = false;
+        IAttachment* attachment = nullptr;
+        db::ConnectParams effective;
+        std::exception_ptr error;
+    };
+    auto run = std::make_shared<AttachRun>();
+    std::thread([run, attach, effective]() mutable {
+        IAttachment* attachment = nullptr;
+        std::exception_ptr error;
+        try {
+            attachment = attach(effective);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard lock(run->mutex);
+        if (run->abandoned && attachment) {
+            try {
+                fbi::Status st;
+                attachment->detach(&st);
+            } catch (const FbException&) {
+                attachment->release();
+            }
+            attachment = nullptr;
+        }
+        run->attachment = attachment;
+        run->effective = std::move(effective);
+        run->error = error;
+        run->done = true;
+        run->changed.notify_all();
+    }).detach();
+    waiter->Wait(
+        [run] {
+            std::unique_lock lock(run->mutex);
+            run->changed.wait(lock, [&run] { return run->done || run->abandoned; });
+            if (run->abandoned) {
+                // Cancelled as the attach ended: what it attached goes too.
+                if (IAttachment* late = std::exchange(run->attachment, nullptr)) {
+                    try {
+                        fbi::Status st;
+                        late->detach(&st);
+                    } catch (const FbException&) {
+                        late->release();
+                    }
+                }
+                throw db::DbError(db::DbError::Kind::Cancelled, db::UserText(db::kCallCancelled));
+            }
+            if (run->error) std::rethrow_exception(run->error);
+        },
+        [run](db::CancelMode) {
+            std::lock_guard lock(run->mutex);
+            run->abandoned = true;
+            run->changed.notify_all();
+        });
+    IAttachment* attachment = nullptr;
+    {
+        std::lock_guard lock(run->mutex);
+        attachment = std::exchange(run->attachment, nullptr);
+        effective = run->effective;
+    }
     return std::make_unique<fbi::FbAttachment>(
         std::make_shared<fbi::FbSession>(attachment, effective));
 }

@@ -208,6 +208,49 @@ private Q_SLOTS:
         QCOMPARE(written, QStringList{QStringLiteral("U 02->02")});
     }
 
+    // The connection was lost and the server, back, does not answer: the next save's
+    // attach waits with the box up, and its Cancel ends the wait at once (not after the
+    // connect timeout); the change stays pending and is written once later.
+    void cancelEndsAWaitingAttach() {
+        TaxPipeline p;
+        VERIFY_STEP([&] { p.Open(); });
+        QVERIFY(p.Locate(QStringLiteral("02")));
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP"));
+        const QString name = QStringLiteral("重新連線時的修改");
+        try {
+            SaveName(p, name);
+            QFAIL("saved with the server stopped");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.kind == db::DbError::Kind::Lost, fbtest::Describe(e).constData());
+        }
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
+        Freeze();
+        QElapsedTimer sinceBox;
+        TBoxWatcher watcher([&](QWidget* box) {
+            sinceBox.start();
+            ClickCancel(box);
+        });
+        try {
+            p.CDS_TaxItem->ApplyUpdates(0);
+            QFAIL("the attach to a server that does not answer went through");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.kind == db::DbError::Kind::Cancelled, fbtest::Describe(e).constData());
+            QVERIFY2(!e.message().contains(QLatin1String(db::kConnectionLost)), e.what());
+        }
+        const qint64 afterCancel = sinceBox.elapsed();
+        qInfo("the wait ended %lld ms after the box came up", afterCancel);
+        QVERIFY(watcher.visible);
+        QVERIFY2(afterCancel < 2000, qPrintable(QString::number(afterCancel)));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(p.CDS_TaxItem->ChangeCount(), 1);
+        Thaw();
+        VERIFY_STEP([&] { p.CDS_TaxItem->ApplyUpdates(0); });
+        QCOMPARE(p.CDS_TaxItem->ChangeCount(), 0);
+        QStringList written;
+        VERIFY_STEP([&] { written = FDb->Changes(); });
+        QCOMPARE(written, QStringList{QStringLiteral("U 02->02")});
+    }
+
     // Rows that wait on a server that stopped answering (opening or refreshing the
     // table, reading a category again) bring up the waiting box as a save does: its
     // cancel fails the fetch with the plain report; a server that answers again lets
