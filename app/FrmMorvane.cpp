@@ -1,6 +1,7 @@
 #include "app/FrmMorvane.h"
 
 #include "app/ConflictDialog.h"
+#include "app/FindBar.h"
 
 #include "dbbuttons/DBSBtn.h"
 #include "platform/classes/TClassRegistry.h"
@@ -15,13 +16,18 @@
 #include "platform/controls/TSplitter.h"
 #include "platform/data/DataClasses.h"
 #include "platform/data/TClientDataSet.h"
+#include "platform/data/TDataLink.h"
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
 #include "platform/data/TSQLConnection.h"
 #include "platform/data/TSQLDataSet.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QTime>
 
 #include <algorithm>
@@ -29,6 +35,22 @@
 #include <stdexcept>
 
 TFormMorvane* FormMorvane = nullptr;
+
+// Follows the dataset for the position shown in the status panel.
+class TPositionLink : public TDataLink {
+public:
+    explicit TPositionLink(std::function<void()> Changed) : FChanged(std::move(Changed)) {}
+
+protected:
+    void ActiveChanged() override { FChanged(); }
+    void EditingChanged() override { FChanged(); }
+    void DataSetChanged() override { FChanged(); }
+    void DataSetScrolled(int) override { FChanged(); }
+    void RecordChanged(TField*) override {}
+
+private:
+    std::function<void()> FChanged;
+};
 
 static void InitMorvaneResources() {
     Q_INIT_RESOURCE(resources);
@@ -84,9 +106,88 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     Panel2->SetAlignment(TPanel::taLeftJustify);
     Panel2->Widget()->installEventFilter(this);
     Panel2->Widget()->setToolTip(tr("Click to list the changes not saved yet"));
+    // The position, at the right end of the status panel.
+    FPosition = new QLabel(Panel2->Widget());
+    FPosition->setObjectName(QStringLiteral("position"));
+    FPosition->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FPositionLink = std::make_unique<TPositionLink>([this] { UpdatePosition(); });
+    FPositionLink->SetDataSource(DS_TaxItem);
+    UpdatePosition();
+    // The find bar, between the toolbar and the grid, shown on demand.
+    FFindPanel = new TPanel(this);
+    FFindPanel->SetParent(this);
+    FFindPanel->SetBounds(0, Panel1->Top() + Panel1->Height(), Panel1->Width(), 30);
+    FFindPanel->SetVisible(false);
+    FFindPanel->SetAlign(TControl::alTop);
+    auto* findLayout = new QHBoxLayout(FFindPanel->Widget());
+    findLayout->setContentsMargins(0, 0, 0, 0);
+    FFindBar = new TFindBar(CDS_TaxItem, CDS_TaxItemTAX_ITEM_NO, CDS_TaxItemTAX_ITEM_NAME,
+                            FFindPanel->Widget());
+    findLayout->addWidget(FFindBar);
+    connect(FFindBar, &TFindBar::Closed, this, [this] { FFindPanel->SetVisible(false); });
+    BindKeys();
+}
+
+void TFormMorvane::BindKeys() {
+    // Each toolbar button whose caption names a function key ("新增F5") answers it.
+    static const QRegularExpression functionKey(QStringLiteral("F([1-9]|1[0-2])$"));
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* button = qobject_cast<TSpeedButton*>(Components(i));
+        if (!button) continue;
+        const QRegularExpressionMatch m = functionKey.match(button->Caption());
+        if (!m.hasMatch()) continue;
+        auto* key = new QShortcut(QKeySequence(Qt::Key_F1 + m.captured(1).toInt() - 1), Widget());
+        connect(key, &QShortcut::activated, this,
+                [this, b = QPointer<TSpeedButton>(button)] { PressButton(b); });
+    }
+    // An edit keeps Ctrl+Home and Ctrl+End for its own text: there, Ctrl+PgUp and
+    // Ctrl+PgDn go to the first and last categories.
+    const std::pair<QKeySequence, TSpeedButton*> moves[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), dbSBtnFirst},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), dbSBtnFirst},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), dbSBtnLast},
+        {QKeySequence(Qt::CTRL | Qt::Key_Up), dbSBtnPrior},
+        {QKeySequence(Qt::CTRL | Qt::Key_Down), dbSBtnNext},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), dbSBtnLast},
+    };
+    for (const auto& [sequence, button] : moves) {
+        auto* key = new QShortcut(sequence, Widget());
+        connect(key, &QShortcut::activated, this,
+                [this, b = QPointer<TSpeedButton>(button)] { PressButton(b); });
+    }
+    auto* find = new QShortcut(QKeySequence::Find, Widget());
+    connect(find, &QShortcut::activated, this, [this] { ShowFindBar(true); });
+}
+
+void TFormMorvane::PressButton(TSpeedButton* Button) {
+    // Only what a click could do: a disabled button ignores its key too.
+    if (!Button || !Button->Enabled() || !Button->Widget()->isEnabled()) return;
+    CallGuarded([Button] { Button->Click(); });
+}
+
+void TFormMorvane::ShowFindBar(bool Show) {
+    if (!Show) {
+        FFindBar->Close();
+        return;
+    }
+    FFindPanel->SetVisible(true);
+    FFindBar->Open();
+}
+
+QString TFormMorvane::PositionText() const {
+    return FPosition ? FPosition->text() : QString();
+}
+
+void TFormMorvane::UpdatePosition() {
+    if (!FPosition) return;
+    const int rows = CDS_TaxItem && CDS_TaxItem->Active() ? CDS_TaxItem->RowCount() : 0;
+    const int at = rows > 0 ? CDS_TaxItem->CurrentRow() + 1 : 0;
+    FPosition->setText(at > 0 ? tr("Row %1 of %2").arg(at).arg(rows) : QString());
+    FPosition->setGeometry(0, 0, Panel2->Widget()->width() - 8, Panel2->Widget()->height());
 }
 
 bool TFormMorvane::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Panel2 && Watched == Panel2->Widget() && Event->type() == QEvent::Resize) UpdatePosition();
     if (Panel2 && Watched == Panel2->Widget() && Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         ListPending();
@@ -96,6 +197,8 @@ bool TFormMorvane::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 TFormMorvane::~TFormMorvane() {
+    // The link goes before the data source it follows.
+    FPositionLink.reset();
     if (FormMorvane == this) FormMorvane = nullptr;
 }
 

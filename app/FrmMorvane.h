@@ -18,6 +18,8 @@
 #include "platform/data/DbDriver.h"
 #include "platform/data/TDataSet.h"
 
+#include <memory>
+
 class TPanel;
 class TSpeedButton;
 class TDBSpeedButton;
@@ -98,6 +100,13 @@ public:
     // database refused (and those held behind them).
     bool CloseQuery() override;
 
+    // Where the current category is: "第 12 / 318 筆" (empty with no rows).
+    QString PositionText() const;
+    // The find bar above the grid (Ctrl+F opens it).
+    class TFindBar* FindBar() const {
+        return FFindBar;
+    }
+
     // The bottom panel's status line: what is not saved, why, and which categories wait
     // (a click on it lists them all); or when the last save went through and what else
     // happened (another user's version taken, a category found deleted).
@@ -126,9 +135,21 @@ private:
     void ShowPendingStatus(const QString& Why);
     // Lists every change that waits (a click on the status line).
     void ListPending();
+    // The keyboard: each toolbar button whose caption ends in a function key ("儲存F8")
+    // answers that key, Ctrl+F opens the find bar, Ctrl+Home/End (Ctrl+PgUp/PgDn in an
+    // edit) and Ctrl+Up/Down move as the first, last, prior and next buttons do; always
+    // only as far as the button is enabled.
+    void BindKeys();
+    void PressButton(TSpeedButton* Button);
+    void ShowFindBar(bool Show);
+    void UpdatePosition();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QString FStatus;
+    TFindBar* FFindBar = nullptr;
+    TPanel* FFindPanel = nullptr;
+    class QLabel* FPosition = nullptr;
+    std::unique_ptr<class TPositionLink> FPositionLink;
 };
 
 // The main form once the application has created it.

@@ -513,7 +513,6 @@ bool TDBGrid::eventFilter(QObject* Watched, QEvent* Event) {
         auto* ke = static_cast<QKeyEvent*>(Event);
         TDataSet* ds = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
         const int page = std::max(1, FDataLink->BufferCount());
-        const bool ctrl = ke->modifiers().testFlag(Qt::ControlModifier);
         std::function<void()> move;
         switch (ke->key()) {
         case Qt::Key_Up:
@@ -528,11 +527,13 @@ bool TDBGrid::eventFilter(QObject* Watched, QEvent* Event) {
         case Qt::Key_PageDown:
             move = [ds, page] { ds->MoveBy(page); };
             break;
+        // The first and last categories, as the first and last buttons go: the grid
+        // never scrolls sideways off its code column for them.
         case Qt::Key_Home:
-            if (ctrl) move = [ds] { ds->First(); };
+            move = [ds] { ds->First(); };
             break;
         case Qt::Key_End:
-            if (ctrl) move = [ds] { ds->Last(); };
+            move = [ds] { ds->Last(); };
             break;
         default:
             break;

@@ -499,6 +499,21 @@
     </message>
 </context>
 <context>
+    <name>TFindBar</name>
+    <message>
+        <source>Find:</source>
+        <translation>尋找：</translation>
+    </message>
+    <message>
+        <source>code or name</source>
+        <translation>代號或名稱</translation>
+    </message>
+    <message>
+        <source>No match</source>
+        <translation>找不到符合的類別</translation>
+    </message>
+</context>
+<context>
     <name>TFormMorvane</name>
     <message>
         <source>Saved %1</source>
@@ -626,6 +641,10 @@
     <message>
         <source>kept to be saved later</source>
         <translation>已保留，稍後再儲存</translation>
+    </message>
+    <message>
+        <source>Row %1 of %2</source>
+        <translation>第 %1 / %2 筆</translation>
     </message>
 </context>
 <context>

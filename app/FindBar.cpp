@@ -1,0 +1,136 @@
+#include "app/FindBar.h"
+
+#include "platform/controls/TApplication.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+QString WithoutTrailingBlanks(const QString& Text) {
+    qsizetype end = Text.size();
+    while (end > 0 && Text.at(end - 1).isSpace())
+        --end;
+    return Text.left(end);
+}
+
+QString TextAt(const TDataSet& DataSet, int Row, const TField* Field) {
+    return Field ? DataSet.FieldValueAt(Row, Field).toString() : QString();
+}
+
+} // namespace
+
+bool CategoryMatches(const QString& Code, const QString& Name, const QString& Text) {
+    const QString wanted = WithoutTrailingBlanks(Text);
+    if (wanted.isEmpty()) return false;
+    return Code.startsWith(wanted, Qt::CaseInsensitive) || Name.contains(wanted);
+}
+
+int FindCategory(const TDataSet& DataSet, const TField* Code, const TField* Name,
+                 const QString& Text, int From, int Direction, bool IncludeFrom) {
+    const int rows = DataSet.RowCount();
+    if (rows == 0 || WithoutTrailingBlanks(Text).isEmpty()) return -1;
+    From = std::clamp(From, 0, rows - 1);
+    const int first = IncludeFrom ? 0 : 1;
+    for (int step = first; step < first + rows; ++step) {
+        const int row = ((From + Direction * step) % rows + rows) % rows;
+        if (CategoryMatches(TextAt(DataSet, row, Code), TextAt(DataSet, row, Name), Text))
+            return row;
+    }
+    return -1;
+}
+
+TFindBar::TFindBar(TDataSet* DataSet, TField* Code, TField* Name, QWidget* Parent)
+    : QWidget(Parent), FDataSet(DataSet), FCode(Code), FName(Name) {
+    setObjectName(QStringLiteral("findBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto* label = new QLabel(tr("Find:"), this);
+    FEdit = new QLineEdit(this);
+    FEdit->setObjectName(QStringLiteral("findText"));
+    FEdit->setPlaceholderText(tr("code or name"));
+    label->setBuddy(FEdit);
+    FNote = new QLabel(this);
+    FNote->setObjectName(QStringLiteral("findNote"));
+    layout->addWidget(label);
+    layout->addWidget(FEdit, 1);
+    layout->addWidget(FNote);
+    connect(FEdit, &QLineEdit::textEdited, this, [this] {
+        // Each keystroke looks again from the first category.
+        Find(0, +1, true);
+    });
+    FEdit->installEventFilter(this);
+    hide();
+}
+
+void TFindBar::Open() {
+    if (!isVisible()) {
+        QWidget* focus = QApplication::focusWidget();
+        FReturnFocus = focus && focus != FEdit ? focus : nullptr;
+    }
+    show();
+    raise();
+    FEdit->setFocus(Qt::ShortcutFocusReason);
+    FEdit->selectAll();
+}
+
+void TFindBar::Close() {
+    hide();
+    Q_EMIT Closed();
+    FNote->clear();
+    if (FReturnFocus) FReturnFocus->setFocus(Qt::OtherFocusReason);
+}
+
+QString TFindBar::Note() const {
+    return FNote->text();
+}
+
+void TFindBar::FindNext(int Direction) {
+    Find(FDataSet->CurrentRow(), Direction, false);
+}
+
+void TFindBar::Find(int From, int Direction, bool IncludeFrom) {
+    if (!FDataSet || !FDataSet->Active()) return;
+    const int row =
+        FindCategory(*FDataSet, FCode, FName, FEdit->text(), From, Direction, IncludeFrom);
+    if (row < 0) {
+        FNote->setText(WithoutTrailingBlanks(FEdit->text()).isEmpty() ? QString() : tr("No match"));
+        return;
+    }
+    FNote->clear();
+    MoveTo(row);
+}
+
+void TFindBar::MoveTo(int Row) {
+    if (Row == FDataSet->CurrentRow()) return;
+    CallGuarded([&] { FDataSet->GotoBookmark(FDataSet->BookmarkAt(Row)); });
+}
+
+bool TFindBar::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched != FEdit) return QWidget::eventFilter(Watched, Event);
+    const auto keyOf = [](QEvent* E) { return static_cast<QKeyEvent*>(E); };
+    const auto ours = [](const QKeyEvent* K) {
+        return K->key() == Qt::Key_F3 || K->key() == Qt::Key_Return || K->key() == Qt::Key_Enter ||
+               K->key() == Qt::Key_Escape;
+    };
+    // The window binds F3 (close) and Escape: inside the bar they are the bar's.
+    if (Event->type() == QEvent::ShortcutOverride && ours(keyOf(Event))) {
+        Event->accept();
+        return true;
+    }
+    if (Event->type() != QEvent::KeyPress || !ours(keyOf(Event)))
+        return QWidget::eventFilter(Watched, Event);
+    const QKeyEvent* key = keyOf(Event);
+    if (key->key() == Qt::Key_Escape)
+        Close();
+    else
+        FindNext(key->modifiers().testFlag(Qt::ShiftModifier) ? -1 : +1);
+    return true;
+}
