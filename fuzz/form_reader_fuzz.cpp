@@ -140,7 +140,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // A connection must never find a configuration (or a server) to talk to.
     qputenv("MORVANE_CONNECTIONS", "/nonexistent/morvane-fuzz/connections.ini");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    new QApplication(*argc, *argv);
     SetMessageDlgHandler([](const QString& Msg, TMsgDlgType, TMsgDlgButtons, int) -> TModalResult {
         Finding("reading a description showed a message box", Msg);
     });

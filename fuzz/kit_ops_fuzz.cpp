@@ -295,7 +295,8 @@ void Check(TBench& B, const TModel& M, const QString& Trace) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: at exit Qt's own globals may already be gone.
+    new QApplication(*argc, *argv);
     return 0;
 }
 
