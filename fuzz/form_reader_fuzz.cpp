@@ -117,9 +117,13 @@ std::vector<TButtonText> ExpectedButtonTexts(TComponent* Form) {
 // that were written, so that the rest of the form can be compared as text.
 void CheckButtonTexts(TComponent* Again, const std::vector<TButtonText>& Expected,
                       const QString& Written) {
-    for (const TButtonText& T : Expected) {
-        auto* B = qobject_cast<TCustomDBSpeedButton*>(Again->FindComponent(T.Name));
-        if (!B) Finding("a button did not read back", T.Name + u'\n' + Written);
+    // Matched by place, not by name: a button may have none.
+    std::vector<TCustomDBSpeedButton*> Buttons;
+    CollectButtons(Again, Again, Buttons);
+    if (Buttons.size() != Expected.size()) Finding("buttons did not read back", Written);
+    for (size_t i = 0; i < Buttons.size(); ++i) {
+        const TButtonText& T = Expected[i];
+        TCustomDBSpeedButton* B = Buttons[i];
         if (B->Language() != T.ReadLanguage || B->Hint() != T.ReadHint)
             Finding("a button's language or hint read back against the rules",
                     QStringLiteral("%1: language %2 hint '%3', expected %4 '%5'\n")
