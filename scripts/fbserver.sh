@@ -10,6 +10,9 @@
 #   fbserver.sh stop  DIR                 stop it (and wait until it has gone)
 #   fbserver.sh status DIR                exit 0 when it runs
 #   fbserver.sh freeport [FIRST]          print a TCP port nobody listens on
+#
+# The server requires an encrypted wire (WireCrypt = Required); FB_WIRECRYPT=Disabled
+# at init makes one that does not offer it, as an old server would not.
 set -eu
 
 FB_LIB=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/firebird/3.0
@@ -60,6 +63,7 @@ SecurityDatabase = $dir/security3.fdb
 AuthServer = Srp
 UserManager = Srp
 ServerMode = Super
+WireCrypt = ${FB_WIRECRYPT:-Required}
 EOF
     echo "security.db = $dir/security3.fdb" > "$dir/databases.conf"
     ln -s "$FB_LIB/plugins.conf" "$dir/plugins.conf"

@@ -95,6 +95,8 @@ inline constexpr char SProviderNoInserts[] =
     QT_TRANSLATE_NOOP("DbConsts", "Provider %1 does not allow inserts");
 inline constexpr char SProviderNoEdits[] =
     QT_TRANSLATE_NOOP("DbConsts", "Provider %1 does not allow edits");
+inline constexpr char SBadWireCrypt[] = QT_TRANSLATE_NOOP(
+    "DbConsts", "Connection parameter WireCrypt must be Required, Enabled or Disabled, not '%1'");
 inline constexpr char SInsertedNoRow[] =
     QT_TRANSLATE_NOOP("DbConsts", "The database inserted no row; the change was not applied");
 inline constexpr char SRowChangedElsewhere[] = QT_TRANSLATE_NOOP(

@@ -96,6 +96,11 @@ struct ConnectParams {
     bool commitRetain = false;
     bool trimChar = false;          // strip trailing blanks of CHAR values
     int connectTimeoutSeconds = 10; // how long a server may take to answer an attach
+    // Encryption of the wire to a server: Required (the default: a server that does not
+    // offer it is refused), Enabled (used when the server offers it, for an old server),
+    // Disabled.
+    enum class WireCrypt { Required, Enabled, Disabled };
+    WireCrypt wireCrypt = WireCrypt::Required;
 };
 
 // The character set of a column's bytes: turns them into text and back. Codecs live

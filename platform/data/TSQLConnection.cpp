@@ -157,6 +157,16 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     if (cp.connectTimeoutSeconds < 1 || cp.connectTimeoutSeconds > 600)
         DatabaseErrorFmt(DbConsts::SBadConnectTimeout, cp.connectTimeoutSeconds);
 
+    const QString crypt = ParamValue(Params, QStringLiteral("WireCrypt"));
+    if (crypt.isEmpty() || crypt.compare(QLatin1String("Required"), Qt::CaseInsensitive) == 0)
+        cp.wireCrypt = db::ConnectParams::WireCrypt::Required;
+    else if (crypt.compare(QLatin1String("Enabled"), Qt::CaseInsensitive) == 0)
+        cp.wireCrypt = db::ConnectParams::WireCrypt::Enabled;
+    else if (crypt.compare(QLatin1String("Disabled"), Qt::CaseInsensitive) == 0)
+        cp.wireCrypt = db::ConnectParams::WireCrypt::Disabled;
+    else
+        DatabaseErrorFmt(DbConsts::SBadWireCrypt, ShownInMessage(crypt));
+
     cp.waitOnLocks = boolParam(Params, QStringLiteral("WaitOnLocks"), true);
     cp.commitRetain = boolParam(Params, QStringLiteral("CommitRetain"), false);
     cp.trimChar = boolParam(Params, QStringLiteral("Trim Char"), false);

@@ -55,6 +55,10 @@ constexpr const char* kRowLocked =
     QT_TRANSLATE_NOOP("db", "Another user is changing the same row at this moment");
 constexpr const char* kNoPermission = QT_TRANSLATE_NOOP(
     "db", "The database user has no permission for this; ask the database administrator");
+constexpr const char* kWireNotEncrypted = QT_TRANSLATE_NOOP(
+    "db", "The database server does not offer an encrypted connection, which these settings "
+          "require. For an old server that cannot encrypt, set WireCrypt=Enabled in the "
+          "connection's entry in connections.ini");
 constexpr const char* kValueTooLong =
     QT_TRANSLATE_NOOP("db", "A value is longer than its column allows");
 
@@ -258,7 +262,10 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
                  isc_net_lookup_err, isc_net_connect_listen_err, isc_lost_db_connection,
                  isc_conn_lost, isc_net_server_shutdown);
     const bool shutdown = s.hasAny(isc_att_shutdown, isc_shutdown);
-    if (s.hasAny(isc_login, isc_login_error)) {
+    if (s.has(isc_wirecrypt_incompatible)) {
+        // Refused before anything else could be said: not a server that is away.
+        lead = db::UserText(kWireNotEncrypted);
+    } else if (s.hasAny(isc_login, isc_login_error)) {
         kind = Kind::Login;
     } else if (s.has(isc_io_error) && s.has(isc_io_open_err) &&
                (std::find(s.osErrors.begin(), s.osErrors.end(), ENOENT) != s.osErrors.end() ||

@@ -33,7 +33,13 @@ QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
         dpb.p->insertString(&st, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
     dpb.p->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
     if (fbi::IsRemoteAddress(p.database)) {
-        dpb.p->insertString(&st, isc_dpb_config, "Providers = Remote");
+        // The wire to a server is encrypted unless the settings relax it for an old one.
+        const char* crypt = p.wireCrypt == db::ConnectParams::WireCrypt::Required  ? "Required"
+                            : p.wireCrypt == db::ConnectParams::WireCrypt::Enabled ? "Enabled"
+                                                                                   : "Disabled";
+        dpb.p->insertString(
+            &st, isc_dpb_config,
+            QByteArray("Providers = Remote\nWireCrypt = ").append(crypt).constData());
         // Bounds both the TCP connect and the server's answer to the attach: a server
         // that accepts connections but does not answer fails after this long.
         dpb.p->insertInt(&st, isc_dpb_connect_timeout, std::max(1, p.connectTimeoutSeconds));

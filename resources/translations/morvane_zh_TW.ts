@@ -390,6 +390,10 @@
         <source>More than one row (%1) holds the values last read; the change was not applied</source>
         <translation>有一個以上（%1 筆）資料列符合上次讀取的值；這項變更未套用</translation>
     </message>
+    <message>
+        <source>Connection parameter WireCrypt must be Required, Enabled or Disabled, not &apos;%1&apos;</source>
+        <translation>連線參數 WireCrypt 必須是 Required、Enabled 或 Disabled，不能是「%1」</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -724,6 +728,10 @@
     <message>
         <source>The database user has no permission for this; ask the database administrator</source>
         <translation>資料庫使用者沒有執行這項操作的權限；請洽資料庫管理員</translation>
+    </message>
+    <message>
+        <source>The database server does not offer an encrypted connection, which these settings require. For an old server that cannot encrypt, set WireCrypt=Enabled in the connection&apos;s entry in connections.ini</source>
+        <translation>資料庫伺服器不提供加密連線，而目前的設定要求加密。若是無法加密的舊伺服器，請在 connections.ini 該連線的項目中設定 WireCrypt=Enabled</translation>
     </message>
 </context>
 </TS>

@@ -341,6 +341,9 @@ void TstConnections::badParameterIsNamed_data() {
     QTest::newRow("blob size not a number")
         << with(formParams, "BlobSize=big")
         << DbMessage(DbConsts::SParamNotNumber, text("BlobSize"), text("big"));
+    QTest::newRow("wire encryption neither required, enabled nor disabled")
+        << with(formParams, "WireCrypt=sometimes")
+        << DbMessage(DbConsts::SBadWireCrypt, text("sometimes"));
     QTest::newRow("lock waiting not a truth value")
         << with(formParams, "WaitOnLocks=maybe")
         << DbMessage(DbConsts::SParamNotBoolean, text("WaitOnLocks"), text("maybe"));

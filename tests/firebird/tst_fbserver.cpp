@@ -4,6 +4,9 @@
 #include "FbTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using db::DbError;
 using db::Param;
@@ -74,6 +77,47 @@ private Q_SLOTS:
             QVERIFY2(!e.message().contains(FParams.password) || FParams.password.isEmpty(),
                      e.what());
         }
+    }
+
+    // A server that does not offer an encrypted wire (a second private server, set up
+    // so) is refused while WireCrypt is Required, the default, with words that say so
+    // and how to relax it; Enabled lets an old server in.
+    void unencryptedServerIsRefusedByDefault() {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fbplain-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString script = QStringLiteral(MORVANE_FBSERVER_SCRIPT);
+        const auto run = [&](const QStringList& Args, const QString& Crypt = QString()) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (!Crypt.isEmpty()) env.insert(QStringLiteral("FB_WIRECRYPT"), Crypt);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("/bin/sh"), QStringList{script} + Args);
+            p.waitForFinished(60000);
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        const QString port = run({QStringLiteral("freeport"), QStringLiteral("3200")});
+        const QString password = QStringLiteral("plain%1").arg(QCoreApplication::applicationPid());
+        run({QStringLiteral("init"), dir.path(), port, password}, QStringLiteral("Disabled"));
+        run({QStringLiteral("start"), dir.path()});
+        const auto stop = qScopeGuard([&] { run({QStringLiteral("stop"), dir.path()}); });
+        db::ConnectParams p;
+        p.database = QStringLiteral("127.0.0.1/%1:%2/data/plain.fdb").arg(port, dir.path());
+        p.user = QStringLiteral("SYSDBA");
+        p.password = password;
+        p.wireCrypt = db::ConnectParams::WireCrypt::Enabled;
+        FB_TRY(CreateFirebirdDatabase(p, QStringLiteral("UTF8"))->Detach());
+        p.wireCrypt = db::ConnectParams::WireCrypt::Required;
+        try {
+            Attach(p);
+            QFAIL("attached to a server without encryption");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("The database server does not offer an "
+                                                        "encrypted connection")),
+                     e.what());
+            QVERIFY2(e.message().contains(QLatin1String("WireCrypt=Enabled")), e.what());
+        }
+        p.wireCrypt = db::ConnectParams::WireCrypt::Enabled;
+        FB_TRY(Attach(p)->Detach());
     }
 
     void missingFileOnTheServerIsNotFound() {
