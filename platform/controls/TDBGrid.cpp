@@ -244,7 +244,8 @@ QTableView* TDBGrid::View() const {
 }
 
 QTableView* TDBGrid::TableView() const {
-    return static_cast<QTableView*>(Widget());
+    // Null while the view is being torn down (its events still reach the grid then).
+    return qobject_cast<QTableView*>(Widget());
 }
 
 TDataSource* TDBGrid::DataSource() const {
@@ -277,6 +278,7 @@ void TDBGrid::SetFixedColor(TColor Value) {
 
 void TDBGrid::ApplyOptions() {
     QTableView* v = TableView();
+    if (!v) return;
     v->horizontalHeader()->setVisible(FOptions.testFlag(dgTitles));
     v->verticalHeader()->setVisible(FOptions.testFlag(dgIndicator));
     v->setShowGrid(FOptions.testFlag(dgColLines) || FOptions.testFlag(dgRowLines));
@@ -426,7 +428,9 @@ int TDBGrid::CurrentGridRow() const {
 }
 
 void TDBGrid::RepaintIndicator(int Row) {
-    QHeaderView* h = TableView()->verticalHeader();
+    QTableView* v = TableView();
+    if (!v) return;
+    QHeaderView* h = v->verticalHeader();
     if (!h->isVisible()) return;
     const int y = h->sectionViewportPosition(Row);
     const int height = h->sectionSize(Row);

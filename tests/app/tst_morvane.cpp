@@ -59,7 +59,7 @@ private Q_SLOTS:
     void missingDatabaseEndsStartUp();
     void closingWhileEditingWritesNothing_data();
     void closingWhileEditingWritesNothing();
-    void functionKeysDoNothing();
+    void keysNoCaptionNamesDoNothing();
     void runShowsTheWindowAndCloseButtonEndsIt();
 
 private:
@@ -392,14 +392,16 @@ void TstMorvane::closingWhileEditingWritesNothing() {
     QCOMPARE(rows[0][1], QStringLiteral("應稅"));
 }
 
-void TstMorvane::functionKeysDoNothing() {
+// The captions name F3 and F5 to F9 (tst_keyboard); the other function keys do nothing.
+void TstMorvane::keysNoCaptionNamesDoNothing() {
     db = std::make_unique<TTestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     for (QWidget* target : {f->DBEdit8->Widget(), static_cast<QWidget*>(f->DBGrid1->View())}) {
         target->setFocus();
-        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9})
+        for (Qt::Key k :
+             {Qt::Key_F1, Qt::Key_F2, Qt::Key_F4, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12})
             QTest::keyClick(target, k);
     }
     QVERIFY(f->IsShowing());

@@ -99,7 +99,7 @@ private Q_SLOTS:
     void holdingMovesRepeatedly_data();
     void holdingMovesRepeatedly();
     void holdingNextToTheEndStops();
-    void functionKeysDoNothingWhileEditing();
+    void keysOfDisabledButtonsDoNothingWhileEditing();
     void closeButtonEndsTheProgram();
 
 private:
@@ -897,14 +897,15 @@ void TstToolbar::holdingNextToTheEndStops() {
     QVERIFY(dialogs.shown.empty());
 }
 
-void TstToolbar::functionKeysDoNothingWhileEditing() {
+// New, delete and modify are disabled while a category is edited: so are their keys.
+void TstToolbar::keysOfDisabledButtonsDoNothingWhileEditing() {
     db = std::make_unique<TTestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     Perform(QStringLiteral("modify"));
     Perform(QStringLiteral("DBEdit8=未存"));
-    for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9})
+    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7})
         QTest::keyClick(QApplication::focusWidget(), k);
     QVERIFY(f->IsShowing());
     QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
