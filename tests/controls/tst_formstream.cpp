@@ -169,6 +169,7 @@ private Q_SLOTS:
     void writtenFormReadsBackTheSame();
     void windowNoSmallerThanItsFrame_data();
     void windowNoSmallerThanItsFrame();
+    void gridOnAWindowOfNegativeWidthComesAndGoes();
 };
 
 void TstFormStream::readsEverySetting() {
@@ -262,6 +263,20 @@ void TstFormStream::windowNoSmallerThanItsFrame() {
     ReadComponent(&second, written);
     QCOMPARE(WriteComponent(&second), written);
     QCOMPARE(second.BoundsRect(), first.BoundsRect());
+}
+
+// Found by the form reader fuzz target: a grid whose window shrinks below nothing is
+// laid out, shown and freed without touching a view already half torn down.
+void TstFormStream::gridOnAWindowOfNegativeWidthComesAndGoes() {
+    auto form = std::make_unique<TStreamForm>();
+    ReadComponent(form.get(), QStringLiteral("object StreamForm: TStreamForm\n"
+                                             "  ClientWidth = -1473648\n"
+                                             "  object G: TDBGrid\n  end\nend\n"));
+    auto* grid = qobject_cast<TDBGrid*>(form->FindComponent(QStringLiteral("G")));
+    QVERIFY(grid);
+    form->ShowForm();
+    QVERIFY(form->ClientWidth() >= 0);
+    form.reset();
 }
 
 QTEST_MAIN(TstFormStream)
