@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -66,6 +67,62 @@ void DropQuietly(db::Attachment& att) {
     } catch (const db::DbError&) {
         // The first failure is the one to report.
     }
+}
+
+namespace {
+void ExecuteCommitted(db::Attachment& att, const QString& Sql) {
+    auto tra = att.StartTransaction();
+    tra->Execute(Sql, {});
+    tra->Commit();
+}
+
+void RequirePlainUserName(const QString& Name) {
+    if (!IsPlainUserName(Name))
+        throw std::invalid_argument(
+            QStringLiteral("'%1' is not a user name this tool takes: a letter, then letters, "
+                           "digits, _ or $, at most 31")
+                .arg(Name.left(40))
+                .toStdString());
+}
+} // namespace
+
+bool IsPlainUserName(const QString& Name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    return plain.match(Name).hasMatch();
+}
+
+void CreateClerkRole(db::Attachment& att) {
+    const QString role = QString::fromLatin1(kClerkRole);
+    bool exists = false;
+    {
+        auto tra = att.StartTransaction();
+        auto c = tra->Open(QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?"),
+                           {db::Param::Text(role)});
+        exists = c->Fetch() && c->Text(0).toInt() > 0;
+        c->Close();
+        tra->Commit();
+    }
+    if (!exists) ExecuteCommitted(att, QStringLiteral("CREATE ROLE %1").arg(role));
+    ExecuteCommitted(
+        att,
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON NTAX_ITEM TO ROLE %1").arg(role));
+}
+
+void CreateUser(db::Attachment& att, const QString& Name, const QString& Password) {
+    RequirePlainUserName(Name);
+    if (Password.isEmpty()) throw std::invalid_argument("a new user needs a password");
+    // DDL takes no parameters: the name is a plain identifier (checked), the password a
+    // string literal with its quotes doubled.
+    QString quoted = Password;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    ExecuteCommitted(att, QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(Name, quoted));
+}
+
+void GrantClerkRole(db::Attachment& att, const QString& User) {
+    RequirePlainUserName(User);
+    CreateClerkRole(att);
+    ExecuteCommitted(
+        att, QStringLiteral("GRANT %1 TO USER %2").arg(QString::fromLatin1(kClerkRole), User));
 }
 
 void CreateSchema(db::Attachment& att) {

@@ -55,6 +55,21 @@ void DropQuietly(db::Attachment& att);
 // Runs the schema statements in `att`.
 void CreateSchema(db::Attachment& att);
 
+// --- clerk accounts (on a server)
+// The role a clerk's account works with: it may read and write NTAX_ITEM (select,
+// insert, update, delete) and nothing else.
+inline constexpr char kClerkRole[] = "NTAX_CLERK";
+// Whether Name can be a user name here: a plain identifier (letter first, then letters,
+// digits, _ or $; at most 31), so that it goes into the statements as it is.
+bool IsPlainUserName(const QString& Name);
+// Makes the clerk role in the database `att` is attached to, with its rights; a role
+// that exists already is given the rights again.
+void CreateClerkRole(db::Attachment& att);
+// Creates a user of the server (in the database's security database) with Password.
+void CreateUser(db::Attachment& att, const QString& Name, const QString& Password);
+// Grants the clerk role to an existing user (making the role first when needed).
+void GrantClerkRole(db::Attachment& att, const QString& User);
+
 // Realistic categories whose texts Big5 can hold (tools/sql/sample_categories.tsv).
 std::vector<Category> SampleCategories();
 // Inserts the categories in one transaction, each as a parameterized INSERT.

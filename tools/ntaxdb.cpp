@@ -1,6 +1,7 @@
 // ntaxdb: creates the tax category database and points the program at it.
 //
 //   ntaxdb [--database PATH] [--samples] [--rows N] [--if-missing] ...
+//   ntaxdb --database HOST:PATH --add-clerk NAME | --grant-clerk NAME
 //
 // A server database needs the user's password: from ISC_PASSWORD, else asked for on
 // the terminal; -p PASSWORD works too but shows it to every local user.
@@ -133,8 +134,21 @@ int Run(QCoreApplication& app) {
         QStringLiteral("file"));
     const QCommandLineOption noConfigOpt(QStringLiteral("no-config"),
                                          QStringLiteral("Leave connections.ini alone."));
+    const QCommandLineOption addClerkOpt(
+        QStringLiteral("add-clerk"),
+        QStringLiteral("On an existing database on a server: create the user NAME for a clerk and "
+                       "grant it the role %1, which may only read and write NTAX_ITEM. The new "
+                       "user's password comes from the environment variable NTAX_CLERK_PASSWORD, "
+                       "else it is asked for on the terminal.")
+            .arg(QLatin1String(ntax::kClerkRole)),
+        QStringLiteral("name"));
+    const QCommandLineOption grantClerkOpt(
+        QStringLiteral("grant-clerk"),
+        QStringLiteral("On an existing database: grant the role %1 to the existing user NAME.")
+            .arg(QLatin1String(ntax::kClerkRole)),
+        QStringLiteral("name"));
     cli.addOptions({databaseOpt, userOpt, passwordOpt, charsetOpt, codePageOpt, samplesOpt, rowsOpt,
-                    ifMissingOpt, configOpt, noConfigOpt});
+                    ifMissingOpt, configOpt, noConfigOpt, addClerkOpt, grantClerkOpt});
     cli.process(app);
     if (!cli.positionalArguments().isEmpty()) {
         Err() << "ntaxdb: unexpected argument " << cli.positionalArguments().first() << "\n";
@@ -176,6 +190,35 @@ int Run(QCoreApplication& app) {
         }
         params.password =
             AskPassword(QStringLiteral("Password of %1 on %2: ").arg(params.user, params.database));
+    }
+
+    if (cli.isSet(addClerkOpt) || cli.isSet(grantClerkOpt)) {
+        const QString clerk = cli.value(cli.isSet(addClerkOpt) ? addClerkOpt : grantClerkOpt);
+        if (!ntax::IsPlainUserName(clerk)) {
+            Err() << "ntaxdb: " << clerk.left(40)
+                  << " is not a user name: a letter, then letters, digits, _ or $\n";
+            return 2;
+        }
+        auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(params);
+        if (cli.isSet(addClerkOpt)) {
+            QString password = qEnvironmentVariable("NTAX_CLERK_PASSWORD");
+            if (password.isEmpty()) {
+                if (!isatty(STDIN_FILENO)) {
+                    Err() << "ntaxdb: the new user needs a password: set NTAX_CLERK_PASSWORD, or "
+                             "run ntaxdb on a terminal to be asked for it\n";
+                    return 2;
+                }
+                password = AskPassword(QStringLiteral("Password for the new user %1: ").arg(clerk));
+            }
+            ntax::CreateUser(*att, clerk, password);
+            Out() << "Created the user " << clerk << ".\n";
+        }
+        ntax::GrantClerkRole(*att, clerk);
+        Out() << "Granted " << ntax::kClerkRole << " to " << clerk << " on " << params.database
+              << ": it may read and write NTAX_ITEM only. Its connections.ini entry names "
+              << "RoleName=" << ntax::kClerkRole << ".\n";
+        att->Detach();
+        return 0;
     }
 
     if (cli.isSet(ifMissingOpt) && Exists(params)) {

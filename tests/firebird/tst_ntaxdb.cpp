@@ -363,6 +363,87 @@ private Q_SLOTS:
         }
     }
 
+    // A clerk's account made by the tool reads and writes NTAX_ITEM through its role and
+    // can do nothing else: no other table, no change to the schema; without the role,
+    // not even NTAX_ITEM. What it may not do is refused naming the missing right.
+    void clerkAccountMayOnlyReadAndWriteTheTable() {
+        SKIP_WITHOUT_SERVER();
+        db::ConnectParams admin = fbtest::ServerParams();
+        const QString clerk = QStringLiteral("CLERK%1").arg(QCoreApplication::applicationPid());
+        const QString clerkPassword = QStringLiteral("c1erk'pw");
+        FB_TRY({
+            auto att = ntax::CreateDatabase(admin);
+            fbtest::ExecCommit(*att, QStringLiteral("CREATE TABLE OTHER_T (K INTEGER)"));
+            att->Detach();
+        });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ISC_PASSWORD"), admin.password);
+        env.insert(QStringLiteral("NTAX_CLERK_PASSWORD"), clerkPassword);
+        const ToolRun r = RunTool({QStringLiteral("-d"), admin.database, QStringLiteral("-u"),
+                                   admin.user, QStringLiteral("--add-clerk"), clerk},
+                                  env);
+        const auto dropUser = qScopeGuard([&] {
+            try {
+                auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(admin);
+                fbtest::ExecCommit(*att, QStringLiteral("DROP USER %1").arg(clerk));
+                DropFirebirdDatabase(*att);
+            } catch (const DbError&) {
+            }
+        });
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(!(r.out + r.err).contains(clerkPassword), "the password was shown");
+
+        db::ConnectParams asClerk = admin;
+        asClerk.user = clerk;
+        asClerk.password = clerkPassword;
+        asClerk.role = QString::fromLatin1(ntax::kClerkRole);
+        std::unique_ptr<db::Attachment> att;
+        FB_TRY(att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(asClerk));
+        for (const char* sql :
+             {"INSERT INTO NTAX_ITEM (TAX_ITEM_NO, TAX_ITEM_NO_A, TAX_ITEM_NO_B) VALUES ('01', "
+              "'A', 'B')",
+              "UPDATE NTAX_ITEM SET TAX_ITEM_NAME = 'x' WHERE TAX_ITEM_NO = '01'",
+              "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '01'"})
+            FB_TRY(fbtest::ExecCommit(*att, QString::fromLatin1(sql)));
+        FB_TRY({
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")),
+                     QStringList{QStringLiteral("0")});
+            tra->Commit();
+        });
+        for (const char* sql : {"SELECT COUNT(*) FROM OTHER_T", "DROP TABLE NTAX_ITEM",
+                                "INSERT INTO OTHER_T VALUES (1)"}) {
+            try {
+                fbtest::ExecCommit(*att, QString::fromLatin1(sql));
+                QFAIL(qPrintable(QStringLiteral("the clerk could: %1").arg(QLatin1String(sql))));
+            } catch (const DbError& e) {
+                QVERIFY2(e.message().startsWith(QLatin1String("The database user has no "
+                                                              "permission")),
+                         e.what());
+            }
+        }
+        att->Detach();
+        asClerk.role.clear();
+        try {
+            auto bare = db::Driver::Create(QStringLiteral("Interbase"))->Attach(asClerk);
+            auto tra = bare->StartTransaction();
+            Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM"));
+            QFAIL("read NTAX_ITEM without the role");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("no permission")), e.what());
+        }
+    }
+
+    // A user name that is not a plain identifier never reaches a statement.
+    void clerkNameMustBePlain() {
+        const ToolRun r =
+            RunTool({QStringLiteral("-d"), Path(QStringLiteral("x.fdb")),
+                     QStringLiteral("--grant-clerk"), QStringLiteral("x; DROP TABLE NTAX_ITEM")},
+                    QProcessEnvironment::systemEnvironment());
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!QFileInfo::exists(Path(QStringLiteral("x.fdb"))));
+    }
+
     // The embedded engine works for a user other than the one who used it first (the
     // engine's shared lock folder would belong to that first user).
     void toolWorksForAnotherUser() {
