@@ -1,6 +1,13 @@
 #include "platform/firebird/FbCharset.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -173,10 +180,108 @@ public:
         return true;
     }
 
+    // The mapping as a file keeps it: see SaveBig5 and LoadBig5.
+    const std::vector<char16_t>& DecodeTable() const { return FDecode; }
+    const std::unordered_map<char16_t, uint16_t>& EncodeTable() const { return FEncode; }
+
 private:
     std::vector<char16_t> FDecode; // by code; 0: not a character
     std::unordered_map<char16_t, uint16_t> FEncode;
 };
+
+// --- the mapping kept between runs
+// Reading the engine's BIG_5 takes a few hundred kilobytes over the wire; over a slow
+// office line that is seconds at every start. The mapping is the engine's, so a copy
+// kept per engine version (the same version maps the same) in the user's cache folder
+// ($MORVANE_CACHE_DIR, else the desktop's cache folder) serves every later start. A
+// copy that does not read back whole and exact (its digest) is read anew from the
+// engine.
+
+constexpr char kBig5Magic[] = "morvane engine BIG_5 mapping 1";
+
+QString Big5CacheFile(const QString& engineVersion) {
+    QString dir = qEnvironmentVariable("MORVANE_CACHE_DIR");
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+              QStringLiteral("/morvane");
+    QString key = engineVersion;
+    for (QChar& c : key)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80u) && c != u'.' && c != u'-') c = u'_';
+    return dir + QStringLiteral("/big5-") + key.left(80) + QStringLiteral(".map");
+}
+
+std::unique_ptr<EngineBig5> LoadBig5(const QString& engineVersion) {
+    if (engineVersion.isEmpty()) return nullptr;
+    QFile file(Big5CacheFile(engineVersion));
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray all = file.readAll();
+    const qsizetype digestSize = QCryptographicHash::hashLength(QCryptographicHash::Sha256);
+    if (all.size() <= digestSize) return nullptr;
+    const QByteArray body = all.left(all.size() - digestSize);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Sha256) != all.right(digestSize))
+        return nullptr;
+    QDataStream in(body);
+    QByteArray magic;
+    QString version;
+    quint32 decodeCount = 0, encodeCount = 0;
+    in >> magic >> version >> decodeCount;
+    if (magic != kBig5Magic || version != engineVersion || decodeCount != 0x10000u) return nullptr;
+    std::vector<char16_t> decode(decodeCount);
+    for (char16_t& c : decode) {
+        quint16 v = 0;
+        in >> v;
+        c = v;
+    }
+    in >> encodeCount;
+    if (encodeCount > 0x10000u) return nullptr;
+    std::unordered_map<char16_t, uint16_t> encode;
+    for (quint32 i = 0; i < encodeCount; ++i) {
+        quint16 c = 0, code = 0;
+        in >> c >> code;
+        encode[c] = code;
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd()) return nullptr;
+    return std::make_unique<EngineBig5>(std::move(decode), std::move(encode));
+}
+
+void SaveBig5(const QString& engineVersion, const EngineBig5& codec) {
+    if (engineVersion.isEmpty()) return;
+    const QString path = Big5CacheFile(engineVersion);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out << QByteArray(kBig5Magic) << engineVersion << quint32(codec.DecodeTable().size());
+        for (char16_t c : codec.DecodeTable())
+            out << quint16(c);
+        std::vector<std::pair<char16_t, uint16_t>> pairs(codec.EncodeTable().begin(),
+                                                         codec.EncodeTable().end());
+        std::sort(pairs.begin(), pairs.end());
+        out << quint32(pairs.size());
+        for (const auto& [c, code] : pairs)
+            out << quint16(c) << quint16(code);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return; // no cache: read from the engine next time
+    file.write(body);
+    file.write(QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    file.commit();
+}
+
+// The engine's version as the attachment reports it ("LI-V3.0.11.33703 ..."); empty
+// when it does not say.
+QString EngineVersion(Status& st, IAttachment* att) {
+    const unsigned char items[] = {isc_info_firebird_version, isc_info_end};
+    unsigned char buffer[512] = {};
+    att->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+    if (buffer[0] != isc_info_firebird_version) return {};
+    // item, length (2 bytes), count of strings, then each string: its length, its bytes.
+    const unsigned length = unsigned(buffer[1]) | unsigned(buffer[2]) << 8;
+    if (length < 2 || length + 3 > sizeof buffer) return {};
+    const unsigned first = buffer[4];
+    if (first + 5 > length + 3) return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(buffer + 5), int(first));
+}
 
 // Asks the engine to convert `input`, `chars` characters, between BIG_5 and UTF-8
 // (inCs to outCs). Both sides travel as OCTETS, so that the bytes are exactly the
@@ -300,7 +405,12 @@ const db::TextCodec* engineBig5 = nullptr; // under RegistryMutex()
 
 const db::TextCodec* Big5Codec(Status& st, IAttachment* att, ITransaction* tra) {
     if (const db::TextCodec* codec = Big5CodecIfRead()) return codec;
-    std::unique_ptr<EngineBig5> read = ReadBig5(st, att, tra);
+    const QString version = EngineVersion(st, att);
+    std::unique_ptr<EngineBig5> read = LoadBig5(version);
+    if (!read) {
+        read = ReadBig5(st, att, tra);
+        SaveBig5(version, *read);
+    }
     std::lock_guard lock(RegistryMutex());
     if (!engineBig5) engineBig5 = read.release();
     return engineBig5;

@@ -6,6 +6,9 @@
 
 #include "PipelineKit.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <iconv.h>
 
 using pipetest::Row;
@@ -460,6 +463,56 @@ END)"),
                 QVERIFY2(e.message().contains(QLatin1String("transliterate")), e.what());
             }
         }
+    }
+
+    // The engine's mapping is kept in the user's cache between runs. A run that finds
+    // none reads it from the engine and keeps it; a later run takes the kept copy; a
+    // damaged copy is read anew. Whichever, the whole range reads and writes as the
+    // engine does (the check above, run in a process of its own).
+    void big5MappingKeptBetweenRunsIsTheEngines() {
+        const QString cache = FDir->filePath(QStringLiteral("cache"));
+        const auto runCheck = [&] {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MORVANE_CACHE_DIR"), cache);
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("driverAndEngineAgreeOnTheWholeBig5Range")});
+            child.waitForFinished(300000);
+            return child.exitCode() == 0 ? QString()
+                                         : QString::fromUtf8(child.readAllStandardOutput());
+        };
+        const auto kept = [&] {
+            const QStringList files = QDir(cache).entryList({QStringLiteral("big5-*.map")});
+            return files.size() == 1 ? QDir(cache).filePath(files[0]) : QString();
+        };
+        QString failed = runCheck();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString file = kept();
+        QVERIFY2(!file.isEmpty(), "no mapping was kept");
+        const QByteArray first = ReadAll(file);
+        const QDateTime written = QFileInfo(file).lastModified();
+        QTest::qWait(1100); // a copy written again would show a later time
+        failed = runCheck();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(ReadAll(file), first);
+        QCOMPARE(QFileInfo(file).lastModified(), written); // taken as it was, not read anew
+        QByteArray damaged = first;
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
+        WriteAll(file, damaged);
+        failed = runCheck();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(ReadAll(file), first);
+    }
+
+private:
+    static QByteArray ReadAll(const QString& Path) {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void WriteAll(const QString& Path, const QByteArray& Bytes) {
+        QFile f(Path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(Bytes);
     }
 };
 
