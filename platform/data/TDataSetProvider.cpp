@@ -201,10 +201,30 @@ std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int
 }
 
 std::vector<std::vector<db::Param>>
+TDataSetProvider::ReadRowsIn(const QStringList& Columns, int KeyColumn,
+                             const std::vector<db::Param>& Keys) {
+    QStringList marks;
+    std::vector<db::Param> params;
+    for (const db::Param& k : Keys)
+        if (!k.null) {
+            marks << QStringLiteral("?");
+            params.push_back(k);
+        }
+    if (params.empty()) return {};
+    return ReadRows(Columns,
+                    sqltext::QuoteIdentifier(Columns.at(KeyColumn)) + QStringLiteral(" IN (") +
+                        marks.join(QStringLiteral(", ")) + u')',
+                    params);
+}
+
+std::vector<std::vector<db::Param>>
 TDataSetProvider::ReadRowsLike(const QStringList& Columns, int KeyColumn,
-                               const std::vector<db::Param>& Values) {
+                               const std::vector<db::Param>& Values,
+                               const std::vector<bool>& Match) {
     checkShape(Columns, Values, DbConsts::SOldValuesMismatch);
-    std::vector<bool> use(size_t(Columns.size()), true);
+    std::vector<bool> use = Match.size() == size_t(Columns.size())
+                                ? Match
+                                : std::vector<bool>(size_t(Columns.size()), true);
     use.at(size_t(KeyColumn)) = false;
     std::vector<db::Param> params;
     const QString where = whereClause(Columns, Values, use, params);

@@ -106,11 +106,16 @@ public:
     // column of Columns); empty when there is none. Read in a transaction of its own.
     std::vector<db::Param> ReadRow(const QStringList& Columns, int KeyColumn, const db::Param& Key);
 
+    // The rows whose KeyColumn holds one of Keys, as the database holds them now.
+    std::vector<std::vector<db::Param>> ReadRowsIn(const QStringList& Columns, int KeyColumn,
+                                                   const std::vector<db::Param>& Keys);
     // The rows whose columns other than KeyColumn hold Values' values (null matched as
     // null), as the database holds them now: where a row whose key is gone may live on
     // under another key. Read in a transaction of its own.
+    // Match (when given): which of the other columns count (the others are ignored).
     std::vector<std::vector<db::Param>> ReadRowsLike(const QStringList& Columns, int KeyColumn,
-                                                     const std::vector<db::Param>& Values);
+                                                     const std::vector<db::Param>& Values,
+                                                     const std::vector<bool>& Match = {});
 
     // Writes one change in its own transaction; throws db::DbError when it was not made.
     // A change the database turns out to hold already (the same values a modify or an

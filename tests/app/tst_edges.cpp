@@ -62,6 +62,8 @@ private Q_SLOTS:
     }
     void statusLineTellsWhatHappened_data();
     void statusLineTellsWhatHappened();
+    void renamedCategoryIsFoundByWhatIdentifiesIt_data();
+    void renamedCategoryIsFoundByWhatIdentifiesIt();
     void categoryBeingSavedElsewhereIsNotAConflict();
     void staleRowLeavesAfterASaveOfItsCode();
     void editHoldsWhatTheColumnHolds_data();
@@ -116,6 +118,54 @@ void TstEdges::statusLineTellsWhatHappened() {
     QCOMPARE(FormMorvane->CDS_TaxItem->ChangeCount(), 0);
     // The grid shows what the table holds.
     QCOMPARE(WindowRows(), CodesAndNames(db->Rows()));
+}
+
+void TstEdges::renamedCategoryIsFoundByWhatIdentifiesIt_data() {
+    QTest::addColumn<QStringList>("others"); // statements another user commits, in order
+    QTest::addColumn<QString>("theirCode");  // the code the dialog names as the new one
+    QTest::addColumn<QString>("expect");     // exactly one row meets it afterwards
+    QTest::newRow("renamed, and its name changed too")
+        << QStringList{"UPDATE NTAX_ITEM SET TAX_ITEM_NO = '01X', TAX_ITEM_NAME = '他的' WHERE "
+                       "TAX_ITEM_NO = '01'"}
+        << "01X"
+        << "TAX_ITEM_NO = '01X' AND TAX_ITEM_NAME = '我的名稱' AND PER_A = '05'";
+    QTest::newRow("renamed, and its old code given to a new category")
+        << QStringList{"UPDATE NTAX_ITEM SET TAX_ITEM_NO = '01R' WHERE TAX_ITEM_NO = '01'",
+                       "INSERT INTO NTAX_ITEM VALUES ('01', '新類別', 'A99', '新批發', '07', "
+                       "'B99', "
+                       "'新零售', '08')"}
+        << "01R"
+        << "TAX_ITEM_NO = '01R' AND TAX_ITEM_NAME = '我的名稱' AND TAX_ITEM_NO_A = 'A01'";
+}
+
+// A category another user renamed is found under its new code even when more than
+// the code changed, and never mistaken for a new category that took its old code:
+// Enter merges into the category itself, and the stranger stays as it is.
+void TstEdges::renamedCategoryIsFoundByWhatIdentifiesIt() {
+    QFETCH(QStringList, others);
+    QFETCH(QString, theirCode);
+    QFETCH(QString, expect);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    for (const QString& sql : others)
+        QCOMPARE(db->Execute(sql, {}), 1);
+    std::vector<std::pair<TConflictCase, QString>> seen; // the case and the code now
+    const TConflictDlgHandler previous = SetConflictDlgHandler([&](TConflictView& View) {
+        seen.emplace_back(View.Conflict->Case(), View.TheirCode);
+        return ChoicesFor(View.Conflict->Case()).Default;
+    });
+    Steps({"modify", "DBEdit8=我的名稱", "save"});
+    SetConflictDlgHandler(previous);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(seen.size(), size_t(1));
+    QCOMPARE(int(seen[0].first), int(TConflictCase::Renamed));
+    QCOMPARE(seen[0].second, theirCode);
+    QCOMPARE(db->Count(expect, {}), 1);
+    QCOMPARE(int(db->Rows().size()), 3 + int(others.size()) - 1);
+    if (others.size() > 1) // the new category keeps what it was given
+        QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = '新類別'"), {}),
+                 1);
 }
 
 // Another user's transaction holds the category: the save says so, keeps the change

@@ -774,9 +774,11 @@ void TstToolbar::conflictIsResolvedFieldByField() {
     TFormMorvane* f = FormMorvane;
     ExecuteElsewhere(*db, other, otherValues);
     int asked = 0;
-    std::vector<TConflictView> seen;
+    std::vector<TConflictView> seen; // their Conflict is gone once the dialog is answered
+    std::vector<bool> seenGone;
     const TConflictDlgHandler previous = SetConflictDlgHandler([&](TConflictView& View) {
         seen.push_back(View);
+        seenGone.push_back(View.Conflict->Gone);
         const QString a = answers.value(asked++);
         if (asked == 1 && !third.isEmpty()) ExecuteElsewhere(*db, third, {});
         if (a.startsWith(QLatin1String("merge"))) {
@@ -811,7 +813,7 @@ void TstToolbar::conflictIsResolvedFieldByField() {
         QCOMPARE(v.Labels[1], QStringLiteral("稅類別名稱"));
         if (other.startsWith(QLatin1String("UPDATE NTAX_ITEM SET TAX_ITEM_NO")))
             QCOMPARE(v.TheirCode, QStringLiteral("01X"));
-        if (!v.Conflict->Gone && otherValues[0] == QLatin1String("他的名稱")) {
+        if (!seenGone[0] && otherValues[0] == QLatin1String("他的名稱")) {
             QCOMPARE(v.Read[1].trimmed(), QStringLiteral("應稅"));
             QCOMPARE(v.Theirs[1].trimmed(), QStringLiteral("他的名稱"));
         }
