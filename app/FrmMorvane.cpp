@@ -2,6 +2,7 @@
 
 #include "app/ConflictDialog.h"
 #include "app/FindBar.h"
+#include "app/LiveUpdates.h"
 
 #include "dbbuttons/DBSBtn.h"
 #include "platform/classes/TClassRegistry.h"
@@ -24,11 +25,14 @@
 #include "platform/data/TSQLDataSet.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTableView>
 #include <QTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,17 +43,22 @@ TFormMorvane* FormMorvane = nullptr;
 // Follows the dataset for the position shown in the status panel.
 class TPositionLink : public TDataLink {
 public:
-    explicit TPositionLink(std::function<void()> Changed) : FChanged(std::move(Changed)) {}
+    TPositionLink(std::function<void()> Changed, std::function<void()> Browsing)
+        : FChanged(std::move(Changed)), FBrowsing(std::move(Browsing)) {}
 
 protected:
     void ActiveChanged() override { FChanged(); }
-    void EditingChanged() override { FChanged(); }
+    void EditingChanged() override {
+        FChanged();
+        if (!Editing()) FBrowsing();
+    }
     void DataSetChanged() override { FChanged(); }
     void DataSetScrolled(int) override { FChanged(); }
     void RecordChanged(TField*) override {}
 
 private:
     std::function<void()> FChanged;
+    std::function<void()> FBrowsing; // an edit or insert just ended
 };
 
 static void InitMorvaneResources() {
@@ -110,7 +119,13 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     FPosition = new QLabel(Panel2->Widget());
     FPosition->setObjectName(QStringLiteral("position"));
     FPosition->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FPositionLink = std::make_unique<TPositionLink>([this] { UpdatePosition(); });
+    FPositionLink = std::make_unique<TPositionLink>(
+        [this] { UpdatePosition(); },
+        [this] {
+            // Once the save or cancel is over.
+            if (FLive && FLive->Listening())
+                QMetaObject::invokeMethod(FLive.get(), &TLiveUpdates::Pull, Qt::QueuedConnection);
+        });
     FPositionLink->SetDataSource(DS_TaxItem);
     UpdatePosition();
     // The find bar, between the toolbar and the grid, shown on demand.
@@ -126,6 +141,44 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     findLayout->addWidget(FFindBar);
     connect(FFindBar, &TFindBar::Closed, this, [this] { FFindPanel->SetVisible(false); });
     BindKeys();
+    FLive = std::make_unique<TLiveUpdates>(
+        SQLConnection1, DSP_TaxItem, CDS_TaxItem, [this](const TLiveUpdates::TSeen& Seen) {
+            ShowSeenElsewhere(Seen.Changed, Seen.Deleted, Seen.CurrentRemoved, Seen.EditedChanged);
+        });
+    FLive->Start();
+}
+
+bool TFormMorvane::LiveUpdates() const {
+    return FLive && FLive->Listening();
+}
+
+void TFormMorvane::ShowSeenElsewhere(const QStringList& Changed, const QStringList& Deleted,
+                                     bool CurrentRemoved, bool EditedChanged) {
+    if (EditedChanged) {
+        ShowStatus(tr("Another user has just changed the category you are editing; saving it "
+                      "shows both versions"));
+        return;
+    }
+    if (CDS_TaxItem->ChangeCount() == 0 || CurrentRemoved) {
+        QStringList parts;
+        if (!Changed.isEmpty())
+            parts << tr("saved by another user: %1")
+                         .arg(Changed.mid(0, 3).join(tr(", ")) +
+                              (Changed.size() > 3 ? QStringLiteral("…") : QString()));
+        if (!Deleted.isEmpty())
+            parts << tr("deleted by another user: %1")
+                         .arg(Deleted.mid(0, 3).join(tr(", ")) +
+                              (Deleted.size() > 3 ? QStringLiteral("…") : QString()));
+        if (CurrentRemoved) parts << tr("the category shown is gone; its neighbour is shown");
+        ShowStatus(parts.join(tr("; ")));
+    }
+    // The rows' marks fade: draw the list again once they have.
+    QTimer::singleShot(3200, this, [this] {
+        if (DBGrid1 && DBGrid1->View()) {
+            DBGrid1->View()->verticalHeader()->viewport()->update();
+            DBGrid1->View()->viewport()->update();
+        }
+    });
 }
 
 void TFormMorvane::BindKeys() {
@@ -197,7 +250,9 @@ bool TFormMorvane::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 TFormMorvane::~TFormMorvane() {
-    // The link goes before the data source it follows.
+    // Nothing listens once the window goes; the link goes before the data source it
+    // follows.
+    FLive.reset();
     FPositionLink.reset();
     if (FormMorvane == this) FormMorvane = nullptr;
 }

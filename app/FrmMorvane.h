@@ -102,6 +102,9 @@ public:
 
     // Where the current category is: "第 12 / 318 筆" (empty with no rows).
     QString PositionText() const;
+    // Whether other users' saves show here as they happen (a server whose database
+    // logs its changes).
+    bool LiveUpdates() const;
     // The find bar above the grid (Ctrl+F opens it).
     class TFindBar* FindBar() const {
         return FFindBar;
@@ -143,6 +146,9 @@ private:
     void PressButton(TSpeedButton* Button);
     void ShowFindBar(bool Show);
     void UpdatePosition();
+    // What other users saved, as live updates brought it.
+    void ShowSeenElsewhere(const QStringList& Changed, const QStringList& Deleted,
+                           bool CurrentRemoved, bool EditedChanged);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QString FStatus;
@@ -150,6 +156,7 @@ private:
     TPanel* FFindPanel = nullptr;
     class QLabel* FPosition = nullptr;
     std::unique_ptr<class TPositionLink> FPositionLink;
+    std::unique_ptr<class TLiveUpdates> FLive;
 };
 
 // The main form once the application has created it.

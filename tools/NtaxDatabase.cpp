@@ -131,6 +131,34 @@ void CreateSchema(db::Attachment& att) {
         tra->Execute(sql, {});
         tra->Commit();
     }
+    AddLiveUpdates(att);
+}
+
+QStringList LiveUpdateStatements() {
+    QString text;
+    for (const QString& line :
+         ReadResource(QStringLiteral("live_updates.sql")).split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("--"))) text += line + QLatin1Char('\n');
+    QStringList statements;
+    for (const QString& s : text.split(QStringLiteral("\n^\n")))
+        if (!s.trimmed().isEmpty()) statements << s.trimmed();
+    return statements;
+}
+
+bool AddLiveUpdates(db::Attachment& att) {
+    {
+        auto tra = att.StartTransaction();
+        auto c = tra->Open(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                                          "RDB$RELATION_NAME = 'NTAX_ITEM_LOG'"),
+                           {});
+        const bool there = c->Fetch() && c->Text(0).toInt() > 0;
+        c->Close();
+        tra->Commit();
+        if (there) return false;
+    }
+    for (const QString& sql : LiveUpdateStatements())
+        ExecuteCommitted(att, sql);
+    return true;
 }
 
 std::unique_ptr<db::Attachment> CreateDatabase(db::ConnectParams params, const QString& charset) {

@@ -43,7 +43,15 @@ using Category = std::array<QString, 8>;
 
 // The statements of tools/sql/ntax_item.sql.
 QStringList SchemaStatements();
-// Creates a database (default character set `charset`) and the NTAX_ITEM table in it;
+// The statements of tools/sql/live_updates.sql: the log of changed codes and the
+// trigger that fills it and announces each committed change (event kLiveEvent).
+QStringList LiveUpdateStatements();
+inline constexpr char kLiveEvent[] = "NTAX_ITEM_CHANGED";
+// Adds them to the database `att` is attached to (an old one restored from backup);
+// false when it has them already.
+bool AddLiveUpdates(db::Attachment& att);
+// Creates a database (default character set `charset`) and the NTAX_ITEM table in it
+// (with its live updates);
 // returns the attachment. Fails when the database exists. The client talks UTF-8,
 // except to a NONE database: there text goes in as the bytes of
 // params.noneCodePage (Big5 by default), as older programs stored it.

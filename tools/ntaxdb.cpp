@@ -147,8 +147,13 @@ int Run(QCoreApplication& app) {
         QStringLiteral("On an existing database: grant the role %1 to the existing user NAME.")
             .arg(QLatin1String(ntax::kClerkRole)),
         QStringLiteral("name"));
+    const QCommandLineOption liveOpt(
+        QStringLiteral("add-live-updates"),
+        QStringLiteral("On an existing database (an old one restored from backup): add the log "
+                       "and trigger that let open windows on a server show other clerks' saves "
+                       "as they happen. A new database has them already."));
     cli.addOptions({databaseOpt, userOpt, passwordOpt, charsetOpt, codePageOpt, samplesOpt, rowsOpt,
-                    ifMissingOpt, configOpt, noConfigOpt, addClerkOpt, grantClerkOpt});
+                    ifMissingOpt, configOpt, noConfigOpt, addClerkOpt, grantClerkOpt, liveOpt});
     cli.process(app);
     if (!cli.positionalArguments().isEmpty()) {
         Err() << "ntaxdb: unexpected argument " << cli.positionalArguments().first() << "\n";
@@ -192,6 +197,15 @@ int Run(QCoreApplication& app) {
             AskPassword(QStringLiteral("Password of %1 on %2: ").arg(params.user, params.database));
     }
 
+    if (cli.isSet(liveOpt)) {
+        auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(params);
+        if (ntax::AddLiveUpdates(*att))
+            Out() << "Added live updates to " << params.database << ".\n";
+        else
+            Out() << params.database << " has live updates already.\n";
+        att->Detach();
+        return 0;
+    }
     if (cli.isSet(addClerkOpt) || cli.isSet(grantClerkOpt)) {
         const QString clerk = cli.value(cli.isSet(addClerkOpt) ? addClerkOpt : grantClerkOpt);
         if (!ntax::IsPlainUserName(clerk)) {

@@ -89,6 +89,12 @@ public:
         return ds->FieldValueAt(Index.row(), f).toString();
     }
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override {
+        if (Orientation == Qt::Vertical && Role == Qt::BackgroundRole) {
+            // A row another user changed a moment ago: its header lights up.
+            TDataSet* ds = Active();
+            if (ds && ds->RowChangedElsewhere(Section)) return QBrush(QColor(255, 200, 90));
+            return {};
+        }
         if (Orientation == Qt::Vertical && Role == Qt::ForegroundRole) {
             // A row whose change is not written yet: its mark (or the arrow) in red.
             TDataSet* ds = Active();

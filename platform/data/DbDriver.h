@@ -185,9 +185,26 @@ public:
     virtual bool Active() const = 0;
 };
 
+// Listening for a named event the database posts (a trigger's POST_EVENT), delivered
+// when the transaction that posted it commits. Freeing it stops the listening; no call
+// of its handler runs or starts after that.
+class EventSubscription {
+public:
+    virtual ~EventSubscription() = default;
+};
+
 class Attachment {
 public:
     virtual ~Attachment() = default;
+    // Calls Fired, on a thread of the driver's (never the caller's), once after each
+    // commit that posted Event (several such commits may come as one call). Null when
+    // the database cannot announce events. The attachment must outlive the subscription.
+    virtual std::unique_ptr<EventSubscription> Subscribe(const QString& Event,
+                                                         std::function<void()> Fired) {
+        (void)Event;
+        (void)Fired;
+        return nullptr;
+    }
     virtual std::unique_ptr<Transaction> StartTransaction() = 0;
     virtual void Detach() = 0;
     // False once detached, or once a call found the connection lost.

@@ -6,6 +6,8 @@
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TField.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstring>
 
@@ -150,6 +152,7 @@ void TClientDataSet::InternalOpen() {
 }
 
 void TClientDataSet::InternalClose() {
+    FChangedElsewhere.clear();
     FStore.Reset(0);
     FLog.Clear();
     FColumnNames.clear();
@@ -422,18 +425,45 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
     const int key = KeyFieldIndex();
     const std::vector<db::Param>& read =
         c.Mine.Kind == TUpdateKind::ukInsert ? c.Mine.NewValues : c.Mine.OldValues;
-    if (key >= 0 && size_t(key) < read.size()) {
-        c.Theirs = Provider()->ReadRow(FColumnNames, key, read[size_t(key)]);
-        if (c.Theirs.empty() && c.Mine.Kind != TUpdateKind::ukInsert) {
-            // Not under its key as read: perhaps under another one. A row holding every
-            // other value as read, under a key this window does not show, is this row
-            // renamed; one this window shows is another category that looks alike.
-            std::vector<std::vector<db::Param>> like =
-                Provider()->ReadRowsLike(FColumnNames, key, read);
-            std::erase_if(like, [&](const std::vector<db::Param>& Row) {
-                const db::Param& k = Row[size_t(key)];
-                return k.null || FindKey(k.text, 0) >= 0;
-            });
+    if (key < 0 || size_t(key) >= read.size()) {
+        c.Gone = true;
+        c.ChooseDefaults();
+        return c;
+    }
+    c.Theirs = Provider()->ReadRow(FColumnNames, key, read[size_t(key)]);
+    if (c.Mine.Kind != TUpdateKind::ukInsert) {
+        // The required fields other than the key are what a category is known by
+        // besides its code (here: the bureau's two codes).
+        std::vector<bool> identity(read.size(), false);
+        for (int f = 0; f < FieldCount() && size_t(f) < read.size(); ++f)
+            identity[size_t(f)] = f != key && Fields(f)->Required();
+        const bool stranger =
+            !c.Theirs.empty() &&
+            std::any_of(identity.begin(), identity.end(), [](bool b) { return b; }) && [&] {
+                for (size_t f = 0; f < identity.size(); ++f)
+                    if (identity[f] && SameParam(c.Theirs[f], read[f])) return false;
+                return true;
+            }();
+        // Under its key as read, a row with nothing of this one but the key is another
+        // category that took the code; no row at all, and this one may live on under
+        // another key. Such a row holds every other value as read, or at least the
+        // identifying ones, under a key this window does not show (one it shows is
+        // another category that looks alike).
+        if (c.Theirs.empty() || stranger) {
+            std::vector<std::vector<db::Param>> like;
+            for (const std::vector<bool>& match : {std::vector<bool>{}, identity}) {
+                like = Provider()->ReadRowsLike(FColumnNames, key, read, match);
+                std::erase_if(like, [&](const std::vector<db::Param>& Row) {
+                    const db::Param& k = Row[size_t(key)];
+                    return k.null || FindKey(k.text, 0) >= 0 ||
+                           (!c.Theirs.empty() && SameParam(k, read[size_t(key)]));
+                });
+                if (!like.empty() ||
+                    std::none_of(identity.begin(), identity.end(), [](bool b) { return b; }))
+                    break;
+            }
+            // (A row that took the code with no trace of this one elsewhere stays the one
+            // compared with: the dialog shows all it holds.)
             if (like.size() == 1) {
                 c.Theirs = std::move(like.front());
                 c.Renamed = true;
@@ -476,6 +506,81 @@ void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answe
             FStore.Restore(Conflict.RowId, deletedKey, viewsOf(Conflict.Theirs).data());
     }
     Reposition(cur, curId, curKey);
+}
+
+TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows, int MarkSeconds) {
+    CheckActive();
+    TRemoteResult result;
+    if (State() != dsBrowse) return result; // an edit is never changed under the user
+    const int key = KeyFieldIndex();
+    if (key < 0) return result;
+    const int cur = CurrentRow();
+    const uint32_t curId = cur >= 0 && cur < FStore.Count() ? FStore.Id(cur) : 0;
+    const uint64_t curKey = curId ? FStore.Key(cur) : 0;
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + qint64(MarkSeconds) * 1000;
+    bool moved = false, changed = false;
+    for (size_t index = 0; index < Rows.size(); ++index) {
+        const TRemoteRow& r = Rows[index];
+        int row = r.OldKey.null ? -1 : FindKey(r.OldKey.text, 0);
+        const db::Param* newKey =
+            r.Now.empty() || size_t(key) >= r.Now.size() ? nullptr : &r.Now[size_t(key)];
+        // Shown already under its new key: this user's own save, or taken before.
+        if (row < 0 && newKey && !newKey->null) row = FindKey(newKey->text, 0);
+        if (row >= 0 && FLog.Find(FStore.Id(row))) {
+            result.KeptPending.push_back(r.OldKey.null && newKey ? *newKey : r.OldKey);
+            continue;
+        }
+        if (r.Now.empty()) {
+            if (row < 0) continue;
+            if (FStore.Id(row) == curId) result.CurrentRemoved = true;
+            FChangedElsewhere.erase(FStore.Id(row));
+            FStore.Remove(row);
+            ++result.Removed;
+            result.Taken.push_back(index);
+            moved = true;
+            continue;
+        }
+        if (r.Now.size() != size_t(FieldCount())) continue;
+        if (row >= 0) {
+            if (sameParams(RowParams(row), r.Now)) continue;
+            FStore.Update(row, viewsOf(r.Now).data());
+            FChangedElsewhere[FStore.Id(row)] = until;
+            ++result.Updated;
+            result.Taken.push_back(index);
+            changed = true;
+            continue;
+        }
+        // A new row goes where its key sorts among the rows shown.
+        const QByteArrayView wanted = keyBytes(newKey->text.constData(), newKey->text.size());
+        int at = FStore.Count();
+        for (int i = 0; i < FStore.Count(); ++i) {
+            const db::ValueView v = FStore.Value(i, key);
+            if (!v.null && keyBytes(v.data, v.size).compare(wanted) > 0) {
+                at = i;
+                break;
+            }
+        }
+        const uint32_t id = FStore.Insert(at, viewsOf(r.Now).data(), FLog.DeletedKeys());
+        FChangedElsewhere[id] = until;
+        ++result.Inserted;
+        result.Taken.push_back(index);
+        moved = true;
+    }
+    if (moved)
+        Reposition(cur, curId, curKey);
+    else if (changed)
+        DataEvent(DataEvents::deDataSetChange, 0);
+    return result;
+}
+
+bool TClientDataSet::RowChangedElsewhere(int Row) const {
+    if (FChangedElsewhere.empty() || Row < 0 || Row >= FStore.Count()) return false;
+    if (State() == dsInsert && Row >= CurrentRow()) {
+        if (Row == CurrentRow()) return false;
+        --Row;
+    }
+    const auto found = FChangedElsewhere.find(FStore.Id(Row));
+    return found != FChangedElsewhere.end() && found->second > QDateTime::currentMSecsSinceEpoch();
 }
 
 void TClientDataSet::MergeChangeLog() {

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <unordered_map>
+
 Q_MOC_INCLUDE("platform/data/TDataSetProvider.h")
 
 class TDataSetProvider;
@@ -44,6 +46,24 @@ public:
     TUpdateRecord Refused;
     QString Reason;
     std::vector<TUpdateRecord> Unwritten;
+};
+
+// Another user's committed change of one row, as the database holds it now: the row
+// that had the key OldKey (null: a row new to this dataset) now holds Now (empty: it
+// was deleted).
+struct TRemoteRow {
+    db::Param OldKey;
+    std::vector<db::Param> Now;
+};
+
+// What taking other users' rows did.
+struct TRemoteResult {
+    int Updated = 0, Inserted = 0, Removed = 0;
+    bool CurrentRemoved = false; // the current row was one of the deleted
+    // Keys of rows left alone because this user has a change of them pending.
+    std::vector<db::Param> KeptPending;
+    // The rows (indexes into what was given) that changed what the dataset holds.
+    std::vector<size_t> Taken;
 };
 
 class TClientDataSet : public TDataSet {
@@ -89,6 +109,16 @@ public:
     // Carries out the user's decision on the log and the rows; nothing is written
     // until the next ApplyUpdates.
     void Resolve(const TRowConflict& Conflict, TConflictAnswer Answer);
+    // --- other users' committed changes (live updates)
+    // Takes the rows as other users left them, while browsing: changed rows get their
+    // new values as last read (so this user's next save of them meets no conflict),
+    // deleted ones go (the current row moving to its neighbour), new ones come in where
+    // their key sorts. A row with a change of this user's pending is left exactly as it
+    // is. The rows taken are marked as changed elsewhere for MarkSeconds.
+    TRemoteResult TakeRemoteRows(const std::vector<TRemoteRow>& Rows, int MarkSeconds = 3);
+    // Whether a row (among RowCount()) was changed by another user in the last seconds.
+    bool RowChangedElsewhere(int Row) const override;
+
     // The logged changes, oldest first.
     std::vector<TUpdateRecord> Delta() const;
     // A logged value as the field shows it (null: the empty text).
@@ -151,4 +181,6 @@ private:
     std::vector<int> FPadTo;
     TRecordStore FStore;
     TChangeLog FLog;
+    // Rows other users changed lately: the id and until when (ms since the epoch).
+    std::unordered_map<uint32_t, qint64> FChangedElsewhere;
 };

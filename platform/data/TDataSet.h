@@ -174,6 +174,12 @@ public:
         (void)Row;
         return false;
     }
+    // Whether a row was changed lately by another user (grids mark such rows for a
+    // moment). The base knows of no other users.
+    virtual bool RowChangedElsewhere(int Row) const {
+        (void)Row;
+        return false;
+    }
     // Brings the storage's own cursor to the current row (no-op for in-memory data).
     virtual void UpdateCursorPos();
     // Rebuilds the buffered rows around the current row and tells the controls.

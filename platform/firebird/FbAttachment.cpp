@@ -1,5 +1,7 @@
 #include "platform/firebird/FbAttachment.h"
 
+#include "platform/firebird/FbEvents.h"
+
 #include "platform/firebird/FbTransaction.h"
 
 namespace fbi {
@@ -19,6 +21,11 @@ std::unique_ptr<db::Transaction> FbAttachment::StartTransaction() {
         }
     });
     return std::make_unique<FbTransaction>(FSession, std::move(state));
+}
+
+std::unique_ptr<db::EventSubscription> FbAttachment::Subscribe(const QString& Event,
+                                                               std::function<void()> Fired) {
+    return SubscribeEvent(FSession->Attachment(), Event, std::move(Fired));
 }
 
 void FbAttachment::Detach() {

@@ -16,6 +16,8 @@ public:
     std::unique_ptr<db::Transaction> StartTransaction() override;
     void Detach() override;
     bool Connected() const override { return FSession->Connected(); }
+    std::unique_ptr<db::EventSubscription> Subscribe(const QString& Event,
+                                                     std::function<void()> Fired) override;
     // Deletes the database file and ends the attachment.
     void Drop();
 

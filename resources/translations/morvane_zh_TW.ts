@@ -650,6 +650,22 @@
         <source>Row %1 of %2</source>
         <translation>第 %1 / %2 筆</translation>
     </message>
+    <message>
+        <source>Another user has just changed the category you are editing; saving it shows both versions</source>
+        <translation>其他使用者剛修改了您正在編輯的類別；儲存時會並列顯示雙方的內容</translation>
+    </message>
+    <message>
+        <source>saved by another user: %1</source>
+        <translation>其他使用者剛儲存：%1</translation>
+    </message>
+    <message>
+        <source>deleted by another user: %1</source>
+        <translation>其他使用者剛刪除：%1</translation>
+    </message>
+    <message>
+        <source>the category shown is gone; its neighbour is shown</source>
+        <translation>原本顯示的類別已不存在，改顯示相鄰的類別</translation>
+    </message>
 </context>
 <context>
     <name>db</name>

@@ -1,0 +1,176 @@
+#include "app/LiveUpdates.h"
+
+#include "platform/data/TClientDataSet.h"
+#include "platform/data/TDataSetProvider.h"
+#include "platform/data/TField.h"
+#include "platform/data/TSQLConnection.h"
+
+#include <QMetaObject>
+
+#include <map>
+
+namespace {
+
+constexpr char kLiveEvent[] = "NTAX_ITEM_CHANGED";
+// How many keys one read of the changed categories asks for.
+constexpr int kKeysPerRead = 100;
+
+// A server's database (host:path, host/port:path), not a file of the embedded engine.
+bool OnAServer(const QString& Database) {
+    return Database.indexOf(QLatin1Char(':')) > 1;
+}
+
+QByteArray Trimmed(const QByteArray& Key) {
+    qsizetype end = Key.size();
+    while (end > 0 && Key.at(end - 1) == ' ')
+        --end;
+    return Key.left(end);
+}
+
+} // namespace
+
+TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TDataSetProvider* Provider,
+                           TClientDataSet* DataSet, TSeenHandler Seen, QObject* Parent)
+    : QObject(Parent), FConnection(Connection), FProvider(Provider), FDataSet(DataSet),
+      FSeen(std::move(Seen)) {}
+
+TLiveUpdates::~TLiveUpdates() {
+    // No event is delivered once the subscription is gone; then the attachment goes.
+    FSubscription.reset();
+    if (FListener) {
+        try {
+            FListener->Detach();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+bool TLiveUpdates::Start() {
+    try {
+        const QStringList params = FConnection->ParamsInUse();
+        const db::ConnectParams cp = TSQLConnection::ConnectParamsFrom(params);
+        if (!OnAServer(cp.database)) return false;
+        {
+            auto tr = FConnection->StartTransaction();
+            auto c = tr->Open(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                                             "RDB$RELATION_NAME = 'NTAX_ITEM_LOG'"),
+                              {});
+            const bool logged = c->Fetch() && c->Text(0).toInt() > 0;
+            c->Close();
+            if (!logged) {
+                tr->Commit();
+                return false;
+            }
+            auto last =
+                tr->Open(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
+            FLastId = last->Fetch() ? last->Text(0).toLongLong() : 0;
+            last->Close();
+            tr->Commit();
+        }
+        QString driver = FConnection->DriverName();
+        if (driver.isEmpty())
+            driver = TSQLConnection::ParamValue(params, QStringLiteral("DriverName"));
+        FListener = db::Driver::Create(driver)->Attach(cp);
+        // The driver's thread only asks for a pull; the pull runs on this object's thread.
+        FSubscription = FListener->Subscribe(QString::fromLatin1(kLiveEvent), [this] {
+            QMetaObject::invokeMethod(this, &TLiveUpdates::Pull, Qt::QueuedConnection);
+        });
+    } catch (const std::exception&) {
+        FSubscription.reset();
+        FListener.reset();
+    }
+    return FSubscription != nullptr;
+}
+
+void TLiveUpdates::Pull() {
+    if (FPulling || !FDataSet->Active()) return;
+    FPulling = true;
+    struct Done {
+        bool& pulling;
+        ~Done() { pulling = false; }
+    } done{FPulling};
+    struct Entry {
+        qint64 id;
+        char op;
+        db::Param oldKey, newKey;
+    };
+    std::vector<Entry> entries;
+    try {
+        {
+            auto tr = FConnection->StartTransaction();
+            auto c = tr->Open(QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
+                                             "WHERE ID > ? ORDER BY ID"),
+                              {db::Param::Text(QString::number(FLastId))});
+            while (c->Fetch()) {
+                Entry e{c->Text(0).toLongLong(),
+                        c->Text(1).isEmpty() ? 'U' : char(c->Text(1)[0].unicode()),
+                        {},
+                        {}};
+                for (int col : {2, 3}) {
+                    const db::ValueView v = c->Value(col);
+                    if (!v.null)
+                        (col == 2 ? e.oldKey : e.newKey) =
+                            db::Param::Bytes(v.data, v.size, c->Columns()[size_t(col)].codec);
+                }
+                entries.push_back(std::move(e));
+            }
+            c->Close();
+            tr->Commit();
+        }
+        if (entries.empty()) return;
+        TSeen seen;
+        if (FDataSet->State() != dsBrowse) {
+            // Nothing changes under an edit: say whether it is about the category being
+            // edited, and take everything once the window browses again.
+            const int key = FDataSet->KeyFieldIndex();
+            const QByteArray editing =
+                key >= 0 ? FDataSet->Fields(key)->AsString().trimmed().toUtf8() : QByteArray();
+            for (const Entry& e : entries)
+                if (!e.oldKey.null &&
+                    FDataSet->ValueText(key, e.oldKey).trimmed().toUtf8() == editing)
+                    seen.EditedChanged = true;
+            if (seen.EditedChanged) FSeen(seen);
+            return;
+        }
+        // The categories as they are now, read in a few statements.
+        const QStringList columns = FDataSet->ColumnNames();
+        const int key = FDataSet->KeyFieldIndex();
+        std::map<QByteArray, std::vector<db::Param>> now;
+        std::vector<db::Param> keys;
+        for (const Entry& e : entries)
+            if (!e.newKey.null && !now.count(Trimmed(e.newKey.text))) {
+                now[Trimmed(e.newKey.text)] = {};
+                keys.push_back(e.newKey);
+            }
+        for (size_t at = 0; at < keys.size(); at += kKeysPerRead) {
+            const size_t n = std::min<size_t>(kKeysPerRead, keys.size() - at);
+            const std::vector<db::Param> part(keys.begin() + qsizetype(at),
+                                              keys.begin() + qsizetype(at + n));
+            for (std::vector<db::Param>& row : FProvider->ReadRowsIn(columns, key, part))
+                now[Trimmed(row[size_t(key)].text)] = std::move(row);
+        }
+        std::vector<TRemoteRow> rows;
+        for (const Entry& e : entries) {
+            TRemoteRow r;
+            r.OldKey = e.op == 'I' ? db::Param::Null() : e.oldKey;
+            if (e.op != 'D' && !e.newKey.null) r.Now = now[Trimmed(e.newKey.text)];
+            if (r.OldKey.null && r.Now.empty()) continue; // added and gone again
+            rows.push_back(std::move(r));
+        }
+        const TRemoteResult result = FDataSet->TakeRemoteRows(rows);
+        FLastId = entries.back().id;
+        for (size_t i : result.Taken) {
+            const TRemoteRow& r = rows[i];
+            if (r.Now.empty())
+                seen.Deleted << FDataSet->ValueText(key, r.OldKey).trimmed();
+            else
+                seen.Changed << FDataSet->ValueText(key, r.Now[size_t(key)]).trimmed();
+        }
+        seen.Changed.removeDuplicates();
+        seen.Deleted.removeDuplicates();
+        seen.CurrentRemoved = result.CurrentRemoved;
+        if (!seen.Changed.isEmpty() || !seen.Deleted.isEmpty()) FSeen(seen);
+    } catch (const std::exception&) {
+        // The next event, or the next browse, tries again from the same entry.
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Other clerks' saves, shown as they happen. On a database on a server that logs its
+// changes (the table NTAX_ITEM_LOG and its trigger, which posts the event
+// NTAX_ITEM_CHANGED on every committed change), the window listens on an attachment of
+// its own. Each event brings, on the user-interface thread, a read of the log since the
+// last entry seen and of just the categories it names; the client dataset takes them
+// (TClientDataSet::TakeRemoteRows). While a category is being edited or added nothing
+// is taken: the window only learns whether the category being edited was among them,
+// and takes everything once it browses again. Without the log, or on the embedded
+// engine, nothing listens and the window works as before.
+
+#include "platform/data/DbDriver.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TClientDataSet;
+class TDataSetProvider;
+class TSQLConnection;
+
+class TLiveUpdates : public QObject {
+    Q_OBJECT
+public:
+    // What a pull saw, for the window to say.
+    struct TSeen {
+        QStringList Changed; // codes of categories other users changed or added
+        QStringList Deleted; // codes of categories other users deleted
+        bool CurrentRemoved = false;
+        bool EditedChanged = false; // the category being edited was changed meanwhile
+    };
+    using TSeenHandler = std::function<void(const TSeen&)>;
+
+    TLiveUpdates(TSQLConnection* Connection, TDataSetProvider* Provider, TClientDataSet* DataSet,
+                 TSeenHandler Seen, QObject* Parent = nullptr);
+    ~TLiveUpdates() override;
+
+    // Starts listening when the connection is a server's and the database logs its
+    // changes; false (and nothing listens) otherwise. A failure is not the window's.
+    bool Start();
+    bool Listening() const { return FSubscription != nullptr; }
+    // Reads what other users committed since the last pull and takes it.
+    void Pull();
+
+private:
+    TSQLConnection* FConnection;
+    TDataSetProvider* FProvider;
+    TClientDataSet* FDataSet;
+    TSeenHandler FSeen;
+    std::unique_ptr<db::Attachment> FListener;
+    std::unique_ptr<db::EventSubscription> FSubscription;
+    qint64 FLastId = 0;
+    bool FPulling = false;
+};

@@ -1,0 +1,186 @@
+// Other clerks' saves in the open window as they happen, on the loopback server: a
+// second connection inserts, changes, renames and deletes categories, and the window
+// shows each without a click; the category being edited keeps what was typed, pending
+// changes stay as they are, and a burst of changes leaves the window equal to the table.
+
+#include "app/LiveUpdates.h"
+#include "platform/controls/TApplication.h"
+#include "tests/app/AppTestKit.h"
+#include "tests/firebird/FbTestSupport.h"
+#include "tests/firebird/PipelineKit.h"
+
+#include <QApplication>
+
+using apptest::CodesAndNames;
+using apptest::Line;
+using apptest::Perform;
+using apptest::Row;
+using apptest::TDialogRecorder;
+using apptest::WindowRows;
+using pipetest::TestDatabase;
+
+namespace {
+
+const std::vector<Row> kRows = {
+    {"01", "應稅", "A01", "應稅批發", "05", "B01", "應稅零售", "05"},
+    {"02", "免稅", "A02", "免稅批發", "10", "B02", "免稅零售", "15"},
+    {"03", "零稅率", "A03", "零稅率批發", "00", "B03", "零稅率零售", "00"},
+};
+
+// Long enough for a loaded machine; the window shows a change within about a second.
+constexpr int kSeenWithinMs = 10000;
+
+} // namespace
+
+class TstLive : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TestDatabase> FDb;
+    std::unique_ptr<db::Attachment> FOther;
+
+    void Elsewhere(const QString& Sql) { FB_TRY(fbtest::ExecCommit(*FOther, Sql)); }
+    QStringList TableRows() const { return CodesAndNames(FDb->Rows()); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        SKIP_WITHOUT_SERVER();
+        RegisterFirebirdDriver();
+        RegisterMorvaneClasses();
+    }
+    void init() {
+        FDir = fbtest::ScratchDir();
+        VERIFY_STEP([&] {
+            FDb = std::make_unique<TestDatabase>(fbtest::ServerParams(), kRows, FDir->path());
+            FOther = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+        });
+    }
+    void cleanup() {
+        delete FormMorvane;
+        FormMorvane = nullptr;
+        if (FOther) FOther->Detach();
+        FOther.reset();
+        FDb.reset();
+        FDir.reset();
+    }
+
+    void othersSavesAppear_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("current"); // the category current afterwards
+        QTest::newRow("a new category")
+            << "INSERT INTO NTAX_ITEM (TAX_ITEM_NO, TAX_ITEM_NAME, TAX_ITEM_NO_A, TAX_ITEM_NO_B) "
+               "VALUES ('015', '新的', 'A', 'B')"
+            << "02";
+        QTest::newRow("a changed name")
+            << "UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '改了' WHERE TAX_ITEM_NO = '02'"
+            << "02";
+        QTest::newRow("a renamed code")
+            << "UPDATE NTAX_ITEM SET TAX_ITEM_NO = '02X' WHERE TAX_ITEM_NO = '02'"
+            << "02X";
+        QTest::newRow("the current category deleted")
+            << "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '02'"
+            << "03";
+        QTest::newRow("another category deleted")
+            << "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '01'"
+            << "02";
+    }
+    // The window shows what another clerk committed, without a click; the current
+    // category stays current (by identity), or its neighbour when it was deleted; the
+    // changed row is marked for a moment.
+    void othersSavesAppear() {
+        QFETCH(QString, sql);
+        QFETCH(QString, current);
+        TDialogRecorder dialogs;
+        OPEN_WINDOW();
+        TFormMorvane* f = FormMorvane;
+        QVERIFY(f->LiveUpdates());
+        Perform(QStringLiteral("grid:02"));
+        Elsewhere(sql);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QCOMPARE(Line(f->DBEdit7)->text().trimmed(), current);
+        QCOMPARE(f->CDS_TaxItemTAX_ITEM_NO->AsString().trimmed(), current);
+        if (!sql.startsWith(QLatin1String("DELETE"))) {
+            bool marked = false;
+            for (int r = 0; r < f->CDS_TaxItem->RowCount(); ++r)
+                marked = marked || f->CDS_TaxItem->RowChangedElsewhere(r);
+            QVERIFY(marked);
+        }
+        QVERIFY(dialogs.shown.empty());
+    }
+
+    // Another clerk changes the category being edited: what was typed stays, the status
+    // line says so at once, and the save then offers the field-by-field choice.
+    void editInProgressIsKept() {
+        TDialogRecorder dialogs;
+        OPEN_WINDOW();
+        TFormMorvane* f = FormMorvane;
+        Perform(QStringLiteral("grid:02"));
+        Perform(QStringLiteral("modify"));
+        Perform(QStringLiteral("DBEdit8=我打的"));
+        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET PER_A = '33' WHERE TAX_ITEM_NO = '02'"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f->StatusText().contains(QLatin1String("category you are editing")), kSeenWithinMs);
+        QCOMPARE(Line(f->DBEdit8)->text().trimmed(), QStringLiteral("我打的"));
+        QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
+        TConflictAnswer answer = TConflictAnswer::SaveMerged;
+        const TConflictDlgHandler previous =
+            SetConflictDlgHandler([&](TConflictView&) { return answer; });
+        Perform(QStringLiteral("save"));
+        SetConflictDlgHandler(previous);
+        QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
+        const std::vector<Row> rows = FDb->Rows();
+        QCOMPARE(rows[1][1].trimmed(), QStringLiteral("我打的"));
+        QCOMPARE(rows[1][4].trimmed(), QStringLiteral("33"));
+    }
+
+    // A burst of a thousand changes from another connection: the window ends equal to
+    // the table, and a change of this clerk's that waits (the code another category has)
+    // is left exactly as it is.
+    void burstLeavesTheWindowEqualToTheTable() {
+        TDialogRecorder dialogs;
+        OPEN_WINDOW();
+        TFormMorvane* f = FormMorvane;
+        Perform(QStringLiteral("grid:03"));
+        Perform(QStringLiteral("modify"));
+        Perform(QStringLiteral("DBEdit7=01"));
+        Perform(QStringLiteral("save")); // refused: 01 is taken; stays pending
+        QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
+        FB_TRY({
+            auto tr = FOther->StartTransaction();
+            for (int i = 0; i < 1000; ++i) {
+                const QString code = QStringLiteral("B%1").arg(i % 300, 3, 10, QLatin1Char('0'));
+                if (i < 300)
+                    tr->Execute(QStringLiteral("INSERT INTO NTAX_ITEM (TAX_ITEM_NO, TAX_ITEM_NAME, "
+                                               "TAX_ITEM_NO_A, TAX_ITEM_NO_B) VALUES (?, ?, 'A', "
+                                               "'B')"),
+                                {db::Param::Text(code), db::Param::Text(QStringLiteral("批次"))});
+                else if (i < 900)
+                    tr->Execute(
+                        QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE "
+                                       "TAX_ITEM_NO = ?"),
+                        {db::Param::Text(QStringLiteral("改%1").arg(i)), db::Param::Text(code)});
+                else
+                    tr->Execute(QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = ?"),
+                                {db::Param::Text(code)});
+                if (i % 100 == 99) {
+                    tr->Commit();
+                    tr = FOther->StartTransaction();
+                }
+            }
+            tr->Commit();
+        });
+        QStringList expected = TableRows();
+        // The pending change shows what this clerk typed, not what the table holds.
+        expected.replaceInStrings(QStringLiteral("03|零稅率"), QStringLiteral("01|零稅率"));
+        expected.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), expected, kSeenWithinMs);
+        QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TstLive tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_live.moc"
