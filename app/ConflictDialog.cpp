@@ -121,8 +121,14 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
     for (int f = 0; f < fields; ++f) {
         const bool differs = c.Differs(f);
         const QString mark = differs ? QStringLiteral("● ") : QString();
+        // What will be saved: in a merge, the side chosen for the field.
+        const auto saved = [&View, f](bool TakeMine) {
+            return TakeMine ? View.Mine.value(f) : View.Theirs.value(f);
+        };
+        const bool takeMine = size_t(f) < c.TakeMine.size() && c.TakeMine[size_t(f)];
         const QStringList cells = {mark + View.Labels.value(f), View.Read.value(f),
-                                   c.Gone ? QString() : View.Theirs.value(f), View.Mine.value(f)};
+                                   c.Gone ? QString() : View.Theirs.value(f),
+                                   choosing ? saved(takeMine) : View.Mine.value(f)};
         for (int col = 0; col < cells.size(); ++col) {
             auto* item = new QTableWidgetItem(cells[col]);
             if (differs) {
@@ -138,7 +144,12 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
         auto* theirs = new QRadioButton(table);
         group->addButton(mine, 1);
         group->addButton(theirs, 0);
-        (size_t(f) < c.TakeMine.size() && c.TakeMine[size_t(f)] ? mine : theirs)->setChecked(true);
+        (takeMine ? mine : theirs)->setChecked(true);
+        QTableWidgetItem* savedItem = table->item(f, 3);
+        QObject::connect(group, &QButtonGroup::idToggled, table,
+                         [savedItem, saved](int Id, bool Checked) {
+                             if (Checked) savedItem->setText(saved(Id == 1));
+                         });
         mine->setEnabled(differs);
         theirs->setEnabled(differs);
         table->setCellWidget(f, 4, mine);

@@ -24,10 +24,12 @@
 #include "platform/data/TSQLConnection.h"
 #include "platform/data/TSQLDataSet.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTableView>
@@ -215,7 +217,14 @@ void TFormMorvane::BindKeys() {
 void TFormMorvane::PressButton(TSpeedButton* Button) {
     // Only what a click could do: a disabled button ignores its key too.
     if (!Button || !Button->Enabled() || !Button->Widget()->isEnabled()) return;
+    const QPointer<TFormMorvane> self(this);
     CallGuarded([Button] { Button->Click(); });
+    // A key that starts an edit puts the keyboard where the typing goes.
+    if (!self || !CDS_TaxItem->Active()) return;
+    const bool editing = CDS_TaxItem->State() == dsEdit || CDS_TaxItem->State() == dsInsert;
+    QWidget* focus = QApplication::focusWidget();
+    if (editing && (!focus || focus == DBGrid1->View() || FFindBar->isAncestorOf(focus)))
+        DBEdit7->SetFocus();
 }
 
 void TFormMorvane::ShowFindBar(bool Show) {
@@ -285,9 +294,13 @@ void TFormMorvane::ApplyPending() {
             return;
         } catch (const EApplyError& e) {
             written += std::max(0, before - CDS_TaxItem->ChangeCount());
-            if (e.kind == db::DbError::Kind::Conflict) {
-                if (ResolveConflict(e, outcomes)) continue;
-                ShowPendingStatus(tr("another user changed the same category"));
+            // A wait for another user's lock that ended with their commit: the row did
+            // change, and is resolved as any change is.
+            if (e.kind == db::DbError::Kind::Conflict ||
+                (e.kind == db::DbError::Kind::Locked && ChangedMeanwhile(e))) {
+                QString why;
+                if (ResolveConflict(e, outcomes, why)) continue;
+                ShowPendingStatus(why);
                 return;
             }
             ReportRefusal(e);
@@ -328,7 +341,10 @@ void TFormMorvane::ReportRefusal(const EApplyError& Refusal) {
         ShowPendingStatus(tr("the database refused a change"));
     }
     message += u'\n';
-    if (WorthSendingAgain(Refusal.kind))
+    if (Refusal.kind == db::DbError::Kind::Locked)
+        message += tr("These changes are kept in this window only. To send them again, click "
+                      "修改 and then 儲存; to discard them, click 修改 and then 還原.");
+    else if (WorthSendingAgain(Refusal.kind))
         message += tr("These changes are kept in this window only. To send them again "
                       "once the database answers, click 修改 and then 儲存; to discard "
                       "them, click 修改 and then 還原.");
@@ -337,6 +353,19 @@ void TFormMorvane::ReportRefusal(const EApplyError& Refusal) {
                       "click 修改 and then 還原.");
     throw EApplyError(Refusal.kind, message, Refusal.RefusedRow, Refusal.Refused, Refusal.Reason,
                       Refusal.Unwritten);
+}
+
+bool TFormMorvane::ChangedMeanwhile(const EApplyError& Refusal) {
+    if (Refusal.Refused.Kind == TUpdateKind::ukInsert) return false;
+    try {
+        const TRowConflict c = CDS_TaxItem->ReadConflict(Refusal);
+        if (c.Gone || c.Renamed || c.Theirs.size() != Refusal.Refused.OldValues.size()) return true;
+        for (size_t f = 0; f < c.Theirs.size(); ++f)
+            if (!SameParam(c.Theirs[f], Refusal.Refused.OldValues[f])) return true;
+    } catch (const std::exception&) {
+        // Not known: reported as the lock it was.
+    }
+    return false;
 }
 
 bool TFormMorvane::WorthSendingAgain(db::DbError::Kind Kind) {
@@ -350,8 +379,12 @@ QString TFormMorvane::CodeOf(const std::vector<db::Param>& Values) const {
     return CDS_TaxItem->ValueText(key, Values[size_t(key)]).trimmed();
 }
 
-bool TFormMorvane::ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes) {
+bool TFormMorvane::ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes,
+                                   QString& Why) {
     TRowConflict conflict = CDS_TaxItem->ReadConflict(Refusal);
+    Why = conflict.Gone      ? tr("another user deleted the category")
+          : conflict.Renamed ? tr("another user gave the category another code")
+                             : tr("another user changed the same category");
     const TConflictChoices& choices = ChoicesFor(conflict.Case());
     const QString code =
         CodeOf(conflict.Mine.OldValues.empty() ? conflict.Mine.NewValues : conflict.Mine.OldValues);

@@ -124,9 +124,12 @@ private:
     // terms, for the error box), and says in the status line why changes wait.
     [[noreturn]] void ReportRefusal(const class EApplyError& Refusal);
     static bool WorthSendingAgain(db::DbError::Kind Kind);
+    // Whether the row a lock refusal is about is no longer as it was read.
+    bool ChangedMeanwhile(const EApplyError& Refusal);
     // True when the user decided (and the log was changed accordingly), false when
-    // the change is to wait. What happened besides writing goes into Outcomes.
-    bool ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes);
+    // the change is to wait, Why then saying why for the status line. What happened
+    // besides writing goes into Outcomes.
+    bool ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes, QString& Why);
     // The refusal of a code another category has: the message names that category.
     QString DuplicateCodeMessage(const EApplyError& Refusal);
     // The category code among a change's values.

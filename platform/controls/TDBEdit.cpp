@@ -6,6 +6,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -163,6 +164,8 @@ void TDBEdit::UserEdited(const QString& Typed) {
             }
         }
         if (TextLength(text.left(end)) > limit) {
+            // Refused as a full edit refuses a key: with the desktop's beep.
+            QApplication::beep();
             ShowText(FAccepted, cursor - int(Typed.size() - FAccepted.size()));
             return;
         }

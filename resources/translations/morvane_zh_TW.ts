@@ -666,6 +666,18 @@
         <source>the category shown is gone; its neighbour is shown</source>
         <translation>原本顯示的類別已不存在，改顯示相鄰的類別</translation>
     </message>
+    <message>
+        <source>These changes are kept in this window only. To send them again, click 修改 and then 儲存; to discard them, click 修改 and then 還原.</source>
+        <translation>這些變更只保留在本視窗中。若要重新送出，請按「修改」再按「儲存」；若要放棄，請按「修改」再按「還原」。</translation>
+    </message>
+    <message>
+        <source>another user deleted the category</source>
+        <translation>其他使用者刪除了這個類別</translation>
+    </message>
+    <message>
+        <source>another user gave the category another code</source>
+        <translation>其他使用者改了這個類別的代號</translation>
+    </message>
 </context>
 <context>
     <name>db</name>

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void functionKeysDoWhatTheirButtonsDo_data();
     void functionKeysDoWhatTheirButtonsDo();
     void closeKeyClosesTheWindow();
+    void keysThatStartAnEditPutTheKeyboardThere_data();
+    void keysThatStartAnEditPutTheKeyboardThere();
     void movingWithoutTheMouse_data();
     void movingWithoutTheMouse();
     void findMovesToMatchingCategories_data();
@@ -115,6 +117,28 @@ void TstKeyboard::closeKeyClosesTheWindow() {
     Press(Qt::Key_F3);
     QTRY_VERIFY(!FormMorvane->IsShowing());
     QVERIFY(dialogs.shown.empty());
+}
+
+void TstKeyboard::keysThatStartAnEditPutTheKeyboardThere_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("F5 from the list") << int(Qt::Key_F5);
+    QTest::newRow("F7 from the list") << int(Qt::Key_F7);
+}
+
+// From the list, a key that starts adding or editing puts the keyboard in the code
+// edit: what is typed next is not lost on the list.
+void TstKeyboard::keysThatStartAnEditPutTheKeyboardThere() {
+    QFETCH(int, key);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    f->DBGrid1->View()->setFocus();
+    Press(key);
+    QCOMPARE(QApplication::focusWidget(), Line(f->DBEdit7));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Z9"));
+    QVERIFY2(Line(f->DBEdit7)->text().contains(QLatin1String("Z9")),
+             qPrintable(Line(f->DBEdit7)->text()));
 }
 
 void TstKeyboard::movingWithoutTheMouse_data() {
