@@ -24,6 +24,7 @@
 #include "platform/data/TSQLConnection.h"
 #include "platform/data/TSQLDataSet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -150,6 +151,35 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     FLive->Start();
 }
 
+bool TFormMorvane::TakeBackLastSave() {
+    if (FSaved.empty() || !CDS_TaxItem->Active() || CDS_TaxItem->State() != dsBrowse) return false;
+    if (CDS_TaxItem->ChangeCount() > 0) {
+        MessageDlg(tr("Changes wait to be written: save or discard them before taking back a "
+                      "saved one."),
+                   mtInformation, mbOK, 0);
+        return false;
+    }
+    const TUpdateRecord saved = FSaved.back();
+    if (!CDS_TaxItem->TakeBack(saved)) {
+        FSaved.pop_back();
+        ShowStatus(tr("Cannot take back %1: the category is not shown any more")
+                       .arg(CDS_TaxItem->DescribeChange(saved)));
+        return false;
+    }
+    FSaved.pop_back();
+    FTakingBack = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{FTakingBack};
+    FLastWritten = 0;
+    ApplyPending();
+    // Written as it was asked (not given up for another user's version meanwhile).
+    if (CDS_TaxItem->ChangeCount() == 0 && FLastWritten > 0)
+        ShowStatus(tr("Taken back: %1").arg(CDS_TaxItem->DescribeChange(saved)));
+    return true;
+}
+
 bool TFormMorvane::LiveUpdates() const {
     return FLive && FLive->Listening();
 }
@@ -212,6 +242,16 @@ void TFormMorvane::BindKeys() {
     }
     auto* find = new QShortcut(QKeySequence::Find, Widget());
     connect(find, &QShortcut::activated, this, [this] { ShowFindBar(true); });
+    // Taking back a saved change: Ctrl+Z (an edit keeps it for its own typing), and
+    // the list's context menu.
+    auto* undo = new QShortcut(QKeySequence::Undo, Widget());
+    connect(undo, &QShortcut::activated, this,
+            [this] { CallGuarded([this] { TakeBackLastSave(); }); });
+    auto* takeBack = new QAction(tr("Take back the last save (Ctrl+Z)"), DBGrid1->View());
+    connect(takeBack, &QAction::triggered, this,
+            [this] { CallGuarded([this] { TakeBackLastSave(); }); });
+    DBGrid1->View()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid1->View()->addAction(takeBack);
 }
 
 void TFormMorvane::PressButton(TSpeedButton* Button) {
@@ -288,11 +328,21 @@ void TFormMorvane::ApplyPending() {
     // resolving conflicts with a busy third user gets the dialog again each time.
     for (;;) {
         const int before = CDS_TaxItem->ChangeCount();
+        const std::vector<uint32_t> ids = CDS_TaxItem->ChangeLog().Ids();
+        const std::vector<TUpdateRecord> delta = CDS_TaxItem->Delta();
+        // What left the log in this round was written: it can be taken back later.
+        const auto keep = [&] {
+            if (FTakingBack) return;
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (!CDS_TaxItem->ChangeLog().Find(ids[i])) FSaved.push_back(delta[i]);
+        };
         try {
             CDS_TaxItem->ApplyUpdates(0);
+            keep();
             ShowSaved(written + before, outcomes);
             return;
         } catch (const EApplyError& e) {
+            keep();
             written += std::max(0, before - CDS_TaxItem->ChangeCount());
             // A wait for another user's lock that ended with their commit: the row did
             // change, and is resolved as any change is.
@@ -459,6 +509,7 @@ void TFormMorvane::ShowStatus(const QString& Text) {
 }
 
 void TFormMorvane::ShowSaved(int Written, const QStringList& Outcomes) {
+    FLastWritten = Written;
     QStringList parts;
     if (Written > 0 || Outcomes.isEmpty())
         parts << tr("Saved %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")));

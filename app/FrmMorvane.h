@@ -17,6 +17,7 @@
 #include "platform/controls/TForm.h"
 #include "platform/data/DbDriver.h"
 #include "platform/data/TDataSet.h"
+#include "platform/data/TUpdateRecord.h"
 
 #include <memory>
 
@@ -105,6 +106,11 @@ public:
     // Whether other users' saves show here as they happen (a server whose database
     // logs its changes).
     bool LiveUpdates() const;
+    // Takes back this user's last saved change (Ctrl+Z, or the list's context menu):
+    // written as any save is, so another user's change made since is asked about.
+    // Repeatable, newest first. False when there is nothing to take back.
+    bool TakeBackLastSave();
+    int SavedChangesToTakeBack() const { return int(FSaved.size()); }
     // The find bar above the grid (Ctrl+F opens it).
     class TFindBar* FindBar() const {
         return FFindBar;
@@ -160,6 +166,10 @@ private:
     class QLabel* FPosition = nullptr;
     std::unique_ptr<class TPositionLink> FPositionLink;
     std::unique_ptr<class TLiveUpdates> FLive;
+    // This session's saved changes, oldest first, as they were written.
+    std::vector<TUpdateRecord> FSaved;
+    bool FTakingBack = false;
+    int FLastWritten = 0; // changes the last apply wrote
 };
 
 // The main form once the application has created it.

@@ -550,16 +550,7 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
             changed = true;
             continue;
         }
-        // A new row goes where its key sorts among the rows shown.
-        const QByteArrayView wanted = keyBytes(newKey->text.constData(), newKey->text.size());
-        int at = FStore.Count();
-        for (int i = 0; i < FStore.Count(); ++i) {
-            const db::ValueView v = FStore.Value(i, key);
-            if (!v.null && keyBytes(v.data, v.size).compare(wanted) > 0) {
-                at = i;
-                break;
-            }
-        }
+        const int at = SortedPosition(newKey->text);
         const uint32_t id = FStore.Insert(at, viewsOf(r.Now).data(), FLog.DeletedKeys());
         FChangedElsewhere[id] = until;
         ++result.Inserted;
@@ -571,6 +562,55 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
     else if (changed)
         DataEvent(DataEvents::deDataSetChange, 0);
     return result;
+}
+
+int TClientDataSet::SortedPosition(QByteArrayView Key) const {
+    const int key = KeyFieldIndex();
+    const QByteArrayView wanted = keyBytes(Key.data(), Key.size());
+    for (int i = 0; key >= 0 && i < FStore.Count(); ++i) {
+        const db::ValueView v = FStore.Value(i, key);
+        if (!v.null && keyBytes(v.data, v.size).compare(wanted) > 0) return i;
+    }
+    return FStore.Count();
+}
+
+bool TClientDataSet::TakeBack(const TUpdateRecord& Saved) {
+    CheckActive();
+    if (State() != dsBrowse || !FLog.Empty()) return false;
+    const int key = KeyFieldIndex();
+    const std::vector<db::Param>& asSaved =
+        Saved.Kind == TUpdateKind::ukDelete ? Saved.OldValues : Saved.NewValues;
+    if (key < 0 || size_t(key) >= asSaved.size() || asSaved[size_t(key)].null) return false;
+    const int cur = CurrentRow();
+    const uint32_t curId = cur >= 0 && cur < FStore.Count() ? FStore.Id(cur) : 0;
+    const uint64_t curKey = curId ? FStore.Key(cur) : 0;
+    switch (Saved.Kind) {
+    case TUpdateKind::ukModify: {
+        const int row = FindKey(asSaved[size_t(key)].text, 0);
+        if (row < 0) return false;
+        FStore.Update(row, viewsOf(Saved.OldValues).data());
+        FLog.Modified(FStore.Id(row), Saved.NewValues, Saved.OldValues);
+        break;
+    }
+    case TUpdateKind::ukDelete: {
+        if (FindKey(asSaved[size_t(key)].text, 0) >= 0) return false; // shown again already
+        const uint32_t id = FStore.Insert(SortedPosition(asSaved[size_t(key)].text),
+                                          viewsOf(Saved.OldValues).data(), FLog.DeletedKeys());
+        FLog.Inserted(id, Saved.OldValues);
+        break;
+    }
+    case TUpdateKind::ukInsert: {
+        const int row = FindKey(asSaved[size_t(key)].text, 0);
+        if (row < 0) return false;
+        const uint32_t id = FStore.Id(row);
+        const uint64_t at = FStore.Key(row);
+        FStore.Remove(row);
+        FLog.Deleted(id, at, Saved.NewValues);
+        break;
+    }
+    }
+    Reposition(cur, curId, curKey);
+    return true;
 }
 
 bool TClientDataSet::RowChangedElsewhere(int Row) const {

@@ -109,6 +109,14 @@ public:
     // Carries out the user's decision on the log and the rows; nothing is written
     // until the next ApplyUpdates.
     void Resolve(const TRowConflict& Conflict, TConflictAnswer Answer);
+    // --- taking back a change this user saved
+    // Saved is a change as it was written. A modify's row (found by its key as saved)
+    // gets its values before; a deleted row comes back where its key sorts; an
+    // inserted row goes. The change is logged against the values as saved, so writing
+    // it meets a change another user made since as any save does. False (and nothing
+    // done) when the row to take back is not shown, or changes are pending.
+    bool TakeBack(const TUpdateRecord& Saved);
+
     // --- other users' committed changes (live updates)
     // Takes the rows as other users left them, while browsing: changed rows get their
     // new values as last read (so this user's next save of them meets no conflict),
@@ -152,6 +160,9 @@ private:
     class Fetcher;
 
     void Fetch(TRecordStore& Store);
+    // Where a row with this key goes among the rows shown: before the first whose key
+    // sorts after it.
+    int SortedPosition(QByteArrayView Key) const;
     // The row (index in the store) whose key field holds Key, padding aside, other than
     // the row ExceptId; -1 when there is none.
     int FindKey(QByteArrayView Key, uint32_t ExceptId) const;

@@ -678,6 +678,22 @@
         <source>another user gave the category another code</source>
         <translation>其他使用者改了這個類別的代號</translation>
     </message>
+    <message>
+        <source>Changes wait to be written: save or discard them before taking back a saved one.</source>
+        <translation>仍有變更等待寫入：請先儲存或放棄這些變更，再復原已儲存的變更。</translation>
+    </message>
+    <message>
+        <source>Cannot take back %1: the category is not shown any more</source>
+        <translation>無法復原%1：該類別已不在清單中</translation>
+    </message>
+    <message>
+        <source>Taken back: %1</source>
+        <translation>已復原：%1</translation>
+    </message>
+    <message>
+        <source>Take back the last save (Ctrl+Z)</source>
+        <translation>復原上一次儲存（Ctrl+Z）</translation>
+    </message>
 </context>
 <context>
     <name>db</name>

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void renamedCategoryIsFoundByWhatIdentifiesIt_data();
     void renamedCategoryIsFoundByWhatIdentifiesIt();
     void categoryBeingSavedElsewhereIsNotAConflict();
+    void savedChangesAreTakenBack_data();
+    void savedChangesAreTakenBack();
     void staleRowLeavesAfterASaveOfItsCode();
     void editHoldsWhatTheColumnHolds_data();
     void editHoldsWhatTheColumnHolds();
@@ -166,6 +168,79 @@ void TstEdges::renamedCategoryIsFoundByWhatIdentifiesIt() {
     if (others.size() > 1) // the new category keeps what it was given
         QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = '新類別'"), {}),
                  1);
+}
+
+void TstEdges::savedChangesAreTakenBack_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("other"); // another user's change after the steps
+    QTest::addColumn<int>("takeBacks"); // Ctrl+Z presses
+    QTest::addColumn<QStringList>("database");
+    QTest::addColumn<int>("asked"); // conflict dialogs, each answered with Enter
+    QTest::addColumn<int>("pending");
+    const QStringList start = {"01|應稅", "02|免稅", "03|零稅率"};
+    QTest::newRow("a change") << QStringList{"modify", "DBEdit8=我的名稱", "save"} << QString() << 1
+                              << start << 0 << 0;
+    QTest::newRow("a deletion") << QStringList{"next", "delete"} << QString() << 1 << start << 0
+                                << 0;
+    QTest::newRow("a new category")
+        << QStringList{"new", "DBEdit7=04", "DBEdit8=新的", "DBEdit1=A4", "DBEdit4=B4", "save"}
+        << QString() << 1 << start << 0 << 0;
+    QTest::newRow("two saves, newest first")
+        << QStringList{"modify", "DBEdit8=我的名稱", "save", "next", "delete"} << QString() << 2
+        << start << 0 << 0;
+    QTest::newRow("only the newest of two")
+        << QStringList{"modify", "DBEdit8=我的名稱", "save", "next", "delete"} << QString() << 1
+        << QStringList{"01|我的名稱", "02|免稅", "03|零稅率"} << 0 << 0;
+    // Another user changed the category since: asked, merged by Enter (their field kept).
+    QTest::newRow("changed by another user since")
+        << QStringList{"modify", "DBEdit8=我的名稱", "save"}
+        << "UPDATE NTAX_ITEM SET PER_A = '33' WHERE TAX_ITEM_NO = '01'" << 1 << start << 1 << 0;
+    // Deleted since: asked; Enter keeps the take-back waiting, nothing is written.
+    QTest::newRow("deleted by another user since")
+        << QStringList{"modify", "DBEdit8=我的名稱", "save"}
+        << "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '01'" << 1
+        << QStringList{"02|免稅", "03|零稅率"} << 1 << 1;
+}
+
+// Ctrl+Z takes back this user's saves, newest first, written as any save is: a change
+// another user made since is asked about, never overwritten unseen.
+void TstEdges::savedChangesAreTakenBack() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, other);
+    QFETCH(int, takeBacks);
+    QFETCH(QStringList, database);
+    QFETCH(int, asked);
+    QFETCH(int, pending);
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    Steps(steps);
+    if (!other.isEmpty()) QCOMPARE(db->Execute(other, {}), 1);
+    std::vector<QString> read; // the name as read, in each dialog
+    const TConflictDlgHandler previous = SetConflictDlgHandler([&](TConflictView& View) {
+        read.push_back(View.Read.value(1).trimmed());
+        return ChoicesFor(View.Conflict->Case()).Default;
+    });
+    f->DBGrid1->View()->setFocus();
+    for (int i = 0; i < takeBacks; ++i)
+        QTest::keyClick(f->DBGrid1->View(), Qt::Key_Z, Qt::ControlModifier);
+    SetConflictDlgHandler(previous);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(CodesAndNames(db->Rows()), database);
+    QCOMPARE(int(read.size()), asked);
+    if (asked) // "as read" is the category as this user saved it
+        QCOMPARE(read[0], QStringLiteral("我的名稱"));
+    QCOMPARE(f->CDS_TaxItem->ChangeCount(), pending);
+    if (other.startsWith(QLatin1String("UPDATE"))) // their field is kept
+        QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '01' AND PER_A = '33'"), {}), 1);
+    if (asked == 0) {
+        QVERIFY2(f->StatusText().startsWith(QLatin1String("Taken back: ")),
+                 qPrintable(f->StatusText()));
+        if (database.first() == QLatin1String("01|應稅")) // every column back as it was
+            QCOMPARE(db->Rows()[0],
+                     (Row{"01", "應稅", "A01", "應稅批發", "05", "B01", "應稅零售", "05"}));
+    }
 }
 
 // Another user's transaction holds the category: the save says so, keeps the change
