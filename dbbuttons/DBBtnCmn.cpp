@@ -56,3 +56,16 @@ void TDBBtnDataLink::DataSetChanged() {
 void TDBBtnDataLink::ActiveChanged() {
     if (OnActiveChanged) OnActiveChanged();
 }
+
+QString DisabledWhy(TDBButtonLanguage Language, TDBButtonType Type, TDBBDisableReasons Holding) {
+    RequireLanguage(Language);
+    RequireButtonType(Type);
+    QStringList reasons;
+    for (int r = 0; r < DBButtonDisableReasonCount; ++r)
+        if (DBBtnCmn::Contains(Holding, TDBBDisableReason(r)))
+            reasons << DBButtonReasonTexts[Language][r].toString();
+    if (reasons.isEmpty()) return {};
+    const QString why = reasons.join(QStringLiteral("; "));
+    const QStringView hint = DBButtonHints[Language][Type];
+    return hint.isEmpty() ? why : hint.toString() + QStringLiteral(": ") + why;
+}

@@ -201,6 +201,33 @@ inline constexpr QStringView DBButtonHints[DBButtonLanguageCount][DBButtonTypeCo
      u"Editar", u"Guardar", u"Cancelar", u"Actualizar"},
 };
 
+// Why a button is disabled, per language and disable reason (in the order of
+// TDBBDisableReason): the words a disabled button's tool tip gives after its hint.
+inline constexpr int DBButtonDisableReasonCount = DBBtnCmn::drEmpty + 1;
+inline constexpr QStringView
+    DBButtonReasonTexts[DBButtonLanguageCount][DBButtonDisableReasonCount] = {
+        // blUSEnglish
+        {u"at the first record", u"at the last record", u"the data cannot be changed",
+         u"nothing is being edited", u"a record is being edited", u"there are no records"},
+        // blHebrew
+        {u"ברשומה הראשונה", u"ברשומה האחרונה", u"לא ניתן לשנות את הנתונים", u"אין עריכה פעילה",
+         u"רשומה נמצאת בעריכה", u"אין רשומות"},
+        // blPortugues
+        {u"no primeiro registro", u"no último registro", u"os dados não podem ser alterados",
+         u"nada está sendo editado", u"um registro está sendo editado", u"não há registros"},
+        // blGerman
+        {u"am ersten Datensatz", u"am letzten Datensatz", u"die Daten können nicht geändert werden",
+         u"es wird nichts bearbeitet", u"ein Datensatz wird bearbeitet", u"keine Datensätze"},
+        // blSpanish
+        {u"en el primer registro", u"en el último registro", u"los datos no se pueden modificar",
+         u"no se está editando nada", u"se está editando un registro", u"no hay registros"},
+};
+
+// "Save: nothing is being edited": the type's hint in Language, then the texts of the
+// reasons in Holding, in reason order ("; " between them); the texts alone for a type
+// without a hint. Empty when no reason holds.
+QString DisabledWhy(TDBButtonLanguage Language, TDBButtonType Type, TDBBDisableReasons Holding);
+
 // Fails (std::out_of_range) for a value that names no language or no type: the
 // tables have no row for it.
 void RequireLanguage(TDBButtonLanguage Language);

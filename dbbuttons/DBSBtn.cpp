@@ -255,6 +255,7 @@ void TCustomDBSpeedButton::SetLanguage(TDBButtonLanguage Value) {
         SetHint(DBButtonHints[Value][FDataButtonType].toString());
     FLanguage = Value;
     DefaultDBButtonLanguage = Value;
+    ApplyToolTip(); // a disabled button says why in its language
 }
 
 void TCustomDBSpeedButton::ApplyDefaultDisableReasons() {
@@ -362,12 +363,25 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
         if (!D->CanModify()) Holding = Holding | drReadonly;
         if (D->Bof() && D->Eof()) Holding = Holding | drEmpty;
         Holding = Holding | (FDataLink->Editing() ? drEditing : drNotEditing);
-        SetEnabled(DBBtnCmn::IsEmpty(Holding & FDisableReasons));
+        FHolding = Holding & FDisableReasons;
+        SetEnabled(DBBtnCmn::IsEmpty(FHolding));
     } else {
+        FHolding = TDBBDisableReasons{};
         SetEnabled(false);
     }
+    ApplyToolTip();
     if (TMenuItem* Item = MenuItem()) Item->SetEnabled(Enabled());
     if (Enabled() != WasEnabled && OnEnabledChanged) OnEnabledChanged(this);
+}
+
+QString TCustomDBSpeedButton::DisabledHint() const {
+    return Enabled() ? QString() : DisabledWhy(FLanguage, FDataButtonType, FHolding);
+}
+
+QString TCustomDBSpeedButton::ToolTipText() const {
+    // A disabled button says why, whether or not it shows its hint otherwise.
+    const QString why = DisabledHint();
+    return why.isEmpty() ? TSpeedButton::ToolTipText() : why;
 }
 
 // --- actions -------------------------------------------------------------------------

@@ -67,6 +67,9 @@ public:
     ~TCustomDBSpeedButton() override;
 
     TDBBDisableReasons DisableReasons() const { return FDisableReasons; }
+    // While disabled by its data: which reasons hold, in the button's language
+    // ("Save: nothing is being edited"), the tool tip it shows then. Empty when enabled.
+    QString DisabledHint() const;
     void SetDisableReasons(TDBBDisableReasons Value) { FDisableReasons = Value; }
     TDBBtnDataLink* DataLink() const { return FDataLink.get(); }
     TDataSource* DataSource() const;
@@ -139,6 +142,7 @@ protected:
     void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
     void Paint() override;
     void PressLost() override;
+    QString ToolTipText() const override;
 
     void GlyphChanged(QObject* Sender);
     void MenuItemClick(QObject* Sender);
@@ -160,6 +164,7 @@ private:
     void PerformDatasetOperation(TDataSet* D);
 
     TDBBDisableReasons FDisableReasons{};
+    TDBBDisableReasons FHolding{}; // of FDisableReasons, those that hold now
     std::unique_ptr<TDBBtnDataLink> FDataLink;
     // Held as a component: the removal notification arrives when only that part of
     // the item is left.

@@ -50,15 +50,21 @@ const QStringList& Columns() {
     return columns;
 }
 
-QStringList SchemaStatements() {
+namespace {
+// The statements of an SQL resource: its comment lines left out, split at Separator.
+QStringList StatementsOf(const QString& Resource, const QString& Separator) {
     QString text;
-    for (const QString& line :
-         ReadResource(QStringLiteral("ntax_item.sql")).split(QLatin1Char('\n')))
+    for (const QString& line : ReadResource(Resource).split(QLatin1Char('\n')))
         if (!line.trimmed().startsWith(QLatin1String("--"))) text += line + QLatin1Char('\n');
     QStringList statements;
-    for (const QString& s : text.split(QLatin1Char(';')))
+    for (const QString& s : text.split(Separator))
         if (!s.trimmed().isEmpty()) statements << s.trimmed();
     return statements;
+}
+} // namespace
+
+QStringList SchemaStatements() {
+    return StatementsOf(QStringLiteral("ntax_item.sql"), QStringLiteral(";"));
 }
 
 void DropQuietly(db::Attachment& att) {
@@ -135,14 +141,8 @@ void CreateSchema(db::Attachment& att) {
 }
 
 QStringList LiveUpdateStatements() {
-    QString text;
-    for (const QString& line :
-         ReadResource(QStringLiteral("live_updates.sql")).split(QLatin1Char('\n')))
-        if (!line.trimmed().startsWith(QLatin1String("--"))) text += line + QLatin1Char('\n');
-    QStringList statements;
-    for (const QString& s : text.split(QStringLiteral("\n^\n")))
-        if (!s.trimmed().isEmpty()) statements << s.trimmed();
-    return statements;
+    // A trigger's body has semicolons of its own: these are split at lines of "^".
+    return StatementsOf(QStringLiteral("live_updates.sql"), QStringLiteral("\n^\n"));
 }
 
 bool AddLiveUpdates(db::Attachment& att) {

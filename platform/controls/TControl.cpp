@@ -280,11 +280,14 @@ void TControl::ParentShowHintChanged() {
         if (C->FParentShowHint) C->ParentShowHintChanged();
 }
 
+QString TControl::ToolTipText() const {
+    // "short|long": the tool tip is the short part.
+    return EffectiveShowHint() ? FHint.section(QLatin1Char('|'), 0, 0) : QString();
+}
+
 void TControl::ApplyToolTip() {
     if (!FWidget) return;
-    // "short|long": the tool tip is the short part.
-    const QString shortHint = FHint.section(QLatin1Char('|'), 0, 0);
-    FWidget->setToolTip(EffectiveShowHint() ? shortHint : QString());
+    FWidget->setToolTip(ToolTipText());
 }
 
 void TControl::SetCursor(TCursor Value) {

@@ -202,6 +202,11 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Re-links the tab chain of the child controls by TabOrder (recursively).
     void UpdateTabOrder();
+    // The tool tip the widget shows: the short part of Hint ("short|long") when hints
+    // are shown. A control that has more to say overrides it and calls ApplyToolTip
+    // when that changes.
+    virtual QString ToolTipText() const;
+    void ApplyToolTip();
 
 private:
     void Init();
@@ -209,7 +214,6 @@ private:
     void ApplyVisible();
     void ApplyFont();
     void ApplyColor();
-    void ApplyToolTip();
     void ApplyBiDi();
     void ParentFontChanged();
     void ParentColorChanged();

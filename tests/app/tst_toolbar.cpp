@@ -178,7 +178,10 @@ void TstToolbar::buttonsAsStored() {
     QCOMPARE(b->Caption(), caption);
     QCOMPARE(b->Hint(), hint);
     QCOMPARE(b->EffectiveShowHint(), hintShown);
-    QCOMPARE(b->Widget()->toolTip(), hintShown ? hint : QString());
+    // A disabled button's tool tip says why; an enabled one shows its hint, if any.
+    QCOMPARE(b->Widget()->toolTip(), !b->Enabled() ? b->DisabledHint()
+                                     : hintShown   ? hint
+                                                   : QString());
     QCOMPARE(int(b->DataButtonType()), type);
     QCOMPARE(int(DBBtnCmn::ToByte(b->DisableReasons())), reasons);
     QCOMPARE(b->ConfirmDelete(), type != int(nbDelete));

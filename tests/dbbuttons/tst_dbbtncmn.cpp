@@ -31,6 +31,10 @@ private Q_SLOTS:
     void hintTable();
     void languageOutsideTheTablesIsRefused_data();
     void languageOutsideTheTablesIsRefused();
+    void disabledWhy_data();
+    void disabledWhy();
+    void disabledButtonSaysWhy_data();
+    void disabledButtonSaysWhy();
     void isDefaultHint_data();
     void isDefaultHint();
     void dataLinkCallbacks_data();
@@ -340,6 +344,84 @@ void TstDBBtnCmn::dataLinkWithoutCallbacksIgnoresNotifications() {
     QVERIFY(!link.Active());
     bench.cds->CreateDataSet();
     QVERIFY(link.Active());
+}
+
+void TstDBBtnCmn::disabledWhy_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<int>>("holding");
+    QTest::addColumn<QString>("why");
+    // Each reason's words in each language, written out here on their own.
+    const char* words[DBButtonLanguageCount][6] = {
+        {"at the first record", "at the last record", "the data cannot be changed",
+         "nothing is being edited", "a record is being edited", "there are no records"},
+        {"ברשומה הראשונה", "ברשומה האחרונה", "לא ניתן לשנות את הנתונים", "אין עריכה פעילה",
+         "רשומה נמצאת בעריכה", "אין רשומות"},
+        {"no primeiro registro", "no último registro", "os dados não podem ser alterados",
+         "nada está sendo editado", "um registro está sendo editado", "não há registros"},
+        {"am ersten Datensatz", "am letzten Datensatz", "die Daten können nicht geändert werden",
+         "es wird nichts bearbeitet", "ein Datensatz wird bearbeitet", "keine Datensätze"},
+        {"en el primer registro", "en el último registro", "los datos no se pueden modificar",
+         "no se está editando nada", "se está editando un registro", "no hay registros"},
+    };
+    const char* save[DBButtonLanguageCount] = {"Save", "שמירה", "Salva", "Sichern", "Guardar"};
+    const char* reasons[] = {"drBOF",        "drEOF",     "drReadonly",
+                             "drNotEditing", "drEditing", "drEmpty"};
+    for (int l = 0; l < DBButtonLanguageCount; ++l)
+        for (int r = 0; r < 6; ++r)
+            QTest::addRow("%s, %s", QMetaEnum::fromType<TDBButtonLanguage>().valueToKey(l),
+                          reasons[r])
+                << l << int(nbPost) << QList<int>{r}
+                << QString::fromUtf8(save[l]) + QStringLiteral(": ") +
+                       QString::fromUtf8(words[l][r]);
+    QTest::newRow("two reasons, in reason order")
+        << int(blUSEnglish) << int(nbFirst) << QList<int>{drEmpty, drBOF}
+        << "First: at the first record; there are no records";
+    QTest::newRow("a custom button: the words alone")
+        << int(blGerman) << int(nbCustom) << QList<int>{drEditing}
+        << "ein Datensatz wird bearbeitet";
+    QTest::newRow("no reason: nothing to say")
+        << int(blUSEnglish) << int(nbPost) << QList<int>{} << QString();
+}
+
+void TstDBBtnCmn::disabledWhy() {
+    QFETCH(int, language);
+    QFETCH(int, type);
+    QFETCH(QList<int>, holding);
+    QFETCH(QString, why);
+    TDBBDisableReasons set{};
+    for (int r : holding)
+        set = set | TDBBDisableReason(r);
+    QCOMPARE(DisabledWhy(TDBButtonLanguage(language), TDBButtonType(type), set), why);
+}
+
+void TstDBBtnCmn::disabledButtonSaysWhy_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("showHint");
+    QTest::newRow("English, hints shown") << int(blUSEnglish) << true;
+    QTest::newRow("German, hints not shown") << int(blGerman) << false;
+}
+
+// A save button on a browsing dataset is disabled: its tool tip says why, in its
+// language, whether or not it shows its hint; enabled again, it shows its hint (or
+// nothing) as before.
+void TstDBBtnCmn::disabledButtonSaysWhy() {
+    QFETCH(int, language);
+    QFETCH(bool, showHint);
+    TButtonBench bench(3);
+    TDBSpeedButton* save = bench.Button(nbPost);
+    save->SetLanguage(TDBButtonLanguage(language));
+    save->SetShowHint(showHint);
+    QVERIFY(!save->Enabled());
+    const QString why =
+        DisabledWhy(TDBButtonLanguage(language), nbPost, TDBBDisableReasons{} | drNotEditing);
+    QCOMPARE(save->DisabledHint(), why);
+    QCOMPARE(save->Widget()->toolTip(), why);
+    bench.cds->Edit();
+    QVERIFY(save->Enabled());
+    QCOMPARE(save->DisabledHint(), QString());
+    QCOMPARE(save->Widget()->toolTip(),
+             showHint ? DBButtonHints[language][nbPost].toString() : QString());
 }
 
 QTEST_MAIN(TstDBBtnCmn)
