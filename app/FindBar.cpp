@@ -33,16 +33,34 @@ bool CategoryMatches(const QString& Code, const QString& Name, const QString& Te
     return Code.startsWith(wanted, Qt::CaseInsensitive) || Name.contains(wanted);
 }
 
-int FindCategory(const TDataSet& DataSet, const TField* Code, const TField* Name,
-                 const QString& Text, int From, int Direction, bool IncludeFrom) {
+void TCategoryIndex::Read(const TDataSet& DataSet, const TField* Code, const TField* Name) {
+    const int rows = DataSet.RowCount();
+    FCodes.assign(size_t(rows), QString());
+    FNames.assign(size_t(rows), QString());
+    for (int r = 0; r < rows; ++r) {
+        FCodes[size_t(r)] = TextAt(DataSet, r, Code);
+        FNames[size_t(r)] = TextAt(DataSet, r, Name);
+    }
+    FDataSet = &DataSet;
+    FGeneration = DataSet.DataGeneration();
+    FRows = rows;
+    FState = int(DataSet.State());
+}
+
+int TCategoryIndex::Find(const TDataSet& DataSet, const TField* Code, const TField* Name,
+                         const QString& Text, int From, int Direction, bool IncludeFrom) {
     const int rows = DataSet.RowCount();
     if (rows == 0 || WithoutTrailingBlanks(Text).isEmpty()) return -1;
+    // Read again unless the same rows were read (a storage that cannot tell is read
+    // every time).
+    if (FDataSet != &DataSet || DataSet.DataGeneration() == 0 ||
+        FGeneration != DataSet.DataGeneration() || FRows != rows || FState != int(DataSet.State()))
+        Read(DataSet, Code, Name);
     From = std::clamp(From, 0, rows - 1);
     const int first = IncludeFrom ? 0 : 1;
     for (int step = first; step < first + rows; ++step) {
         const int row = ((From + Direction * step) % rows + rows) % rows;
-        if (CategoryMatches(TextAt(DataSet, row, Code), TextAt(DataSet, row, Name), Text))
-            return row;
+        if (CategoryMatches(FCodes[size_t(row)], FNames[size_t(row)], Text)) return row;
     }
     return -1;
 }
@@ -99,7 +117,7 @@ void TFindBar::FindNext(int Direction) {
 void TFindBar::Find(int From, int Direction, bool IncludeFrom) {
     if (!FDataSet || !FDataSet->Active()) return;
     const int row =
-        FindCategory(*FDataSet, FCode, FName, FEdit->text(), From, Direction, IncludeFrom);
+        FIndex.Find(*FDataSet, FCode, FName, FEdit->text(), From, Direction, IncludeFrom);
     if (row < 0) {
         FNote->setText(WithoutTrailingBlanks(FEdit->text()).isEmpty() ? QString() : tr("No match"));
         return;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class TDataSet;
@@ -21,11 +23,26 @@ class TField;
 // Whether a category matches what was typed (Text without its trailing blanks).
 bool CategoryMatches(const QString& Code, const QString& Name, const QString& Text);
 
-// The row (0-based) of the next category matching Text, looking from From in
-// Direction (+1 or -1) and wrapping round; From itself is looked at first when
-// IncludeFrom. -1 when none matches.
-int FindCategory(const TDataSet& DataSet, const TField* Code, const TField* Name,
-                 const QString& Text, int From, int Direction, bool IncludeFrom);
+// Finds categories among a dataset's rows. It keeps the codes and names it read while
+// the rows stay as they were (the dataset's DataGeneration), so a keystroke costs a
+// look at texts in memory, not a read of every row.
+class TCategoryIndex {
+public:
+    // The row (0-based) of the next category matching Text, looking from From in
+    // Direction (+1 or -1) and wrapping round; From itself is looked at first when
+    // IncludeFrom. -1 when none matches.
+    int Find(const TDataSet& DataSet, const TField* Code, const TField* Name, const QString& Text,
+             int From, int Direction, bool IncludeFrom);
+
+private:
+    void Read(const TDataSet& DataSet, const TField* Code, const TField* Name);
+
+    const TDataSet* FDataSet = nullptr;
+    quint64 FGeneration = 0;
+    int FRows = -1;
+    int FState = -1;
+    std::vector<QString> FCodes, FNames;
+};
 
 class TFindBar : public QWidget {
     Q_OBJECT
@@ -55,6 +72,7 @@ private:
     TDataSet* FDataSet;
     TField* FCode;
     TField* FName;
+    TCategoryIndex FIndex;
     QLineEdit* FEdit = nullptr;
     QLabel* FNote = nullptr;
     QPointer<QWidget> FReturnFocus;

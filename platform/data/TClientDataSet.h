@@ -126,6 +126,7 @@ public:
     TRemoteResult TakeRemoteRows(const std::vector<TRemoteRow>& Rows, int MarkSeconds = 3);
     // Whether a row (among RowCount()) was changed by another user in the last seconds.
     bool RowChangedElsewhere(int Row) const override;
+    quint64 DataGeneration() const override { return FStore.Generation(); }
 
     // The logged changes, oldest first.
     std::vector<TUpdateRecord> Delta() const;

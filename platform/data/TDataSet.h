@@ -180,6 +180,9 @@ public:
         (void)Row;
         return false;
     }
+    // Changes whenever the stored rows change; 0 when the storage cannot tell (then
+    // nothing read from the rows may be kept).
+    virtual quint64 DataGeneration() const { return 0; }
     // Brings the storage's own cursor to the current row (no-op for in-memory data).
     virtual void UpdateCursorPos();
     // Rebuilds the buffered rows around the current row and tells the controls.

@@ -1,6 +1,7 @@
 #include "platform/data/TRecordStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@ constexpr uint64_t CompactThreshold = uint64_t(32) << 20;
 } // namespace
 
 void TRecordStore::Reset(int FieldCount) {
+    Touch();
     FFieldCount = std::max(0, FieldCount);
     FRows.clear();
     FRows.shrink_to_fit();
@@ -86,6 +88,7 @@ db::ValueView TRecordStore::Value(int Row, int Field) const {
 }
 
 void TRecordStore::Append(const db::ValueView* Values, bool Trimmed) {
+    Touch();
     Row r{};
     uint32_t bytes = 0;
     r.loc = Write(Values, bytes);
@@ -129,6 +132,7 @@ void TRecordStore::Renumber(std::vector<uint64_t*> outside) {
 
 uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values,
                               const std::vector<uint64_t*>& OutsideKeys) {
+    Touch();
     Q_ASSERT(RowIndex >= 0 && RowIndex <= Count());
     RowIndex = std::clamp(RowIndex, 0, Count());
     Row r{};
@@ -142,6 +146,7 @@ uint32_t TRecordStore::Insert(int RowIndex, const db::ValueView* Values,
 }
 
 int TRecordStore::Restore(uint32_t Id, uint64_t Key, const db::ValueView* Values) {
+    Touch();
     const int pos = LowerBound(Key);
     Row r{};
     uint32_t bytes = 0;
@@ -154,6 +159,7 @@ int TRecordStore::Restore(uint32_t Id, uint64_t Key, const db::ValueView* Values
 }
 
 void TRecordStore::Update(int RowIndex, const db::ValueView* Values) {
+    Touch();
     Q_ASSERT(HasRow(RowIndex));
     Row& r = FRows[size_t(RowIndex)];
     const Row old = r;
@@ -166,6 +172,7 @@ void TRecordStore::Update(int RowIndex, const db::ValueView* Values) {
 }
 
 void TRecordStore::Remove(int RowIndex) {
+    Touch();
     Q_ASSERT(HasRow(RowIndex));
     Forget(FRows[size_t(RowIndex)]);
     FRows.erase(FRows.begin() + RowIndex);
@@ -216,4 +223,9 @@ size_t TRecordStore::MemoryUsed() const {
     for (const Chunk& c : FChunks)
         bytes += c.size;
     return bytes;
+}
+
+void TRecordStore::Touch() {
+    static std::atomic<quint64> generations{0};
+    FGeneration = ++generations;
 }

@@ -63,7 +63,12 @@ public:
 
     size_t MemoryUsed() const;
 
+    // Changes with every change of the rows (and differs between stores): what was read
+    // from a store of the same generation is still what it holds.
+    quint64 Generation() const { return FGeneration; }
+
 private:
+    void Touch();
     struct Row {
         uint64_t loc; // chunk index << 32 | offset in the chunk
         uint64_t key;
@@ -95,6 +100,7 @@ private:
 
     int FFieldCount = 0;
     uint32_t FNextId = 1;
+    quint64 FGeneration = 0;
     std::vector<Row> FRows;
     std::vector<Chunk> FChunks;
     uint64_t FLiveBytes = 0;

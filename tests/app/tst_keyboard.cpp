@@ -63,6 +63,7 @@ private Q_SLOTS:
     void findMovesToMatchingCategories_data();
     void findMovesToMatchingCategories();
     void findBarClosesAndGivesTheFocusBack();
+    void findSeesWhatWasSavedSince();
     void positionFollowsTheCurrentCategory();
 
 private:
@@ -242,6 +243,30 @@ void TstKeyboard::findBarClosesAndGivesTheFocusBack() {
     QCOMPARE(QApplication::focusWidget(), Line(f->DBEdit8));
     QCOMPARE(Line(f->DBEdit8)->text().trimmed(), QStringLiteral("菸酒"));
     QVERIFY(f->IsShowing());
+}
+
+// The bar keeps what it read only while the rows stay as they were: a name saved since
+// is found, the old one no more.
+void TstKeyboard::findSeesWhatWasSavedSince() {
+    db = std::make_unique<TTestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(f->FindBar()->Edit(), QStringLiteral("免稅"));
+    QCOMPARE(CurrentCode(), QStringLiteral("02"));
+    Press(Qt::Key_Escape);
+    for (const char* step : {"modify", "DBEdit8=新名字", "save", "first"})
+        Perform(QString::fromUtf8(step));
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(f->FindBar()->Edit(), QStringLiteral("新名"));
+    QCOMPARE(CurrentCode(), QStringLiteral("02"));
+    Perform(QStringLiteral("first"));
+    Press(Qt::Key_F, Qt::ControlModifier);
+    Type(f->FindBar()->Edit(), QStringLiteral("免稅"));
+    QCOMPARE(CurrentCode(), QStringLiteral("01"));
+    QVERIFY(!f->FindBar()->Note().isEmpty());
+    QVERIFY(dialogs.shown.empty());
 }
 
 void TstKeyboard::positionFollowsTheCurrentCategory() {
