@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTableView>
 #include <QTime>
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 TFormMorvane* FormMorvane = nullptr;
@@ -168,10 +170,7 @@ bool TFormMorvane::TakeBackLastSave() {
     }
     FSaved.pop_back();
     FTakingBack = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{FTakingBack};
+    const auto done = qScopeGuard([this] { FTakingBack = false; });
     FLastWritten = 0;
     ApplyPending();
     // Written as it was asked (not given up for another user's version meanwhile).
@@ -193,14 +192,8 @@ void TFormMorvane::ShowSeenElsewhere(const QStringList& Changed, const QStringLi
     }
     if (CDS_TaxItem->ChangeCount() == 0 || CurrentRemoved) {
         QStringList parts;
-        if (!Changed.isEmpty())
-            parts << tr("saved by another user: %1")
-                         .arg(Changed.mid(0, 3).join(tr(", ")) +
-                              (Changed.size() > 3 ? QStringLiteral("…") : QString()));
-        if (!Deleted.isEmpty())
-            parts << tr("deleted by another user: %1")
-                         .arg(Deleted.mid(0, 3).join(tr(", ")) +
-                              (Deleted.size() > 3 ? QStringLiteral("…") : QString()));
+        if (!Changed.isEmpty()) parts << tr("saved by another user: %1").arg(FewNames(Changed));
+        if (!Deleted.isEmpty()) parts << tr("deleted by another user: %1").arg(FewNames(Deleted));
         if (CurrentRemoved) parts << tr("the category shown is gone; its neighbour is shown");
         ShowStatus(parts.join(tr("; ")));
     }
@@ -346,10 +339,14 @@ void TFormMorvane::ApplyPending() {
             written += std::max(0, before - CDS_TaxItem->ChangeCount());
             // A wait for another user's lock that ended with their commit: the row did
             // change, and is resolved as any change is.
-            if (e.kind == db::DbError::Kind::Conflict ||
-                (e.kind == db::DbError::Kind::Locked && ChangedMeanwhile(e))) {
+            std::optional<TRowConflict> conflict;
+            if (e.kind == db::DbError::Kind::Conflict)
+                conflict = CDS_TaxItem->ReadConflict(e);
+            else if (e.kind == db::DbError::Kind::Locked)
+                conflict = ChangedMeanwhile(e);
+            if (conflict) {
                 QString why;
-                if (ResolveConflict(e, outcomes, why)) continue;
+                if (ResolveConflict(*conflict, e.Unwritten, outcomes, why)) continue;
                 ShowPendingStatus(why);
                 return;
             }
@@ -405,17 +402,15 @@ void TFormMorvane::ReportRefusal(const EApplyError& Refusal) {
                       Refusal.Unwritten);
 }
 
-bool TFormMorvane::ChangedMeanwhile(const EApplyError& Refusal) {
-    if (Refusal.Refused.Kind == TUpdateKind::ukInsert) return false;
+std::optional<TRowConflict> TFormMorvane::ChangedMeanwhile(const EApplyError& Refusal) {
+    if (Refusal.Refused.Kind == TUpdateKind::ukInsert) return std::nullopt;
     try {
-        const TRowConflict c = CDS_TaxItem->ReadConflict(Refusal);
-        if (c.Gone || c.Renamed || c.Theirs.size() != Refusal.Refused.OldValues.size()) return true;
-        for (size_t f = 0; f < c.Theirs.size(); ++f)
-            if (!SameParam(c.Theirs[f], Refusal.Refused.OldValues[f])) return true;
+        TRowConflict c = CDS_TaxItem->ReadConflict(Refusal);
+        if (c.Gone || c.Renamed || !SameParams(c.Theirs, Refusal.Refused.OldValues)) return c;
     } catch (const std::exception&) {
         // Not known: reported as the lock it was.
     }
-    return false;
+    return std::nullopt;
 }
 
 bool TFormMorvane::WorthSendingAgain(db::DbError::Kind Kind) {
@@ -429,9 +424,9 @@ QString TFormMorvane::CodeOf(const std::vector<db::Param>& Values) const {
     return CDS_TaxItem->ValueText(key, Values[size_t(key)]).trimmed();
 }
 
-bool TFormMorvane::ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes,
-                                   QString& Why) {
-    TRowConflict conflict = CDS_TaxItem->ReadConflict(Refusal);
+bool TFormMorvane::ResolveConflict(TRowConflict& conflict,
+                                   const std::vector<TUpdateRecord>& HeldBehind,
+                                   QStringList& Outcomes, QString& Why) {
     Why = conflict.Gone      ? tr("another user deleted the category")
           : conflict.Renamed ? tr("another user gave the category another code")
                              : tr("another user changed the same category");
@@ -451,7 +446,7 @@ bool TFormMorvane::ResolveConflict(const EApplyError& Refusal, QStringList& Outc
     view.Conflict = &conflict;
     view.Code = code;
     view.TheirCode = CodeOf(conflict.Theirs);
-    view.HeldBehind = CDS_TaxItem->DescribeChanges(Refusal.Unwritten);
+    view.HeldBehind = CDS_TaxItem->DescribeChanges(HeldBehind);
     for (int f = 0; f < CDS_TaxItem->FieldCount(); ++f) {
         const auto text = [&](const std::vector<db::Param>& Values) {
             return size_t(f) < Values.size() ? CDS_TaxItem->ValueText(f, Values[size_t(f)])
@@ -535,16 +530,19 @@ void TFormMorvane::ShowPendingStatus(const QString& Why) {
         ShowStatus(QString());
         return;
     }
-    // The categories that wait, while they are few enough to read at a glance; a click
-    // on the status line lists them all.
-    constexpr int kNamed = 3;
-    QStringList names = PendingNames();
-    if (names.size() > kNamed) {
-        names = names.mid(0, kNamed);
-        names << QStringLiteral("…");
-    }
+    // A click on the status line lists them all.
     ShowStatus(tr("%n change(s) not saved: %1", "", pending).arg(Why) + u' ' +
-               tr("(%1)").arg(names.join(tr(", "))));
+               tr("(%1)").arg(FewNames(PendingNames())));
+}
+
+QString TFormMorvane::FewNames(QStringList Names) {
+    // Few enough to read at a glance in the status line.
+    constexpr int kNamed = 3;
+    if (Names.size() > kNamed) {
+        Names = Names.mid(0, kNamed);
+        Names << QStringLiteral("…");
+    }
+    return Names.join(tr(", "));
 }
 
 void TFormMorvane::ListPending() {

@@ -17,9 +17,11 @@
 #include "platform/controls/TForm.h"
 #include "platform/data/DbDriver.h"
 #include "platform/data/TDataSet.h"
+#include "platform/data/TRowConflict.h"
 #include "platform/data/TUpdateRecord.h"
 
 #include <memory>
+#include <optional>
 
 class TPanel;
 class TSpeedButton;
@@ -130,12 +132,14 @@ private:
     // terms, for the error box), and says in the status line why changes wait.
     [[noreturn]] void ReportRefusal(const class EApplyError& Refusal);
     static bool WorthSendingAgain(db::DbError::Kind Kind);
-    // Whether the row a lock refusal is about is no longer as it was read.
-    bool ChangedMeanwhile(const EApplyError& Refusal);
-    // True when the user decided (and the log was changed accordingly), false when
+    // The conflict, when the row a lock refusal is about is no longer as it was read.
+    std::optional<TRowConflict> ChangedMeanwhile(const EApplyError& Refusal);
+    // Asks about a conflict read from a refusal (HeldBehind: the changes waiting behind
+    // it). True when the user decided (and the log was changed accordingly), false when
     // the change is to wait, Why then saying why for the status line. What happened
     // besides writing goes into Outcomes.
-    bool ResolveConflict(const EApplyError& Refusal, QStringList& Outcomes, QString& Why);
+    bool ResolveConflict(TRowConflict& Conflict, const std::vector<TUpdateRecord>& HeldBehind,
+                         QStringList& Outcomes, QString& Why);
     // The refusal of a code another category has: the message names that category.
     QString DuplicateCodeMessage(const EApplyError& Refusal);
     // The category code among a change's values.
@@ -145,6 +149,8 @@ private:
     void ShowStatus(const QString& Text);
     void ShowSaved(int Written, const QStringList& Outcomes);
     void ShowPendingStatus(const QString& Why);
+    // The first few of Names, and "…" when there are more.
+    static QString FewNames(QStringList Names);
     // Lists every change that waits (a click on the status line).
     void ListPending();
     // The keyboard: each toolbar button whose caption ends in a function key ("儲存F8")

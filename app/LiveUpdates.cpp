@@ -6,6 +6,7 @@
 #include "platform/data/TSQLConnection.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <map>
 
@@ -85,10 +86,7 @@ bool TLiveUpdates::Start() {
 void TLiveUpdates::Pull() {
     if (FPulling || !FDataSet->Active()) return;
     FPulling = true;
-    struct Done {
-        bool& pulling;
-        ~Done() { pulling = false; }
-    } done{FPulling};
+    const auto done = qScopeGuard([this] { FPulling = false; });
     struct Entry {
         qint64 id;
         char op;

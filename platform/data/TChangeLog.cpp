@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-bool sameValues(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameParam);
-}
-} // namespace
-
 const TLoggedChange* TChangeLog::Find(uint32_t Id) const {
     const auto found = FById.find(Id);
     return found == FById.end() ? nullptr : &*found->second;
@@ -39,7 +33,7 @@ void TChangeLog::Modified(uint32_t Id, std::vector<db::Param> Before,
     }
     TUpdateRecord& c = found->second->Change;
     c.NewValues = std::move(After);
-    if (c.Kind == TUpdateKind::ukModify && sameValues(c.NewValues, c.OldValues))
+    if (c.Kind == TUpdateKind::ukModify && SameParams(c.NewValues, c.OldValues))
         Erase(found->second);
 }
 
@@ -87,7 +81,7 @@ void TChangeLog::Rebase(uint32_t Id, std::vector<db::Param> Current,
     const auto found = FById.find(Id);
     if (found == FById.end()) return;
     TUpdateRecord& c = found->second->Change;
-    if (c.Kind != TUpdateKind::ukDelete && sameValues(Wanted, Current)) {
+    if (c.Kind != TUpdateKind::ukDelete && SameParams(Wanted, Current)) {
         Erase(found->second);
         return;
     }

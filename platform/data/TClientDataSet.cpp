@@ -36,12 +36,6 @@ QByteArrayView keyBytes(const char* data, qsizetype size) {
     return {data, size};
 }
 
-bool sameParams(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!SameParam(a[i], b[i])) return false;
-    return true;
-}
 } // namespace
 
 // Copies each row the provider reads straight from the cursor's buffers into the
@@ -170,7 +164,7 @@ void TClientDataSet::InternalRefresh() {
     FStore = std::move(store);
     // Stay on the same row when it is still there; otherwise at the same place.
     for (int r = 0; cur >= 0 && r < FStore.Count(); ++r)
-        if (sameParams(RowParams(r), current)) {
+        if (SameParams(RowParams(r), current)) {
             SetPosition(Position().Within(RowCount(), r));
             return;
         }
@@ -251,7 +245,7 @@ void TClientDataSet::InternalInsertRow(int Row, const std::vector<QVariant>& Val
 void TClientDataSet::InternalUpdateRow(int Row, const std::vector<QVariant>& Values) {
     std::vector<db::Param> values = ToParams(Values);
     std::vector<db::Param> old = RowParams(Row);
-    if (sameParams(values, old)) return;
+    if (SameParams(values, old)) return;
     FStore.Update(Row, viewsOf(values).data());
     FLog.Modified(FStore.Id(Row), std::move(old), std::move(values));
 }
@@ -337,9 +331,7 @@ void TClientDataSet::DropStaleRows(const std::vector<std::pair<uint32_t, QByteAr
     // Another row shown under a key just saved is one the database no longer holds as
     // shown (another user deleted or re-keyed it before this save): it must not stay
     // on offer, to be deleted or saved over the row just written.
-    const int cur = CurrentRow();
-    const uint32_t curId = cur >= 0 ? FStore.Id(cur) : 0;
-    const uint64_t curKey = cur >= 0 ? FStore.Key(cur) : 0;
+    const TCurrentMark current = MarkCurrent();
     bool dropped = false;
     for (const auto& [id, key] : Saved) {
         for (int r = FindKey(key, id); r >= 0; r = FindKey(key, id)) {
@@ -348,7 +340,7 @@ void TClientDataSet::DropStaleRows(const std::vector<std::pair<uint32_t, QByteAr
             dropped = true;
         }
     }
-    if (dropped) Reposition(cur, curId, curKey);
+    if (dropped) Reposition(current);
 }
 
 QString TClientDataSet::ValueText(int, const db::Param& Value) const {
@@ -382,9 +374,7 @@ void TClientDataSet::CancelUpdates() {
     CheckActive();
     Cancel();
     if (FLog.Empty()) return;
-    const int cur = CurrentRow();
-    const uint32_t curId = cur >= 0 ? FStore.Id(cur) : 0;
-    const uint64_t curKey = cur >= 0 ? FStore.Key(cur) : 0;
+    const TCurrentMark current = MarkCurrent();
 
     const TChangeLog::TRevert undo = FLog.Revert();
     for (uint32_t id : undo.Remove)
@@ -394,7 +384,17 @@ void TClientDataSet::CancelUpdates() {
             FStore.Update(r, viewsOf(e.Change.OldValues).data());
     for (const TLoggedChange& e : undo.PutBack)
         FStore.Restore(e.Id, e.Key, viewsOf(e.Change.OldValues).data());
-    Reposition(cur, curId, curKey);
+    Reposition(current);
+}
+
+TClientDataSet::TCurrentMark TClientDataSet::MarkCurrent() const {
+    const int cur = CurrentRow();
+    if (cur < 0 || cur >= FStore.Count()) return {cur, 0, 0};
+    return {cur, FStore.Id(cur), FStore.Key(cur)};
+}
+
+void TClientDataSet::Reposition(const TCurrentMark& Mark) {
+    Reposition(Mark.Row, Mark.Id, Mark.Key);
 }
 
 void TClientDataSet::Reposition(int Row, uint32_t Id, uint64_t Key) {
@@ -437,13 +437,10 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
         std::vector<bool> identity(read.size(), false);
         for (int f = 0; f < FieldCount() && size_t(f) < read.size(); ++f)
             identity[size_t(f)] = f != key && Fields(f)->Required();
-        const bool stranger =
-            !c.Theirs.empty() &&
-            std::any_of(identity.begin(), identity.end(), [](bool b) { return b; }) && [&] {
-                for (size_t f = 0; f < identity.size(); ++f)
-                    if (identity[f] && SameParam(c.Theirs[f], read[f])) return false;
-                return true;
-            }();
+        const bool identifies = std::find(identity.begin(), identity.end(), true) != identity.end();
+        bool stranger = identifies && !c.Theirs.empty();
+        for (size_t f = 0; stranger && f < identity.size(); ++f)
+            stranger = !(identity[f] && SameParam(c.Theirs[f], read[f]));
         // Under its key as read, a row with nothing of this one but the key is another
         // category that took the code; no row at all, and this one may live on under
         // another key. Such a row holds every other value as read, or at least the
@@ -458,9 +455,7 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
                     return k.null || FindKey(k.text, 0) >= 0 ||
                            (!c.Theirs.empty() && SameParam(k, read[size_t(key)]));
                 });
-                if (!like.empty() ||
-                    std::none_of(identity.begin(), identity.end(), [](bool b) { return b; }))
-                    break;
+                if (!like.empty() || !identifies) break;
             }
             // (A row that took the code with no trace of this one elsewhere stays the one
             // compared with: the dialog shows all it holds.)
@@ -481,9 +476,7 @@ void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answe
     if (!entry || Answer == TConflictAnswer::Later) return;
     const bool deleting = entry->Change.Kind == TUpdateKind::ukDelete;
     const uint64_t deletedKey = entry->Key;
-    const int cur = CurrentRow();
-    const uint32_t curId = cur >= 0 ? FStore.Id(cur) : 0;
-    const uint64_t curKey = cur >= 0 ? FStore.Key(cur) : 0;
+    const TCurrentMark current = MarkCurrent();
     const int row = FStore.FindId(Conflict.RowId);
 
     const bool merge = Answer == TConflictAnswer::SaveMerged && !Conflict.Gone;
@@ -505,7 +498,7 @@ void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answe
         else if (deleting && !Conflict.Gone)
             FStore.Restore(Conflict.RowId, deletedKey, viewsOf(Conflict.Theirs).data());
     }
-    Reposition(cur, curId, curKey);
+    Reposition(current);
 }
 
 TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows, int MarkSeconds) {
@@ -514,9 +507,7 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
     if (State() != dsBrowse) return result; // an edit is never changed under the user
     const int key = KeyFieldIndex();
     if (key < 0) return result;
-    const int cur = CurrentRow();
-    const uint32_t curId = cur >= 0 && cur < FStore.Count() ? FStore.Id(cur) : 0;
-    const uint64_t curKey = curId ? FStore.Key(cur) : 0;
+    const TCurrentMark current = MarkCurrent();
     const qint64 until = QDateTime::currentMSecsSinceEpoch() + qint64(MarkSeconds) * 1000;
     bool moved = false, changed = false;
     for (size_t index = 0; index < Rows.size(); ++index) {
@@ -532,7 +523,7 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
         }
         if (r.Now.empty()) {
             if (row < 0) continue;
-            if (FStore.Id(row) == curId) result.CurrentRemoved = true;
+            if (FStore.Id(row) == current.Id) result.CurrentRemoved = true;
             FChangedElsewhere.erase(FStore.Id(row));
             FStore.Remove(row);
             ++result.Removed;
@@ -542,7 +533,7 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
         }
         if (r.Now.size() != size_t(FieldCount())) continue;
         if (row >= 0) {
-            if (sameParams(RowParams(row), r.Now)) continue;
+            if (SameParams(RowParams(row), r.Now)) continue;
             FStore.Update(row, viewsOf(r.Now).data());
             FChangedElsewhere[FStore.Id(row)] = until;
             ++result.Updated;
@@ -558,7 +549,7 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
         moved = true;
     }
     if (moved)
-        Reposition(cur, curId, curKey);
+        Reposition(current);
     else if (changed)
         DataEvent(DataEvents::deDataSetChange, 0);
     return result;
@@ -581,9 +572,7 @@ bool TClientDataSet::TakeBack(const TUpdateRecord& Saved) {
     const std::vector<db::Param>& asSaved =
         Saved.Kind == TUpdateKind::ukDelete ? Saved.OldValues : Saved.NewValues;
     if (key < 0 || size_t(key) >= asSaved.size() || asSaved[size_t(key)].null) return false;
-    const int cur = CurrentRow();
-    const uint32_t curId = cur >= 0 && cur < FStore.Count() ? FStore.Id(cur) : 0;
-    const uint64_t curKey = curId ? FStore.Key(cur) : 0;
+    const TCurrentMark current = MarkCurrent();
     switch (Saved.Kind) {
     case TUpdateKind::ukModify: {
         const int row = FindKey(asSaved[size_t(key)].text, 0);
@@ -609,7 +598,7 @@ bool TClientDataSet::TakeBack(const TUpdateRecord& Saved) {
         break;
     }
     }
-    Reposition(cur, curId, curKey);
+    Reposition(current);
     return true;
 }
 

@@ -178,6 +178,14 @@ private:
     // After rows changed behind the state machine: back to the row that was current
     // (Row, with its id and key), or to where it stood when it is gone.
     void Reposition(int Row, uint32_t Id, uint64_t Key);
+    // The current row, to go back to after the rows change behind the state machine.
+    struct TCurrentMark {
+        int Row;
+        uint32_t Id;
+        uint64_t Key;
+    };
+    TCurrentMark MarkCurrent() const;
+    void Reposition(const TCurrentMark& Mark);
     // Edited values in each column's character set; fails naming the field and the
     // character when a column cannot hold one.
     std::vector<db::Param> ToParams(const std::vector<QVariant>& Values) const;

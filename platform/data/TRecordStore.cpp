@@ -88,7 +88,7 @@ db::ValueView TRecordStore::Value(int Row, int Field) const {
 }
 
 void TRecordStore::Append(const db::ValueView* Values, bool Trimmed) {
-    Touch();
+    // The bulk load after Reset, which gave the store its generation: no new one per row.
     Row r{};
     uint32_t bytes = 0;
     r.loc = Write(Values, bytes);

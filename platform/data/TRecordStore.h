@@ -64,7 +64,8 @@ public:
     size_t MemoryUsed() const;
 
     // Changes with every change of the rows (and differs between stores): what was read
-    // from a store of the same generation is still what it holds.
+    // from a store of the same generation is still what it holds. Rows appended while
+    // a store is loaded after Reset keep the generation Reset gave it.
     quint64 Generation() const { return FGeneration; }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "platform/data/DbDriver.h"
 
+#include <algorithm>
 #include <vector>
 
 enum class TUpdateKind { ukModify, ukInsert, ukDelete };
@@ -21,4 +22,7 @@ struct TUpdateRecord {
 
 inline bool SameParam(const db::Param& a, const db::Param& b) {
     return a.null == b.null && (a.null || a.text == b.text);
+}
+inline bool SameParams(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameParam);
 }
