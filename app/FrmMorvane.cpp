@@ -406,7 +406,7 @@ std::optional<TRowConflict> TFormMorvane::ChangedMeanwhile(const EApplyError& Re
     if (Refusal.Refused.Kind == TUpdateKind::ukInsert) return std::nullopt;
     try {
         TRowConflict c = CDS_TaxItem->ReadConflict(Refusal);
-        if (c.Gone || c.Renamed || !SameParams(c.Theirs, Refusal.Refused.OldValues)) return c;
+        if (c.Gone || c.Renamed || !SameStoredValues(c.Theirs, Refusal.Refused.OldValues)) return c;
     } catch (const std::exception&) {
         // Not known: reported as the lock it was.
     }

@@ -533,7 +533,8 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
         }
         if (r.Now.size() != size_t(FieldCount())) continue;
         if (row >= 0) {
-            if (SameParams(RowParams(row), r.Now)) continue;
+            // This user's own save comes back too: the values as typed, padded.
+            if (SameStoredValues(RowParams(row), r.Now)) continue;
             FStore.Update(row, viewsOf(r.Now).data());
             FChangedElsewhere[FStore.Id(row)] = until;
             ++result.Updated;

@@ -107,6 +107,24 @@ private Q_SLOTS:
         QVERIFY(dialogs.shown.empty());
     }
 
+    // This clerk's own save comes back through the log too: it is not another user's,
+    // and nothing is marked or said of it.
+    void ownSaveIsNotReportedAsAnotherUsers() {
+        TDialogRecorder dialogs;
+        OPEN_WINDOW();
+        TFormMorvane* f = FormMorvane;
+        for (const char* step : {"grid:02", "modify", "DBEdit8=我的", "save"})
+            Perform(QString::fromUtf8(step));
+        QVERIFY2(f->StatusText().startsWith(QLatin1String("Saved ")), qPrintable(f->StatusText()));
+        // Another clerk's change after it shows that the events do arrive.
+        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '別人' WHERE "
+                                 "TAX_ITEM_NO = '03'"));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QCOMPARE(f->StatusText(), QStringLiteral("saved by another user: 03"));
+        QVERIFY(!f->CDS_TaxItem->RowChangedElsewhere(1));
+        QVERIFY(dialogs.shown.empty());
+    }
+
     // Another clerk changes the category being edited: what was typed stays, the status
     // line says so at once, and the save then offers the field-by-field choice.
     void editInProgressIsKept() {
