@@ -52,11 +52,13 @@ public:
         Cancel(); // the worker is gone: FEvents is this thread's now
     }
 
-    // The engine's thread: keep the counts and let the worker go on.
+    // The engine's thread: keep the counts and let the worker go on. A delivery without
+    // counts is the engine saying a request ended (cancelled or released), not an event:
+    // answering it with a new request would start a loop of requests and cancels.
     void eventCallbackFunction(unsigned Length, const unsigned char* Events) override {
+        if (!Events || Length < FDelivered.size()) return;
         std::lock_guard lock(FMutex);
-        if (Events && Length >= FDelivered.size())
-            std::memcpy(FDelivered.data(), Events, FDelivered.size());
+        std::memcpy(FDelivered.data(), Events, FDelivered.size());
         FArrived = true;
         FChanged.notify_all();
     }

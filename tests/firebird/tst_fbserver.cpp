@@ -2,6 +2,9 @@
 // several users at once, and the server going away under an open connection.
 
 #include "FbTestSupport.h"
+#include "NetProxy.h"
+
+#include <atomic>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -162,6 +165,38 @@ private Q_SLOTS:
     // The server goes away under an open connection: the next call fails at once with
     // DbError(Lost), nothing crashes when the objects are let go, and once the server is
     // back a new connection works.
+    // Listening for an event costs the network nothing while nothing happens: the
+    // engine's first delivery (where the counts stand) and each event are answered with
+    // one new request, never with a stream of requests and cancels. A commit that posts
+    // the event fires once.
+    void eventsAreAwaitedQuietly() {
+        const QString server = qEnvironmentVariable("MORVANE_FB_SERVER");
+        bench::NetProxy proxy(uint16_t(server.section(u'/', 1).toUInt()));
+        db::ConnectParams through = FParams;
+        through.database = QStringLiteral("127.0.0.1/%1:%2")
+                               .arg(proxy.Port())
+                               .arg(FParams.database.section(u':', 1));
+        FB_TRY({
+            auto att = Attach(through);
+            std::atomic<int> fired{0};
+            auto subscription = att->Subscribe(QStringLiteral("E"), [&] { ++fired; });
+            QVERIFY(subscription);
+            const auto idleTurns = [&] {
+                QTest::qWait(300); // the delivery in flight arrives
+                proxy.Take();
+                QTest::qWait(700);
+                return proxy.Take().turns;
+            };
+            QCOMPARE(idleTurns(), 0L);
+            QCOMPARE(fired.load(), 0);
+            auto other = Attach(FParams);
+            ExecCommit(*other, QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'E'; END"));
+            QTRY_COMPARE(fired.load(), 1);
+            QCOMPARE(idleTurns(), 0L);
+            QCOMPARE(fired.load(), 1);
+        });
+    }
+
     void serverGoneUnderAnOpenConnection() {
         if (!qEnvironmentVariableIsSet("MORVANE_FB_STOP") ||
             !qEnvironmentVariableIsSet("MORVANE_FB_START"))
