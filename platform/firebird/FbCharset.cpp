@@ -200,10 +200,7 @@ private:
 constexpr char kBig5Magic[] = "morvane engine BIG_5 mapping 1";
 
 QString Big5CacheFile(const QString& engineVersion) {
-    QString dir = qEnvironmentVariable("MORVANE_CACHE_DIR");
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-              QStringLiteral("/morvane");
+    const QString dir = CacheFolder();
     QString key = engineVersion;
     for (QChar& c : key)
         if (!(c.isLetterOrNumber() && c.unicode() < 0x80u) && c != u'.' && c != u'-') c = u'_';
@@ -403,6 +400,27 @@ namespace {
 const db::TextCodec* engineBig5 = nullptr; // under RegistryMutex()
 } // namespace
 
+namespace {
+const db::TextCodec* KeepBig5(std::unique_ptr<EngineBig5> read) {
+    std::lock_guard lock(RegistryMutex());
+    if (!engineBig5) engineBig5 = read.release();
+    return engineBig5;
+}
+} // namespace
+
+QString CacheFolder() {
+    const QString dir = qEnvironmentVariable("MORVANE_CACHE_DIR");
+    return !dir.isEmpty() ? dir
+                          : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                QStringLiteral("/morvane");
+}
+
+const db::TextCodec* Big5CodecIfKept(Status& st, IAttachment* att) {
+    if (const db::TextCodec* codec = Big5CodecIfRead()) return codec;
+    std::unique_ptr<EngineBig5> kept = LoadBig5(EngineVersion(st, att));
+    return kept ? KeepBig5(std::move(kept)) : nullptr;
+}
+
 const db::TextCodec* Big5Codec(Status& st, IAttachment* att, ITransaction* tra) {
     if (const db::TextCodec* codec = Big5CodecIfRead()) return codec;
     const QString version = EngineVersion(st, att);
@@ -411,9 +429,7 @@ const db::TextCodec* Big5Codec(Status& st, IAttachment* att, ITransaction* tra) 
         read = ReadBig5(st, att, tra);
         SaveBig5(version, *read);
     }
-    std::lock_guard lock(RegistryMutex());
-    if (!engineBig5) engineBig5 = read.release();
-    return engineBig5;
+    return KeepBig5(std::move(read));
 }
 
 const db::TextCodec* Big5CodecIfRead() {

@@ -32,6 +32,11 @@ const db::TextCodec* Big5Codec(Status& status, Firebird::IAttachment* attachment
                                Firebird::ITransaction* transaction);
 // The engine's BIG_5 when this process has read it, else null.
 const db::TextCodec* Big5CodecIfRead();
+// The engine's BIG_5 when it is read already or kept from an earlier run for this
+// engine's version (one question to the server, no transaction); null otherwise.
+const db::TextCodec* Big5CodecIfKept(Status& status, Firebird::IAttachment* attachment);
+// The folder kept between runs: $MORVANE_CACHE_DIR, else the desktop's cache folder.
+QString CacheFolder();
 
 // How the engine's messages on a connection of character set `charset` hold their
 // texts (see StatusTexts); `none` is the connection's codec of NONE columns. A BIG_5

@@ -4,6 +4,11 @@
 #include "platform/firebird/FbAttachment.h"
 #include "platform/firebird/FbCharset.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -63,9 +68,9 @@ QString AttachContext(const db::ConnectParams& p, bool creating) {
     return p.user.isEmpty() ? format.arg(p.database) : format.arg(p.database, p.user);
 }
 
-// The database's default character set (RDB$DATABASE), "NONE" when it has none.
+// The database's default character set (RDB$DATABASE), "NONE" when it has none: one
+// statement executed at once, in a transaction of its own.
 QString DefaultCharset(fbi::Status& st, IAttachment* att) {
-    fbi::Released<ITransaction> tra{att->startTransaction(&st, 0, nullptr)};
     static const char* sql = "SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE";
     fbi::Released<IMetadataBuilder> out{fbi::Master()->getMetadataBuilder(&st, 1)};
     out.p->setType(&st, 0, SQL_VARYING + 1);
@@ -73,10 +78,8 @@ QString DefaultCharset(fbi::Status& st, IAttachment* att) {
     out.p->setLength(&st, 0, 252);
     fbi::Released<IMessageMetadata> meta{out.p->getMetadata(&st)};
     std::vector<unsigned char> row(meta.p->getMessageLength(&st), 0);
-    fbi::Released<IStatement> statement{att->prepare(&st, tra.p, 0, sql, 3, 0)};
-    statement.p->execute(&st, tra.p, nullptr, nullptr, meta.p, row.data());
-    statement.p->free(&st);
-    statement.p = nullptr;
+    fbi::Released<ITransaction> tra{att->startTransaction(&st, 0, nullptr)};
+    att->execute(&st, tra.p, 0, sql, 3, nullptr, nullptr, meta.p, row.data());
     tra.p->commit(&st);
     tra.p = nullptr;
     ISC_SHORT null = 0;
@@ -84,7 +87,40 @@ QString DefaultCharset(fbi::Status& st, IAttachment* att) {
     if (null) return QStringLiteral("NONE");
     const QString name =
         QString::fromUtf8(fbi::VarcharAt(&row[meta.p->getOffset(&st, 0)])).trimmed();
-    return name.isEmpty() ? QStringLiteral("NONE") : name;
+    return name.isEmpty() ? QStringLiteral("NONE") : name.toUpper();
+}
+
+// The default character set a database had when this user last attached to it, kept
+// in the cache folder by the database's name as the settings give it. Only a guess
+// that saves attaching twice: it is checked at every attach.
+QString KeptCharsetFile(const QString& database) {
+    const QByteArray key = QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256);
+    return fbi::CacheFolder() + QStringLiteral("/charset-") +
+           QString::fromLatin1(key.toHex().left(32));
+}
+
+bool NamesUnknownCharset(IStatus* status) {
+    for (const ISC_STATUS* v = status->getErrors(); v && *v != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds && v[1] == isc_charset_not_found) return true;
+    return false;
+}
+
+QString KeptCharset(const QString& database) {
+    QFile f(KeptCharsetFile(database));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString name = QString::fromLatin1(f.read(64)).trimmed();
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80u) && c != u'_') return {};
+    return name;
+}
+
+void KeepCharset(const QString& database, const QString& charset) {
+    if (KeptCharset(database) == charset) return;
+    QDir().mkpath(fbi::CacheFolder());
+    QSaveFile f(KeptCharsetFile(database));
+    if (!f.open(QIODevice::WriteOnly)) return; // not kept: found out again next time
+    f.write(charset.toLatin1());
+    f.commit();
 }
 
 IAttachment* AttachOrCreate(fbi::Status& st, const db::ConnectParams& params,
@@ -97,6 +133,55 @@ IAttachment* AttachOrCreate(fbi::Status& st, const db::ConnectParams& params,
                                                  buffer)
                : fbi::Provider()->createDatabase(&st, path.constData(), unsigned(dpb.size()),
                                                  buffer);
+}
+
+// No character set named: attaches in the database's own default, which is only known
+// once attached. The one it had last time is tried first and checked; otherwise, or
+// when it changed, the database is asked on an attachment without one and attached to
+// again. Fills in Effective's character set.
+IAttachment* AttachInDefaultCharset(fbi::Status& st, db::ConnectParams& effective) {
+    const QString kept = KeptCharset(effective.database);
+    IAttachment* attachment = nullptr;
+    if (!kept.isEmpty()) {
+        effective.charset = kept;
+        try {
+            attachment = AttachOrCreate(st, effective, {});
+        } catch (const FbException& e) {
+            // A kept name the server does not know (a cache file gone wrong): asked anew.
+            if (!NamesUnknownCharset(e.getStatus())) throw;
+        }
+    }
+    if (attachment) {
+        QString actual;
+        try {
+            actual = DefaultCharset(st, attachment);
+        } catch (...) {
+            attachment->release();
+            throw;
+        }
+        if (actual == kept) return attachment;
+        attachment->detach(&st);
+    }
+    effective.charset.clear();
+    attachment = AttachOrCreate(st, effective, {});
+    try {
+        effective.charset = DefaultCharset(st, attachment);
+    } catch (...) {
+        attachment->release();
+        throw;
+    }
+    if (effective.charset != QLatin1String("NONE")) {
+        IAttachment* first = attachment;
+        try {
+            attachment = AttachOrCreate(st, effective, {});
+        } catch (...) {
+            first->release();
+            throw;
+        }
+        first->detach(&st);
+    }
+    KeepCharset(effective.database, effective.charset);
+    return attachment;
 }
 
 std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
@@ -118,26 +203,14 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
         IAttachment* attachment = nullptr;
         try {
             fbi::Status st;
-            attachment = AttachOrCreate(st, effective, newDatabaseCharset);
             if (effective.charset.isEmpty()) {
-                // No character set named: the database's own default, which is only
-                // known once attached.
-                effective.charset = DefaultCharset(st, attachment);
-                if (effective.charset.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0) {
-                    IAttachment* first = attachment;
-                    try {
-                        attachment = AttachOrCreate(st, effective, {});
-                    } catch (...) {
-                        attachment = nullptr;
-                        first->release();
-                        throw;
-                    }
-                    first->detach(&st);
-                }
+                attachment = AttachInDefaultCharset(st, effective);
+            } else {
+                attachment = AttachOrCreate(st, effective, newDatabaseCharset);
             }
             if (effective.charset.trimmed().compare(QLatin1String("BIG_5"), Qt::CaseInsensitive) ==
                     0 &&
-                !fbi::Big5CodecIfRead()) {
+                !fbi::Big5CodecIfKept(st, attachment)) {
                 // The engine's messages on this connection come in its BIG_5: read it
                 // while the connection is sound, not when a message needs it.
                 fbi::Released<ITransaction> tra{attachment->startTransaction(&st, 0, nullptr)};

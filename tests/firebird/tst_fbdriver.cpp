@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 using db::DbError;
@@ -615,6 +616,60 @@ private Q_SLOTS:
         tra2->Rollback();
         cursor2.reset();
         tra2.reset();
+    }
+
+    // Without a character set named, a connection talks in the database's default. The
+    // one found is kept for the next attach, which checks it: whatever the kept file
+    // says, the connection ends in the database's own, and the file says it after.
+    void keptDefaultCharsetIsChecked_data() {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("nothing kept yet") << QByteArray();
+        QTest::newRow("kept right") << QByteArray("BIG_5");
+        QTest::newRow("changed since") << QByteArray("UTF8");
+        QTest::newRow("a set the server does not know") << QByteArray("NO_SUCH_SET");
+        QTest::newRow("not a name") << QByteArray("BIG_5; DROP");
+    }
+    void keptDefaultCharsetIsChecked() {
+        QFETCH(QByteArray, kept);
+        const QString cache = FDir->filePath(QStringLiteral("cache"));
+        qputenv("MORVANE_CACHE_DIR", QFile::encodeName(cache));
+        const auto restore = qScopeGuard([] { qunsetenv("MORVANE_CACHE_DIR"); });
+        db::ConnectParams p = fbtest::EmbeddedParams(NewPath());
+        FB_TRY({
+            db::ConnectParams creator = p;
+            creator.charset = QStringLiteral("UTF8");
+            auto att = CreateFirebirdDatabase(creator, QStringLiteral("BIG_5"));
+            ExecCommit(*att, QStringLiteral("CREATE TABLE T (C10 CHAR(10))"));
+            ExecCommit(*att, QStringLiteral("INSERT INTO T VALUES ('稅類')"));
+        });
+        // The file this database's character set is kept in: the only one there once
+        // an attach found it.
+        FB_TRY(db::Driver::Create(QStringLiteral("Interbase"))->Attach(p)->Detach());
+        const QStringList files = QDir(cache).entryList({QStringLiteral("charset-*")});
+        QCOMPARE(files.size(), 1);
+        QFile file(cache + u'/' + files.first());
+        if (kept.isEmpty()) {
+            QVERIFY(file.remove());
+        } else {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(kept);
+            file.close();
+        }
+        FB_TRY({
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
+            auto tra = att->StartTransaction();
+            QCOMPARE(fbtest::Column(*tra, QStringLiteral("SELECT TRIM(C10) FROM T")),
+                     QStringList{QStringLiteral("稅類")});
+            QCOMPARE(fbtest::Column(
+                         *tra, QStringLiteral(
+                                   "SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A "
+                                   "JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = "
+                                   "A.MON$CHARACTER_SET_ID WHERE A.MON$ATTACHMENT_ID = "
+                                   "CURRENT_CONNECTION")),
+                     QStringList{QStringLiteral("BIG_5")});
+        });
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("BIG_5"));
     }
 
     void pathWithChineseCharacters() {
