@@ -25,10 +25,22 @@ IMaster* master() {
     throw std::runtime_error(buf);
 }
 
+struct Login {
+    QByteArray user = "SYSDBA", password, config;
+};
+Login& CurrentLogin() {
+    static Login login;
+    return login;
+}
+
 IAttachment* Attach(ThrowStatusWrapper& st, const QString& database, int forcedWrites = -1) {
     IXpbBuilder* dpb =
         master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+    const Login& login = CurrentLogin();
+    dpb->insertString(&st, isc_dpb_user_name, login.user.constData());
+    if (!login.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, login.password.constData());
+    if (!login.config.isEmpty()) dpb->insertString(&st, isc_dpb_config, login.config.constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
     if (forcedWrites >= 0) dpb->insertInt(&st, isc_dpb_force_write, forcedWrites);
     IProvider* prov = master()->getDispatcher();
@@ -94,6 +106,10 @@ template <typename OnRow> void FetchEach(const QString& database, const QString&
 }
 
 } // namespace
+
+void SetLogin(const QString& user, const QString& password, const QString& config) {
+    CurrentLogin() = {user.toUtf8(), password.toUtf8(), config.toUtf8()};
+}
 
 FetchResult FetchAll(const QString& database, const QString& sql) {
     std::vector<char> arena;

@@ -12,6 +12,11 @@
 
 namespace rawfb {
 
+// The login the loops use from here on: by default SYSDBA without a password (the
+// embedded engine). Config is added to each attachment's configuration (the client's
+// settings, "Key = Value" lines).
+void SetLogin(const QString& user, const QString& password, const QString& config = {});
+
 struct FetchResult {
     int64_t rows = 0;
     size_t bytesHeld = 0;

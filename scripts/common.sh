@@ -48,3 +48,26 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_ASSERTS="$asserts" >/dev/null
     cmake --build "$BUILD" -j "$JOBS" "$@"
 }
+
+# Starts a private Firebird server on loopback in $BUILD/fbserver (own configuration,
+# security database, SYSDBA password and lock folder, first free port from 3051 on),
+# stopped when the calling script exits, and exports what the server tests and
+# benchmarks find it by: MORVANE_FB_SERVER, MORVANE_FB_USER, MORVANE_FB_PASSWORD,
+# MORVANE_FB_DATADIR, MORVANE_FB_STOP and MORVANE_FB_START.
+start_test_server() {
+    FBDIR="$BUILD/fbserver"
+    FBSERVER="$ROOT/scripts/fbserver.sh"
+    trap '"$FBSERVER" stop "$FBDIR" || true' EXIT
+    trap 'exit 130' INT TERM
+    port=$("$FBSERVER" freeport 3051)
+    password="t$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+    "$FBSERVER" init "$FBDIR" "$port" "$password"
+    "$FBSERVER" start "$FBDIR"
+    say "Firebird test server on 127.0.0.1/$port"
+    export MORVANE_FB_SERVER="127.0.0.1/$port"
+    export MORVANE_FB_USER=SYSDBA
+    export MORVANE_FB_PASSWORD="$password"
+    export MORVANE_FB_DATADIR="$FBDIR/data"
+    export MORVANE_FB_STOP="'$FBSERVER' stop '$FBDIR'"
+    export MORVANE_FB_START="'$FBSERVER' start '$FBDIR'"
+}

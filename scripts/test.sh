@@ -30,24 +30,7 @@ if [ -d "$ROOT/.git" ] || git -C "$ROOT" rev-parse >/dev/null 2>&1; then check_f
 # Assertions on: the preconditions the headers state are checked while the tests run.
 configure_and_build ON
 
-FBDIR="$BUILD/fbserver"
-FBSERVER="$ROOT/scripts/fbserver.sh"
-stop_server() { "$FBSERVER" stop "$FBDIR" || true; }
-trap stop_server EXIT
-trap 'exit 130' INT TERM
-
-port=$("$FBSERVER" freeport 3051)
-password="t$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
-"$FBSERVER" init "$FBDIR" "$port" "$password"
-"$FBSERVER" start "$FBDIR"
-say "Firebird test server on 127.0.0.1/$port"
-
-export MORVANE_FB_SERVER="127.0.0.1/$port"
-export MORVANE_FB_USER=SYSDBA
-export MORVANE_FB_PASSWORD="$password"
-export MORVANE_FB_DATADIR="$FBDIR/data"
-export MORVANE_FB_STOP="'$FBSERVER' stop '$FBDIR'"
-export MORVANE_FB_START="'$FBSERVER' start '$FBDIR'"
+start_test_server
 # The tests make their own databases and connection files; nothing of the user's.
 unset MORVANE_CONNECTIONS FIREBIRD ISC_USER ISC_PASSWORD
 

@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs bench_net (round trips and bytes over the network) against a private Firebird
+# server on loopback, started here and stopped on exit. Builds first.
+#
+#   scripts/bench-net.sh [--delay MS] [--sizes 200,10000,100000]
+set -eu
+. "$(dirname "$0")/common.sh"
+# shellcheck disable=SC2086
+ensure_packages $RUN_PACKAGES $TEST_PACKAGES
+# The existing build as it is configured (the test build keeps its assertions), or a
+# new one without them.
+if [ -f "$BUILD/CMakeCache.txt" ]; then
+    cmake --build "$BUILD" -j "$JOBS" --target bench_net
+else
+    configure_and_build OFF --target bench_net
+fi
+start_test_server
+unset MORVANE_CONNECTIONS FIREBIRD ISC_USER ISC_PASSWORD
+"$BUILD/bench/bench_net" "$@"
