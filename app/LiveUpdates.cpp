@@ -52,18 +52,16 @@ bool TLiveUpdates::Start() {
         const db::ConnectParams cp = TSQLConnection::ConnectParamsFrom(params);
         if (!OnAServer(cp.database)) return false;
         {
+            // One statement: a database without the log refuses it.
             auto tr = FConnection->StartTransaction();
-            auto c = tr->Open(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
-                                             "RDB$RELATION_NAME = 'NTAX_ITEM_LOG'"),
-                              {});
-            const bool logged = c->Fetch() && c->Text(0).toInt() > 0;
-            c->Close();
-            if (!logged) {
-                tr->Commit();
-                return false;
+            std::unique_ptr<db::Cursor> last;
+            try {
+                last =
+                    tr->Open(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
+            } catch (const db::DbError& e) {
+                if (e.kind == db::DbError::Kind::Lost) throw;
+                return false; // no log: nothing to listen to
             }
-            auto last =
-                tr->Open(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
             FLastId = last->Fetch() ? last->Text(0).toLongLong() : 0;
             last->Close();
             tr->Commit();

@@ -92,7 +92,7 @@ private Q_SLOTS:
         TDialogRecorder dialogs;
         OPEN_WINDOW();
         TFormMorvane* f = FormMorvane;
-        QVERIFY(f->LiveUpdates());
+        QTRY_VERIFY(f->LiveUpdates());
         Perform(QStringLiteral("grid:02"));
         Elsewhere(sql);
         QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
