@@ -1,0 +1,41 @@
+#!/bin/sh
+# Builds the Debian package from the build folder and checks it: the files a desktop
+# needs are in it, its dependencies are declared, its programs run, and lintian finds
+# no error in it.
+#
+#   check_deb.sh BUILD_DIR SCRATCH_DIR
+set -eu
+build=$1
+out=$2/package
+rm -rf "$out"
+mkdir -p "$out"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; fail "cpack"; }
+deb=$(ls "$out"/morvane_*.deb)
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for f in ./usr/bin/morvane ./usr/bin/ntaxdb \
+         ./usr/share/applications/morvane.desktop \
+         ./usr/share/icons/hicolor/48x48/apps/morvane.png \
+         ./usr/share/icons/hicolor/128x128/apps/morvane.png \
+         ./usr/share/doc/morvane/copyright ./usr/share/doc/morvane/changelog.gz \
+         ./usr/share/man/man1/morvane.1.gz ./usr/share/man/man1/ntaxdb.1.gz; do
+    printf '%s\n' "$contents" | grep -qx "$f" || fail "$f is not in the package"
+done
+# Nothing of the build's own: no tests, benchmarks or static libraries.
+if printf '%s\n' "$contents" | grep -E '/(tst_|bench_)|\.a$'; then fail "build files in the package"; fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libfbclient2 libqt6widgets6 libqt6core6 firebird3.0-server-core qt6-qpa-plugins; do
+    printf '%s\n' "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
+done
+
+# The packaged (stripped) programs start.
+dpkg-deb -x "$deb" "$out/root"
+"$out/root/usr/bin/ntaxdb" --help >/dev/null || fail "the packaged ntaxdb does not run"
+
+lintian --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true
+cat "$out/lintian.log"
+if grep -q '^E:' "$out/lintian.log"; then fail "lintian reports errors"; fi
+echo "package ok: $deb"
