@@ -101,6 +101,9 @@ struct ConnectParams {
     // Disabled.
     enum class WireCrypt { Required, Enabled, Disabled };
     WireCrypt wireCrypt = WireCrypt::Required;
+    // Compression of the wire to a server, when the server can (else it is not used):
+    // CHAR columns travel padded, and rows of text pack many times smaller.
+    bool wireCompression = true;
 };
 
 // The character set of a column's bytes: turns them into text and back. Codecs live

@@ -170,6 +170,7 @@ db::ConnectParams TSQLConnection::ConnectParamsFrom(const QStringList& Params) {
     cp.waitOnLocks = boolParam(Params, QStringLiteral("WaitOnLocks"), true);
     cp.commitRetain = boolParam(Params, QStringLiteral("CommitRetain"), false);
     cp.trimChar = boolParam(Params, QStringLiteral("Trim Char"), false);
+    cp.wireCompression = boolParam(Params, QStringLiteral("WireCompression"), true);
 
     const QString iso = ParamValue(Params, QStringLiteral("Interbase TransIsolation"));
     const auto is = [&](const char* v) {

@@ -42,9 +42,12 @@ QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
         const char* crypt = p.wireCrypt == db::ConnectParams::WireCrypt::Required  ? "Required"
                             : p.wireCrypt == db::ConnectParams::WireCrypt::Enabled ? "Enabled"
                                                                                    : "Disabled";
-        dpb.p->insertString(
-            &st, isc_dpb_config,
-            QByteArray("Providers = Remote\nWireCrypt = ").append(crypt).constData());
+        dpb.p->insertString(&st, isc_dpb_config,
+                            QByteArray("Providers = Remote\nWireCrypt = ")
+                                .append(crypt)
+                                .append("\nWireCompression = ")
+                                .append(p.wireCompression ? "true" : "false")
+                                .constData());
         // Bounds both the TCP connect and the server's answer to the attach: a server
         // that accepts connections but does not answer fails after this long.
         dpb.p->insertInt(&st, isc_dpb_connect_timeout, std::max(1, p.connectTimeoutSeconds));

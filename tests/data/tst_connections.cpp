@@ -344,6 +344,9 @@ void TstConnections::badParameterIsNamed_data() {
     QTest::newRow("wire encryption neither required, enabled nor disabled")
         << with(formParams, "WireCrypt=sometimes")
         << DbMessage(DbConsts::SBadWireCrypt, text("sometimes"));
+    QTest::newRow("wire compression not a truth value")
+        << with(formParams, "WireCompression=maybe")
+        << DbMessage(DbConsts::SParamNotBoolean, text("WireCompression"), text("maybe"));
     QTest::newRow("lock waiting not a truth value")
         << with(formParams, "WaitOnLocks=maybe")
         << DbMessage(DbConsts::SParamNotBoolean, text("WaitOnLocks"), text("maybe"));

@@ -165,6 +165,42 @@ private Q_SLOTS:
     // The server goes away under an open connection: the next call fails at once with
     // DbError(Lost), nothing crashes when the objects are let go, and once the server is
     // back a new connection works.
+    // Rows travel compressed unless the settings turn it off: CHAR columns go padded
+    // to their length, which over a slow line costs more than anything else.
+    void rowsTravelCompressedUnlessTurnedOff() {
+        const QString server = qEnvironmentVariable("MORVANE_FB_SERVER");
+        bench::NetProxy proxy(uint16_t(server.section(u'/', 1).toUInt()));
+        db::ConnectParams through = FParams;
+        through.database = QStringLiteral("127.0.0.1/%1:%2")
+                               .arg(proxy.Port())
+                               .arg(FParams.database.section(u':', 1));
+        using Read = std::pair<int, long>; // rows read, bytes from the server
+        const auto bytesDown = [&](bool compressed) {
+            through.wireCompression = compressed;
+            proxy.Take();
+            auto att = Attach(through);
+            auto tra = att->StartTransaction();
+            const int rows = Column(*tra, QStringLiteral("SELECT C10 FROM T")).size();
+            tra->Commit();
+            att->Detach();
+            return Read{rows, proxy.Take().bytesDown};
+        };
+        FB_TRY({
+            auto att = Attach(FParams);
+            ExecCommit(*att, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN "
+                                            "WHILE (I <= 3000) DO BEGIN INSERT INTO T (K, C10) "
+                                            "VALUES (:I, 'x'); I = I + 1; END END"));
+            const Read off = bytesDown(false);
+            const Read on = bytesDown(true);
+            QCOMPARE(off.first, 3000);
+            QCOMPARE(on.first, 3000);
+            QVERIFY2(
+                on.second * 3 < off.second,
+                qPrintable(
+                    QStringLiteral("%1 bytes compressed; not: %2").arg(on.second).arg(off.second)));
+        });
+    }
+
     // Listening for an event costs the network nothing while nothing happens: the
     // engine's first delivery (where the counts stand) and each event are answered with
     // one new request, never with a stream of requests and cancels. A commit that posts
