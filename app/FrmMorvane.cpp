@@ -150,9 +150,7 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
         SQLConnection1, DSP_TaxItem, CDS_TaxItem, [this](const TLiveUpdates::TSeen& Seen) {
             ShowSeenElsewhere(Seen.Changed, Seen.Deleted, Seen.CurrentRemoved, Seen.EditedChanged);
         });
-    // Once the first row is on the screen: listening costs an attachment of its own,
-    // which over a slow line would hold up the window.
-    QTimer::singleShot(0, FLive.get(), [this] { FLive->Start(); });
+    FLive->Start(); // on a thread of its own: the window does not wait for it
 }
 
 bool TFormMorvane::TakeBackLastSave() {

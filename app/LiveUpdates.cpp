@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -35,50 +37,105 @@ TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TDataSetProvider* Provide
     : QObject(Parent), FConnection(Connection), FProvider(Provider), FDataSet(DataSet),
       FSeen(std::move(Seen)) {}
 
-TLiveUpdates::~TLiveUpdates() {
-    // No event is delivered once the subscription is gone; then the attachment goes.
-    FSubscription.reset();
-    if (FListener) {
+// What the starting thread hands over. Shared with that thread, which may end after the
+// window closed: it then lets go of what it made itself.
+struct TLiveUpdates::TStart {
+    std::mutex Mutex;
+    TLiveUpdates* Owner = nullptr; // null once the object is gone
+    std::unique_ptr<db::Attachment> Listener;
+    std::unique_ptr<db::EventSubscription> Subscription;
+    qint64 LastId = 0;
+};
+
+namespace {
+// No event is delivered once the subscription is gone; then the attachment goes.
+void LetGo(std::unique_ptr<db::EventSubscription>& Subscription,
+           std::unique_ptr<db::Attachment>& Listener) {
+    Subscription.reset();
+    if (Listener) {
         try {
-            FListener->Detach();
+            Listener->Detach();
         } catch (const std::exception&) {
         }
+        Listener.reset();
     }
+}
+} // namespace
+
+TLiveUpdates::~TLiveUpdates() {
+    if (FStart) {
+        std::lock_guard lock(FStart->Mutex);
+        FStart->Owner = nullptr;
+        // Made but not adopted yet: let go of here, not on the driver's thread.
+        FSubscription = std::move(FStart->Subscription);
+        FListener = std::move(FStart->Listener);
+    }
+    LetGo(FSubscription, FListener);
 }
 
 bool TLiveUpdates::Start() {
+    db::ConnectParams cp;
+    QString driver;
     try {
         const QStringList params = FConnection->ParamsInUse();
-        const db::ConnectParams cp = TSQLConnection::ConnectParamsFrom(params);
-        if (!OnAServer(cp.database)) return false;
-        {
-            // One statement: a database without the log refuses it.
-            auto tr = FConnection->StartTransaction();
-            std::unique_ptr<db::Cursor> last;
-            try {
-                last =
-                    tr->Open(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
-            } catch (const db::DbError& e) {
-                if (e.kind == db::DbError::Kind::Lost) throw;
-                return false; // no log: nothing to listen to
-            }
-            FLastId = last->Fetch() ? last->Text(0).toLongLong() : 0;
-            last->Close();
-            tr->Commit();
-        }
-        QString driver = FConnection->DriverName();
+        cp = TSQLConnection::ConnectParamsFrom(params);
+        driver = FConnection->DriverName();
         if (driver.isEmpty())
             driver = TSQLConnection::ParamValue(params, QStringLiteral("DriverName"));
-        FListener = db::Driver::Create(driver)->Attach(cp);
-        // The driver's thread only asks for a pull; the pull runs on this object's thread.
-        FSubscription = FListener->Subscribe(QString::fromLatin1(kLiveEvent), [this] {
-            QMetaObject::invokeMethod(this, &TLiveUpdates::Pull, Qt::QueuedConnection);
-        });
     } catch (const std::exception&) {
-        FSubscription.reset();
-        FListener.reset();
+        return false;
     }
-    return FSubscription != nullptr;
+    if (!OnAServer(cp.database) || FStart) return false;
+    FStart = std::make_shared<TStart>();
+    FStart->Owner = this;
+    std::thread([start = FStart, cp, driver] {
+        std::unique_ptr<db::Attachment> listener;
+        std::unique_ptr<db::EventSubscription> subscription;
+        qint64 lastId = 0;
+        try {
+            listener = db::Driver::Create(driver)->Attach(cp);
+            {
+                // One statement: a database without the log refuses it.
+                auto tr = listener->StartTransaction();
+                auto last =
+                    tr->Open(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
+                lastId = last->Fetch() ? last->Text(0).toLongLong() : 0;
+                last->Close();
+                tr->Commit();
+            }
+            // The driver's thread only asks for a pull; the pull runs on the window's.
+            const std::weak_ptr<TStart> weak = start;
+            subscription = listener->Subscribe(QString::fromLatin1(kLiveEvent), [weak] {
+                if (const auto s = weak.lock()) {
+                    std::lock_guard lock(s->Mutex);
+                    if (s->Owner)
+                        QMetaObject::invokeMethod(s->Owner, &TLiveUpdates::Pull,
+                                                  Qt::QueuedConnection);
+                }
+            });
+        } catch (const std::exception&) {
+        }
+        {
+            std::lock_guard lock(start->Mutex);
+            if (start->Owner && subscription) {
+                start->Listener = std::move(listener);
+                start->Subscription = std::move(subscription);
+                start->LastId = lastId;
+                QMetaObject::invokeMethod(start->Owner, &TLiveUpdates::Adopt, Qt::QueuedConnection);
+                return;
+            }
+        }
+        LetGo(subscription, listener); // nothing to listen for, or nobody to tell
+    }).detach();
+    return true;
+}
+
+void TLiveUpdates::Adopt() {
+    std::lock_guard lock(FStart->Mutex);
+    if (!FStart->Subscription) return;
+    FListener = std::move(FStart->Listener);
+    FSubscription = std::move(FStart->Subscription);
+    FLastId = FStart->LastId;
 }
 
 void TLiveUpdates::Pull() {

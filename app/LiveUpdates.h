@@ -37,20 +37,26 @@ public:
                  TSeenHandler Seen, QObject* Parent = nullptr);
     ~TLiveUpdates() override;
 
-    // Starts listening when the connection is a server's and the database logs its
-    // changes; false (and nothing listens) otherwise. A failure is not the window's.
+    // Starts listening when the connection is a server's; false (and nothing listens)
+    // otherwise. The listening attachment is made on a thread of its own, so that the
+    // window does not wait for it: Listening() turns true once it is made and the
+    // database turned out to log its changes. A failure is not the window's.
     bool Start();
     bool Listening() const { return FSubscription != nullptr; }
     // Reads what other users committed since the last pull and takes it.
     void Pull();
 
 private:
+    struct TStart;
+    void Adopt();
+
     TSQLConnection* FConnection;
     TDataSetProvider* FProvider;
     TClientDataSet* FDataSet;
     TSeenHandler FSeen;
     std::unique_ptr<db::Attachment> FListener;
     std::unique_ptr<db::EventSubscription> FSubscription;
+    std::shared_ptr<TStart> FStart; // shared with the thread that starts listening
     qint64 FLastId = 0;
     bool FPulling = false;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace db {
@@ -39,15 +41,20 @@ void Driver::Register(const QString& name, std::function<std::unique_ptr<Driver>
 }
 
 namespace {
-std::atomic<CallWaiter*> callWaiter{nullptr};
+std::mutex waiterMutex;
+CallWaiter* callWaiter = nullptr; // under waiterMutex
+std::thread::id waiterThread;     // the thread callWaiter serves; under waiterMutex
 } // namespace
 
 CallWaiter* SetCallWaiter(CallWaiter* Waiter) {
-    return callWaiter.exchange(Waiter);
+    std::lock_guard lock(waiterMutex);
+    waiterThread = std::this_thread::get_id();
+    return std::exchange(callWaiter, Waiter);
 }
 
 CallWaiter* CurrentCallWaiter() {
-    return callWaiter.load();
+    std::lock_guard lock(waiterMutex);
+    return waiterThread == std::this_thread::get_id() ? callWaiter : nullptr;
 }
 
 std::unique_ptr<Driver> Driver::Create(const QString& name) {

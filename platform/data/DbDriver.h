@@ -232,8 +232,12 @@ public:
     virtual void Wait(const std::function<void()>& Call,
                       const std::function<void(CancelMode)>& Cancel) = 0;
 };
-// Installs Waiter (not owned; nullptr: run in place) and returns the one it replaces.
+// Installs Waiter (not owned; nullptr: run in place) for the calling thread's calls and
+// returns the one it replaces. Calls on other threads run in place: a waiter keeps one
+// thread's window alive, and a thread of its own has no window to keep.
 CallWaiter* SetCallWaiter(CallWaiter* Waiter);
+// The waiter of the calling thread's calls; null on any other thread than the one that
+// installed it.
 CallWaiter* CurrentCallWaiter();
 
 class Driver {

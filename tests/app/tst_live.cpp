@@ -32,6 +32,14 @@ constexpr int kSeenWithinMs = 10000;
 
 } // namespace
 
+// The window open and listening (the listening attachment is made on a thread of its
+// own, after the first row is shown).
+#define OPEN_LISTENING_WINDOW()                                                                    \
+    do {                                                                                           \
+        OPEN_WINDOW();                                                                             \
+        QTRY_VERIFY(FormMorvane->LiveUpdates());                                                   \
+    } while (0)
+
 class TstLive : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> FDir;
@@ -90,9 +98,8 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, current);
         TDialogRecorder dialogs;
-        OPEN_WINDOW();
+        OPEN_LISTENING_WINDOW();
         TFormMorvane* f = FormMorvane;
-        QTRY_VERIFY(f->LiveUpdates());
         Perform(QStringLiteral("grid:02"));
         Elsewhere(sql);
         QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
@@ -111,7 +118,7 @@ private Q_SLOTS:
     // and nothing is marked or said of it.
     void ownSaveIsNotReportedAsAnotherUsers() {
         TDialogRecorder dialogs;
-        OPEN_WINDOW();
+        OPEN_LISTENING_WINDOW();
         TFormMorvane* f = FormMorvane;
         for (const char* step : {"grid:02", "modify", "DBEdit8=我的", "save"})
             Perform(QString::fromUtf8(step));
@@ -129,7 +136,7 @@ private Q_SLOTS:
     // line says so at once, and the save then offers the field-by-field choice.
     void editInProgressIsKept() {
         TDialogRecorder dialogs;
-        OPEN_WINDOW();
+        OPEN_LISTENING_WINDOW();
         TFormMorvane* f = FormMorvane;
         Perform(QStringLiteral("grid:02"));
         Perform(QStringLiteral("modify"));
@@ -155,7 +162,7 @@ private Q_SLOTS:
     // is left exactly as it is.
     void burstLeavesTheWindowEqualToTheTable() {
         TDialogRecorder dialogs;
-        OPEN_WINDOW();
+        OPEN_LISTENING_WINDOW();
         TFormMorvane* f = FormMorvane;
         Perform(QStringLiteral("grid:03"));
         Perform(QStringLiteral("modify"));
