@@ -47,7 +47,9 @@ bool WriteAll(int fd, const char* p, size_t n) {
 // One client's connection and the one to the server made for it.
 struct Pair {
     int client, server;
-    int last = 0; // direction of the last burst: 0 none, 1 up, 2 down
+    long generation; // of the counts it was opened in
+    size_t slot;     // its place in their turnsPerConnection
+    int last = 0;    // direction of the last burst: 0 none, 1 up, 2 down
 };
 
 } // namespace
@@ -81,6 +83,7 @@ NetCounts NetProxy::Take() {
     std::lock_guard lock(FMutex);
     NetCounts c = FCounts;
     FCounts = {};
+    ++FGeneration;
     return c;
 }
 
@@ -107,9 +110,10 @@ void NetProxy::Run() {
                 if (::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
                     NoDelay(c);
                     NoDelay(s);
-                    pairs.push_back({c, s});
                     std::lock_guard lock(FMutex);
                     ++FCounts.connections;
+                    pairs.push_back({c, s, FGeneration, FCounts.turnsPerConnection.size()});
+                    FCounts.turnsPerConnection.push_back(0);
                 } else {
                     ::close(s);
                     ::close(c);
@@ -135,6 +139,7 @@ void NetProxy::Run() {
                     if (dir == 1) {
                         std::lock_guard lock(FMutex);
                         ++FCounts.turns;
+                        if (p.generation == FGeneration) ++FCounts.turnsPerConnection[p.slot];
                     }
                     if (FTrace && n >= 4)
                         std::fprintf(stderr, "%s conn %zu op %u (%zd bytes)\n",

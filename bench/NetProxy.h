@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -19,6 +20,8 @@ struct NetCounts {
     long bytesUp = 0;   // client to server
     long bytesDown = 0; // server to client
     long connections = 0;
+    // Round trips on each connection opened since the last Take, in the order opened.
+    std::vector<long> turnsPerConnection;
 };
 
 class NetProxy {
@@ -45,6 +48,7 @@ private:
     bool FTrace = false; // NETPROXY_TRACE set: each burst's first operation on stderr
     std::mutex FMutex;
     NetCounts FCounts;
+    long FGeneration = 0; // Takes so far; under FMutex
     std::thread FThread;
 };
 

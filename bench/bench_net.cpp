@@ -198,6 +198,10 @@ void StartUp(bench::NetProxy& proxy, const Server& s, int rows) {
     }
     const auto [shown, after] = Window(proxy, database);
     Print("window: program start to first row", shown, &isql);
+    if (shown.n.turnsPerConnection.size() > 1)
+        std::printf("    of which on the window's connection %ld, on the listener's (in parallel) "
+                    "%ld\n",
+                    shown.n.turnsPerConnection[0], shown.n.turnsPerConnection[1]);
     Print("  then starting to listen", after);
 }
 
@@ -234,7 +238,12 @@ void SaveAndDelete(bench::NetProxy& proxy, const Server& s) {
     Print("raw UPDATE + commit, again", rawNext);
     Print("first save (statement prepared)", save(1), &rawFirst);
     Print("next save (statement kept)", save(2), &rawNext);
-    const auto del = [&] {
+    // Rows whose values are all there: the where-all statement is the same text for
+    // both, so the second finds it prepared (a null value words it otherwise).
+    const auto del = [&](const QString& code) {
+        cds->First();
+        while (!cds->Eof() && pipe->fields[0]->AsString().trimmed() != code)
+            cds->Next();
         return Count(proxy, [&] {
             cds->Delete();
             if (cds->ChangeCount() != 0) std::exit(1);
@@ -246,8 +255,8 @@ void SaveAndDelete(bench::NetProxy& proxy, const Server& s) {
     };
     const Row rawDelFirst = rawDel(50);
     Print("raw DELETE + commit", rawDelFirst);
-    Print("first delete (statement prepared)", del(), &rawDelFirst);
-    Print("next delete (statement kept)", del(), &rawDelFirst);
+    Print("first delete (statement prepared)", del(QStringLiteral("G000000111")), &rawDelFirst);
+    Print("next delete (statement kept)", del(QStringLiteral("G000000113")), &rawDelFirst);
 }
 
 } // namespace
