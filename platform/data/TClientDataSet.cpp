@@ -440,7 +440,7 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
         const bool identifies = std::find(identity.begin(), identity.end(), true) != identity.end();
         bool stranger = identifies && !c.Theirs.empty();
         for (size_t f = 0; stranger && f < identity.size(); ++f)
-            stranger = !(identity[f] && SameParam(c.Theirs[f], read[f]));
+            stranger = !(identity[f] && SameStoredValue(c.Theirs[f], read[f]));
         // Under its key as read, a row with nothing of this one but the key is another
         // category that took the code; no row at all, and this one may live on under
         // another key. Such a row holds every other value as read, or at least the
@@ -453,7 +453,7 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
                 std::erase_if(like, [&](const std::vector<db::Param>& Row) {
                     const db::Param& k = Row[size_t(key)];
                     return k.null || FindKey(k.text, 0) >= 0 ||
-                           (!c.Theirs.empty() && SameParam(k, read[size_t(key)]));
+                           (!c.Theirs.empty() && SameStoredValue(k, read[size_t(key)]));
                 });
                 if (!like.empty() || !identifies) break;
             }

@@ -26,17 +26,17 @@ inline bool SameParam(const db::Param& a, const db::Param& b) {
 inline bool SameParams(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameParam);
 }
-// The same values as a fixed-length column compares them: trailing blanks aside (a
-// value as typed and the same value as read back, padded, are one).
-inline bool SameStoredValues(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
+// The same value as the database compares text: trailing blanks aside (a value as
+// typed and the same value read back from a fixed-length column, padded, are one).
+inline bool SameStoredValue(const db::Param& a, const db::Param& b) {
     const auto unpadded = [](const QByteArray& t) {
         qsizetype n = t.size();
         while (n > 0 && t.at(n - 1) == ' ')
             --n;
         return QByteArrayView(t.constData(), n);
     };
-    return std::equal(
-        a.begin(), a.end(), b.begin(), b.end(), [&](const db::Param& x, const db::Param& y) {
-            return x.null == y.null && (x.null || unpadded(x.text) == unpadded(y.text));
-        });
+    return a.null == b.null && (a.null || unpadded(a.text) == unpadded(b.text));
+}
+inline bool SameStoredValues(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameStoredValue);
 }

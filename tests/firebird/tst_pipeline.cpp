@@ -5,6 +5,7 @@
 #include "PipelineKit.h"
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
+#include "platform/data/TRowConflict.h"
 
 using pipetest::Padded;
 using pipetest::Row;
@@ -128,6 +129,82 @@ private Q_SLOTS:
         QCOMPARE(FDb->Changes(&transactions), QStringList{statement});
         QCOMPARE(transactions, 1);
         COMPARE_ROWS(FDb->Rows(), FPipe->SortedRows());
+    }
+
+    // A saved change taken back is written as any save is: against the values as saved,
+    // so another user's change since is met as a conflict (with the category as this
+    // user saved it as its "read" side), never overwritten unseen.
+    void savedChangeIsTakenBack_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("other");    // another user's statement after the save
+        QTest::addColumn<int>("conflictCase"); // -1: written without a conflict
+        const QString changed02 =
+            QStringLiteral("UPDATE NTAX_ITEM SET PER_A = '33' WHERE TAX_ITEM_NO = '02'");
+        QTest::newRow("a change") << "edit" << QString() << -1;
+        QTest::newRow("a deletion") << "delete" << QString() << -1;
+        QTest::newRow("a new category") << "insert" << QString() << -1;
+        QTest::newRow("a change, changed since")
+            << "edit" << changed02 << int(TConflictCase::Changed);
+        QTest::newRow("a change, deleted since")
+            << "edit"
+            << "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '02'" << int(TConflictCase::Gone);
+        QTest::newRow("a new category, changed since")
+            << "insert"
+            << "UPDATE NTAX_ITEM SET PER_A = '33' WHERE TAX_ITEM_NO = '05'"
+            << int(TConflictCase::DeletingChanged);
+    }
+    void savedChangeIsTakenBack() {
+        QFETCH(QString, action);
+        QFETCH(QString, other);
+        QFETCH(int, conflictCase);
+        TClientDataSet* cds = FPipe->CDS_TaxItem;
+        // Applied by hand, to keep the change as it was written.
+        cds->AfterPost = nullptr;
+        cds->AfterDelete = nullptr;
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        VERIFY_STEP([&] {
+            if (action == QLatin1String("insert")) {
+                cds->Insert();
+                SetRow(*FPipe, {"05", "糕餅糖果", "4545-11", "糕餅批發", "12", "4725-11",
+                                "糕餅零售", "18"});
+                cds->Post();
+            } else if (action == QLatin1String("edit")) {
+                cds->Edit();
+                FPipe->Field(1)->SetAsString(QStringLiteral("我存的"));
+                cds->Post();
+            } else {
+                cds->Delete();
+            }
+        });
+        const TUpdateRecord saved = cds->Delta().at(0);
+        VERIFY_STEP([&] { cds->ApplyUpdates(0); });
+        QCOMPARE(cds->ChangeCount(), 0);
+        if (!other.isEmpty())
+            VERIFY_STEP([&] {
+                auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+                fbtest::ExecCommit(*att, other);
+            });
+
+        QVERIFY(cds->TakeBack(saved));
+        QCOMPARE(cds->ChangeCount(), 1);
+        if (conflictCase < 0) {
+            VERIFY_STEP([&] { cds->ApplyUpdates(0); });
+            COMPARE_ROWS(FDb->Rows(), Sorted(kRows));
+            COMPARE_ROWS(FPipe->SortedRows(), Sorted(kRows));
+            return;
+        }
+        try {
+            cds->ApplyUpdates(0);
+            QFAIL("the take-back was written over another user's change");
+        } catch (const EApplyError& e) {
+            const TRowConflict conflict = cds->ReadConflict(e);
+            QCOMPARE(int(conflict.Case()), conflictCase);
+            const int name = 1;
+            QCOMPARE(cds->ValueText(name, conflict.Mine.OldValues.at(name)).trimmed(),
+                     action == QLatin1String("edit") ? QStringLiteral("我存的")
+                                                     : QStringLiteral("糕餅糖果"));
+        }
+        QCOMPARE(cds->ChangeCount(), 1); // waits for the user's decision
     }
 
     // An attempt whose commit answer was lost may have written its change: sent again,
