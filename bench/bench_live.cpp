@@ -1,0 +1,167 @@
+// Other clerks' saves, live: the time from another connection's commit to the changed
+// row shown in the window, at 1,000 and 100,000 categories, and the longest the
+// window's event loop stood still meanwhile (the largest gap of a 2 ms timer, less
+// its 2 ms). Each size runs in a child process of its own with the whole window open
+// on a database of the private test server; another thread commits one change of a
+// random category's name every 300 ms.
+//
+//   bench_live [--sizes 1000,100000] [--changes 30]
+//
+// Targets: under 1 s from commit to row at 100,000 categories; no stall over 50 ms.
+// Run it as MORVANE_BENCH=bench_live scripts/bench-net.sh, which starts the server.
+
+#include "BenchKit.h"
+
+#include "app/FrmMorvane.h"
+#include "platform/controls/TApplication.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct Server {
+    QString address, user, password, dataDir;
+};
+
+Server FromEnvironment() {
+    Server s{qEnvironmentVariable("MORVANE_FB_SERVER"), qEnvironmentVariable("MORVANE_FB_USER"),
+             qEnvironmentVariable("MORVANE_FB_PASSWORD"),
+             qEnvironmentVariable("MORVANE_FB_DATADIR")};
+    if (s.address.isEmpty() || s.dataDir.isEmpty()) {
+        std::fprintf(stderr, "bench_live needs the private test server: run "
+                             "MORVANE_BENCH=bench_live scripts/bench-net.sh\n");
+        std::exit(2);
+    }
+    return s;
+}
+
+// A fresh copy of the generated database of `rows` categories on the server.
+QString ServerDatabase(const Server& s, int rows) {
+    const QString path = s.dataDir + QStringLiteral("/live-%1.fdb").arg(rows);
+    QFile::remove(path);
+    QFile::copy(bench::Database(rows), path);
+    return s.address + u':' + path;
+}
+
+QString Code(int k) {
+    return QStringLiteral("G%1").arg(k, 9, 10, QLatin1Char('0'));
+}
+
+// Child: prints "median_ms worst_ms stall_ms".
+int Child(int argc, char** argv, int rows, int changes) {
+    TApplication app(argc, argv);
+    bench::PrepareProcess();
+    const Server s = FromEnvironment();
+    const QString database = ServerDatabase(s, rows);
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/connections.ini");
+    ntax::WriteQuenzaEntry(ini, database, s.user, s.password, QString());
+    qputenv("MORVANE_CONNECTIONS", ini.toUtf8());
+    RegisterMorvaneClasses();
+    Application->CreateForm(FormMorvane);
+    FormMorvane->ShowForm();
+    QWidget* w = FormMorvane->Widget();
+    while (!w->windowHandle() || !w->windowHandle()->isExposed() || !FormMorvane->LiveUpdates())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TClientDataSet* cds = FormMorvane->CDS_TaxItem;
+    const TField* name = FormMorvane->CDS_TaxItemTAX_ITEM_NAME;
+
+    // The event loop's pulse: the largest gap between two ticks.
+    double lastTick = bench::Now(), worstGap = 0;
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const double now = bench::Now();
+        worstGap = std::max(worstGap, now - lastTick);
+        lastTick = now;
+    });
+
+    // The other clerk, on a thread and a connection of its own.
+    std::vector<int> picked(size_t(changes), 0);
+    for (int& k : picked)
+        k = 1 + int(QRandomGenerator::global()->bounded(rows));
+    std::vector<std::atomic<double>> committedAt(static_cast<size_t>(changes));
+    for (auto& t : committedAt)
+        t = 0;
+    db::ConnectParams cp = TSQLConnection::ConnectParamsFrom(
+        {QStringLiteral("Database=") + database, QStringLiteral("User_Name=") + s.user,
+         QStringLiteral("Password=") + s.password});
+    std::thread other([&] {
+        auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(cp);
+        for (int i = 0; i < changes; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto tr = att->StartTransaction();
+            tr->Execute(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE "
+                                       "TAX_ITEM_NO = ?"),
+                        {db::Param::Text(QStringLiteral("即時%1").arg(i)),
+                         db::Param::Text(Code(picked[size_t(i)]))});
+            tr->Commit();
+            committedAt[size_t(i)] = bench::Now();
+        }
+        att->Detach();
+    });
+
+    lastTick = bench::Now();
+    pulse.start(2);
+    QList<double> latency;
+    for (int i = 0; i < changes; ++i) {
+        const QString expected = QStringLiteral("即時%1").arg(i);
+        const int row = picked[size_t(i)] - 1; // codes are G000000001 on, in order
+        const double start = bench::Now();
+        while (cds->FieldValueAt(row, name).toString().trimmed() != expected) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (bench::Now() - start > 20) {
+                std::fprintf(stderr, "change %d never shown\n", i);
+                std::_Exit(1);
+            }
+        }
+        w->repaint(); // shown: the grid painted with it
+        latency << (bench::Now() - committedAt[size_t(i)]) * 1e3;
+    }
+    pulse.stop();
+    other.join();
+    std::sort(latency.begin(), latency.end());
+    std::printf("%.1f %.1f %.1f\n", bench::Median(latency), latency.last(),
+                std::max(0.0, worstGap * 1e3 - 2));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArrayView(argv[1]) == "--child")
+        return Child(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+    QCoreApplication app(argc, argv);
+    bench::PrepareProcess();
+    FromEnvironment();
+    QList<int> sizes = {1000, 100000};
+    int changes = 30;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (QByteArrayView(argv[i]) == "--changes") changes = std::atoi(argv[i + 1]);
+        if (QByteArrayView(argv[i]) == "--sizes") {
+            sizes.clear();
+            for (const QByteArray& n : QByteArray(argv[i + 1]).split(','))
+                sizes << n.toInt();
+        }
+    }
+    std::printf("Another clerk's commit to the row shown (%d changes, 300 ms apart)\n", changes);
+    for (int rows : sizes) {
+        const QList<double> v = bench::RunChild(
+            {QStringLiteral("--child"), QString::number(rows), QString::number(changes)});
+        std::printf("  %7d categories: median %6.1f ms, worst %6.1f ms %s (< 1000 ms); longest "
+                    "stall %5.1f ms %s (<= 50 ms)\n",
+                    rows, v.value(0), v.value(1), bench::Verdict(v.value(1), 1000), v.value(2),
+                    bench::Verdict(v.value(2), 50));
+        std::fflush(stdout);
+    }
+    return 0;
+}
