@@ -41,11 +41,18 @@ TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TDataSetProvider* Provide
 // window closed: it then lets go of what it made itself.
 struct TLiveUpdates::TStart {
     std::mutex Mutex;
-    TLiveUpdates* Owner = nullptr; // null once the object is gone
+    TLiveUpdates* Owner = nullptr; // null once the object is gone, or a newer start began
     std::unique_ptr<db::Attachment> Listener;
     std::unique_ptr<db::EventSubscription> Subscription;
     qint64 LastId = 0;
+    // How the start ended: made (and adopted), no log to listen to, or failed.
+    enum class TOutcome { Pending, Made, NoLog, Failed } Outcome = TOutcome::Pending;
 };
+
+namespace {
+// How often a listening attachment that could not be made or was lost is made again.
+constexpr int kWatchMs = 3000;
+} // namespace
 
 namespace {
 // No event is delivered once the subscription is gone; then the attachment goes.
@@ -74,31 +81,48 @@ TLiveUpdates::~TLiveUpdates() {
 }
 
 bool TLiveUpdates::Start() {
-    db::ConnectParams cp;
-    QString driver;
     try {
         const QStringList params = FConnection->ParamsInUse();
-        cp = TSQLConnection::ConnectParamsFrom(params);
-        driver = FConnection->DriverName();
-        if (driver.isEmpty())
-            driver = TSQLConnection::ParamValue(params, QStringLiteral("DriverName"));
+        FListenParams = TSQLConnection::ConnectParamsFrom(params);
+        FDriverName = FConnection->DriverName();
+        if (FDriverName.isEmpty())
+            FDriverName = TSQLConnection::ParamValue(params, QStringLiteral("DriverName"));
     } catch (const std::exception&) {
         return false;
     }
-    if (!OnAServer(cp.database) || FStart) return false;
+    if (!OnAServer(FListenParams.database) || FStart) return false;
+    FWatch = new QTimer(this);
+    connect(FWatch, &QTimer::timeout, this, &TLiveUpdates::Watch);
+    FWatch->start(kWatchMs);
+    Begin();
+    return true;
+}
+
+void TLiveUpdates::Begin() {
+    if (FStart) {
+        std::lock_guard lock(FStart->Mutex);
+        FStart->Owner = nullptr; // an earlier start: its thread has ended, or lets go itself
+    }
     FStart = std::make_shared<TStart>();
     FStart->Owner = this;
-    std::thread([start = FStart, cp, driver] {
+    std::thread([start = FStart, cp = FListenParams, driver = FDriverName] {
         std::unique_ptr<db::Attachment> listener;
         std::unique_ptr<db::EventSubscription> subscription;
         qint64 lastId = 0;
+        auto outcome = TStart::TOutcome::Failed;
         try {
             listener = db::Driver::Create(driver)->Attach(cp);
             {
                 // One statement: a database without the log refuses it.
                 auto tr = listener->StartTransaction();
-                auto last =
-                    tr->Open(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
+                std::unique_ptr<db::Cursor> last;
+                try {
+                    last = tr->Open(
+                        QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
+                } catch (const db::DbError& e) {
+                    if (e.kind != db::DbError::Kind::Lost) outcome = TStart::TOutcome::NoLog;
+                    throw;
+                }
                 lastId = last->Fetch() ? last->Text(0).toLongLong() : 0;
                 last->Close();
                 tr->Commit();
@@ -113,10 +137,12 @@ bool TLiveUpdates::Start() {
                                                   Qt::QueuedConnection);
                 }
             });
+            if (subscription) outcome = TStart::TOutcome::Made;
         } catch (const std::exception&) {
         }
         {
             std::lock_guard lock(start->Mutex);
+            start->Outcome = outcome;
             if (start->Owner && subscription) {
                 start->Listener = std::move(listener);
                 start->Subscription = std::move(subscription);
@@ -127,15 +153,32 @@ bool TLiveUpdates::Start() {
         }
         LetGo(subscription, listener); // nothing to listen for, or nobody to tell
     }).detach();
-    return true;
 }
 
 void TLiveUpdates::Adopt() {
-    std::lock_guard lock(FStart->Mutex);
-    if (!FStart->Subscription) return;
-    FListener = std::move(FStart->Listener);
-    FSubscription = std::move(FStart->Subscription);
-    FLastId = FStart->LastId;
+    {
+        std::lock_guard lock(FStart->Mutex);
+        if (!FStart->Subscription) return;
+        FListener = std::move(FStart->Listener);
+        FSubscription = std::move(FStart->Subscription);
+        if (!FListenedBefore) FLastId = FStart->LastId;
+    }
+    // Listening again after a loss: what others saved meanwhile is read now.
+    if (std::exchange(FListenedBefore, true)) Pull();
+}
+
+void TLiveUpdates::Watch() {
+    if (FSubscription && !FSubscription->Listening()) LetGo(FSubscription, FListener);
+    if (FSubscription) return;
+    TStart::TOutcome outcome;
+    {
+        std::lock_guard lock(FStart->Mutex);
+        if (FStart->Subscription) return; // made, Adopt on its way
+        outcome = FStart->Outcome;
+    }
+    // Lost after it was made, or never made for a failure: again. A database without
+    // the log is not asked again.
+    if (outcome == TStart::TOutcome::Made || outcome == TStart::TOutcome::Failed) Begin();
 }
 
 void TLiveUpdates::Pull() {

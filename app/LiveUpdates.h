@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -40,7 +41,9 @@ public:
     // Starts listening when the connection is a server's; false (and nothing listens)
     // otherwise. The listening attachment is made on a thread of its own, so that the
     // window does not wait for it: Listening() turns true once it is made and the
-    // database turned out to log its changes. A failure is not the window's.
+    // database turned out to log its changes. A failure is not the window's: a
+    // listening attachment that could not be made, or was lost (the server restarted),
+    // is made again a few seconds later, and what others saved meanwhile is read then.
     bool Start();
     bool Listening() const { return FSubscription != nullptr; }
     // Reads what other users committed since the last pull and takes it.
@@ -48,7 +51,9 @@ public:
 
 private:
     struct TStart;
+    void Begin();
     void Adopt();
+    void Watch();
 
     TSQLConnection* FConnection;
     TDataSetProvider* FProvider;
@@ -57,6 +62,10 @@ private:
     std::unique_ptr<db::Attachment> FListener;
     std::unique_ptr<db::EventSubscription> FSubscription;
     std::shared_ptr<TStart> FStart; // shared with the thread that starts listening
+    db::ConnectParams FListenParams;
+    QString FDriverName;
+    bool FListenedBefore = false;
+    QTimer* FWatch = nullptr;
     qint64 FLastId = 0;
     bool FPulling = false;
 };

@@ -194,6 +194,8 @@ public:
 class EventSubscription {
 public:
     virtual ~EventSubscription() = default;
+    // False once the listening ended by itself: its connection was lost.
+    virtual bool Listening() const { return true; }
 };
 
 class Attachment {

@@ -25,7 +25,10 @@ std::unique_ptr<db::Transaction> FbAttachment::StartTransaction() {
 
 std::unique_ptr<db::EventSubscription> FbAttachment::Subscribe(const QString& Event,
                                                                std::function<void()> Fired) {
-    return SubscribeEvent(FSession->Attachment(), Event, std::move(Fired));
+    return SubscribeEvent(FSession->Attachment(), Event, std::move(Fired),
+                          [session = FSession](std::shared_ptr<void> Object) {
+                              session->KeepUntilDetached(std::move(Object));
+                          });
 }
 
 void FbAttachment::Detach() {

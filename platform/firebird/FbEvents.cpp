@@ -2,6 +2,7 @@
 
 #include "platform/firebird/FbApi.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -32,45 +33,75 @@ uint32_t CountIn(const std::vector<unsigned char>& Block) {
            uint32_t(Block[at + 3]) << 24;
 }
 
-class Subscription final : public db::EventSubscription,
-                           public IEventCallbackImpl<Subscription, ThrowStatusWrapper> {
+// What the engine's thread hands the worker.
+struct Deliveries {
+    explicit Deliveries(size_t BlockSize) : Delivered(BlockSize, 0) {}
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::vector<unsigned char> Delivered; // the counts as the engine last delivered them
+    bool Arrived = false;                 // counts came
+    bool Check = false;                   // a delivery without counts came
+    bool Stopping = false;
+};
+
+// The callback the engine calls. The client library may call a request's callback
+// after the request was cancelled and released (as late as the attachment's detach),
+// so it lives as long as the attachment does and only touches the deliveries.
+class Sink final : public IEventCallbackImpl<Sink, ThrowStatusWrapper> {
 public:
-    Subscription(IAttachment* Att, const QString& Event, std::function<void()> Fired)
-        : FAttachment(Att), FFired(std::move(Fired)), FBlock(EventBlock(Event.toUtf8())),
-          FDelivered(FBlock) {
+    explicit Sink(std::shared_ptr<Deliveries> To) : FTo(std::move(To)) {}
+    // A delivery without counts is no event: a request ended, released by the worker or
+    // cut off with its connection. Answering it with a new request would start a loop
+    // of requests and cancels; the worker only checks whether the connection answers.
+    void eventCallbackFunction(unsigned Length, const unsigned char* Events) override {
+        std::lock_guard lock(FTo->Mutex);
+        if (!Events || Length < FTo->Delivered.size()) {
+            FTo->Check = true;
+        } else {
+            std::memcpy(FTo->Delivered.data(), Events, FTo->Delivered.size());
+            FTo->Arrived = true;
+        }
+        FTo->Changed.notify_all();
+    }
+    // The sink's life is its owners'; the engine's references do not count.
+    void addRef() override {}
+    int release() override { return 1; }
+
+private:
+    std::shared_ptr<Deliveries> FTo;
+};
+
+class Subscription final : public db::EventSubscription {
+public:
+    Subscription(IAttachment* Att, const QString& Event, std::function<void()> Fired,
+                 std::function<void(std::shared_ptr<void>)> Keep)
+        : FAttachment(Att), FFired(std::move(Fired)), FKeep(std::move(Keep)),
+          FBlock(EventBlock(Event.toUtf8())),
+          FDeliveries(std::make_shared<Deliveries>(FBlock.size())),
+          FSink(std::make_shared<Sink>(FDeliveries)) {
         Queue();
         FWorker = std::thread([this] { Work(); });
     }
 
     ~Subscription() override {
         {
-            std::unique_lock lock(FMutex);
-            FStopping = true;
-            FChanged.notify_all();
+            std::lock_guard lock(FDeliveries->Mutex);
+            FDeliveries->Stopping = true;
+            FDeliveries->Changed.notify_all();
         }
         FWorker.join();
         Cancel(); // the worker is gone: FEvents is this thread's now
+        if (FKeep) FKeep(FSink);
     }
 
-    // The engine's thread: keep the counts and let the worker go on. A delivery without
-    // counts is the engine saying a request ended (cancelled or released), not an event:
-    // answering it with a new request would start a loop of requests and cancels.
-    void eventCallbackFunction(unsigned Length, const unsigned char* Events) override {
-        if (!Events || Length < FDelivered.size()) return;
-        std::lock_guard lock(FMutex);
-        std::memcpy(FDelivered.data(), Events, FDelivered.size());
-        FArrived = true;
-        FChanged.notify_all();
-    }
-    // The subscription's life is its owner's; the engine's references do not count.
-    void addRef() override {}
-    int release() override { return 1; }
+    bool Listening() const override { return !FEnded; }
 
 private:
     void Queue() {
         Status st;
         try {
-            FEvents = FAttachment->queEvents(&st, this, unsigned(FBlock.size()), FBlock.data());
+            FEvents =
+                FAttachment->queEvents(&st, FSink.get(), unsigned(FBlock.size()), FBlock.data());
         } catch (const FbException&) {
             FEvents = nullptr; // the connection is gone: no more events
         }
@@ -92,12 +123,25 @@ private:
         bool first = true;
         for (;;) {
             std::vector<unsigned char> delivered;
+            bool check = false;
             {
-                std::unique_lock lock(FMutex);
-                FChanged.wait(lock, [this] { return FStopping || FArrived; });
-                if (FStopping) return;
-                FArrived = false;
-                delivered = FDelivered;
+                Deliveries& d = *FDeliveries;
+                std::unique_lock lock(d.Mutex);
+                d.Changed.wait(lock, [&d] { return d.Stopping || d.Arrived || d.Check; });
+                if (d.Stopping) return;
+                check = std::exchange(d.Check, false) && !d.Arrived;
+                d.Arrived = false;
+                delivered = d.Delivered;
+            }
+            if (check) {
+                try {
+                    Status st;
+                    FAttachment->ping(&st);
+                    continue;
+                } catch (const FbException&) {
+                    FEnded = true; // the connection is gone, and the request with it
+                    return;
+                }
             }
             const bool fired = !first && CountIn(delivered) != CountIn(FBlock);
             first = false;
@@ -105,29 +149,32 @@ private:
             if (IEvents* used = std::exchange(FEvents, nullptr)) used->release();
             Queue();
             if (fired) FFired();
-            if (!FEvents) return; // the connection is gone
+            if (!FEvents) { // the connection is gone
+                FEnded = true;
+                return;
+            }
         }
     }
 
     IAttachment* FAttachment;
     std::function<void()> FFired;
+    std::function<void(std::shared_ptr<void>)> FKeep;
     // FBlock and FEvents belong to the worker (to the constructor before it starts,
-    // the destructor after it ended); FDelivered, FArrived and FStopping to the mutex.
-    std::vector<unsigned char> FBlock;     // the counts as last seen
-    std::vector<unsigned char> FDelivered; // the counts as the engine last delivered them
+    // the destructor after it ended).
+    std::vector<unsigned char> FBlock; // the counts as last seen
+    std::shared_ptr<Deliveries> FDeliveries;
+    std::shared_ptr<Sink> FSink;
     IEvents* FEvents = nullptr;
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    bool FArrived = false;
-    bool FStopping = false;
+    std::atomic<bool> FEnded{false};
     std::thread FWorker;
 };
 
 } // namespace
 
-std::unique_ptr<db::EventSubscription> SubscribeEvent(IAttachment* Attachment, const QString& Event,
-                                                      std::function<void()> Fired) {
-    return std::make_unique<Subscription>(Attachment, Event, std::move(Fired));
+std::unique_ptr<db::EventSubscription>
+SubscribeEvent(IAttachment* Attachment, const QString& Event, std::function<void()> Fired,
+               std::function<void(std::shared_ptr<void>)> Keep) {
+    return std::make_unique<Subscription>(Attachment, Event, std::move(Fired), std::move(Keep));
 }
 
 } // namespace fbi

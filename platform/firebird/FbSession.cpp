@@ -248,19 +248,27 @@ void FbSession::EndWork() {
 
 void FbSession::Detach() {
     EndWork();
-    if (!FAttachment) return;
-    if (!FLost) {
-        try {
-            Status st;
-            FAttachment->detach(&st); // releases on success
-            FAttachment = nullptr;
-            return;
-        } catch (const FbException&) {
-            // The server may have gone; the interface is released below either way.
+    if (FAttachment) {
+        bool detached = false;
+        if (!FLost) {
+            try {
+                Status st;
+                FAttachment->detach(&st); // releases on success
+                detached = true;
+            } catch (const FbException&) {
+                // The server may have gone; the interface is released below either way.
+            }
         }
+        if (!detached) FAttachment->release();
+        FAttachment = nullptr;
     }
-    FAttachment->release();
-    FAttachment = nullptr;
+    std::lock_guard lock(FKeptMutex);
+    FKept.clear();
+}
+
+void FbSession::KeepUntilDetached(std::shared_ptr<void> Object) {
+    std::lock_guard lock(FKeptMutex);
+    FKept.push_back(std::move(Object));
 }
 
 } // namespace fbi

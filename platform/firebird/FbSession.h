@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace fbi {
@@ -81,6 +82,9 @@ public:
     void EndWork();
     // Lets go of the attachment without detaching (it was dropped).
     void Forget() { FAttachment = nullptr; }
+    // Keeps Object until the attachment is detached or let go: what the client library
+    // may still call into until then (an event request's callback).
+    void KeepUntilDetached(std::shared_ptr<void> Object);
 
     // Runs Call, a call into the client library on this session that may wait on the
     // server, through the program's call waiter when there is one (db::CallWaiter),
@@ -96,6 +100,8 @@ private:
     db::ConnectParams FParams; // without the password
     std::atomic<bool> FLost{false};
     std::atomic<bool> FCancelled{false}; // set from the waiting thread
+    std::mutex FKeptMutex;
+    std::vector<std::shared_ptr<void>> FKept; // under FKeptMutex
     const db::TextCodec* FNoneCodec = nullptr;
     StatusTexts FMessageTexts;
     QHash<QString, std::shared_ptr<PreparedStatement>> FStatements;

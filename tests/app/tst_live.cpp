@@ -69,6 +69,30 @@ private Q_SLOTS:
         FOther.reset();
         FDb.reset();
         FDir.reset();
+        // A server stopped by a test must be back for the next one.
+        if (qEnvironmentVariableIsSet("MORVANE_FB_START"))
+            fbtest::RunServerCommand("MORVANE_FB_START");
+    }
+
+    // The server restarts under an open window: the window listens again once it is
+    // back, and what another clerk saved meanwhile appears without a click.
+    void listeningResumesAfterTheServerRestarts() {
+        SKIP_WITHOUT_SERVER_CONTROL();
+        TDialogRecorder dialogs;
+        OPEN_LISTENING_WINDOW();
+        FOther->Detach();
+        FOther.reset();
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP"));
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMorvane->LiveUpdates(), 30000);
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
+        VERIFY_STEP([&] {
+            FOther = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+        });
+        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '重啟後' WHERE "
+                                 "TAX_ITEM_NO = '02'"));
+        QTRY_VERIFY_WITH_TIMEOUT(FormMorvane->LiveUpdates(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QVERIFY(TableRows().contains(QStringLiteral("02|重啟後")));
     }
 
     void othersSavesAppear_data() {

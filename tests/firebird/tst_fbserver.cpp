@@ -233,6 +233,38 @@ private Q_SLOTS:
         });
     }
 
+    // A subscription whose server went away says it no longer listens, so that its
+    // owner can listen again once the server is back.
+    void subscriptionKnowsItsServerWentAway() {
+        SKIP_WITHOUT_SERVER_CONTROL();
+        std::unique_ptr<db::Attachment> att;
+        std::unique_ptr<db::EventSubscription> subscription;
+        FB_TRY({
+            att = Attach(FParams);
+            subscription = att->Subscribe(QStringLiteral("E"), [] {});
+        });
+        QVERIFY(subscription);
+        QTest::qWait(300);
+        QVERIFY(subscription->Listening());
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP"));
+        QTRY_VERIFY_WITH_TIMEOUT(!subscription->Listening(), 30000);
+        subscription.reset();
+        att.reset();
+        // Listening again once the server is back works as the first time did.
+        QVERIFY(fbtest::RunServerCommand("MORVANE_FB_START"));
+        std::atomic<int> fired{0};
+        FB_TRY({
+            att = Attach(FParams);
+            subscription = att->Subscribe(QStringLiteral("E"), [&] { ++fired; });
+            QTest::qWait(300);
+            auto other = Attach(FParams);
+            ExecCommit(*other, QStringLiteral("EXECUTE BLOCK AS BEGIN POST_EVENT 'E'; END"));
+        });
+        QTRY_COMPARE(fired.load(), 1);
+        subscription.reset();
+        FB_TRY(att->Detach());
+    }
+
     void serverGoneUnderAnOpenConnection() {
         if (!qEnvironmentVariableIsSet("MORVANE_FB_STOP") ||
             !qEnvironmentVariableIsSet("MORVANE_FB_START"))
