@@ -11,6 +11,7 @@
 // Run it as MORVANE_BENCH=bench_live scripts/bench-net.sh, which starts the server.
 
 #include "BenchKit.h"
+#include "BenchWindow.h"
 
 #include "app/FrmMorvane.h"
 #include "platform/controls/TApplication.h"
@@ -64,11 +65,9 @@ int Child(int argc, char** argv, int rows, int changes) {
     const QString ini = dir.path() + QStringLiteral("/connections.ini");
     ntax::WriteQuenzaEntry(ini, database, s.user, s.password, QString());
     qputenv("MORVANE_CONNECTIONS", ini.toUtf8());
-    RegisterMorvaneClasses();
-    Application->CreateForm(FormMorvane);
-    FormMorvane->ShowForm();
+    bench::OpenWindow();
     QWidget* w = FormMorvane->Widget();
-    while (!w->windowHandle() || !w->windowHandle()->isExposed() || !FormMorvane->LiveUpdates())
+    while (!FormMorvane->LiveUpdates())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     TClientDataSet* cds = FormMorvane->CDS_TaxItem;
     const TField* name = FormMorvane->CDS_TaxItemTAX_ITEM_NAME;

@@ -22,6 +22,7 @@
 // scripts/bench-net.sh sets them.
 
 #include "BenchKit.h"
+#include "BenchWindow.h"
 #include "NetProxy.h"
 #include "RawFirebird.h"
 
@@ -123,18 +124,7 @@ int WindowChild(int argc, char** argv, const Server& s, const QString& database)
         f.write("WireCrypt=Disabled\n");
     }
     qputenv("MORVANE_CONNECTIONS", ini.toUtf8());
-    RegisterMorvaneClasses();
-    Application->CreateForm(FormMorvane);
-    FormMorvane->ShowForm();
-    QWidget* w = FormMorvane->Widget();
-    while (!w->windowHandle() || !w->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    w->repaint();
-    if (FormMorvane->DBEdit7->EditWidget()->text().trimmed() != QLatin1String("G000000001")) {
-        std::fprintf(stderr, "the window shows '%s'\n",
-                     qPrintable(FormMorvane->DBEdit7->EditWidget()->text()));
-        std::_Exit(1);
-    }
+    bench::OpenWindow();
     // The parent counts up to here, then what the window does once shown (starting to
     // listen for other clerks' saves).
     std::printf("shown\n");

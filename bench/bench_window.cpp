@@ -21,6 +21,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "BenchKit.h"
+#include "BenchWindow.h"
 #include "RawFirebird.h"
 
 #include "app/FrmMorvane.h"
@@ -44,9 +45,6 @@ double ThreadCpu() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// The first category's code in a generated database.
-const QString kFirstCode = QStringLiteral("G000000001");
-
 // Points the program's "Quenza" connection at `path` (a connections.ini in `dir`).
 void WriteConnections(const QString& dir, const QString& path) {
     const QString ini = dir + QStringLiteral("/connections.ini");
@@ -63,22 +61,6 @@ void WriteConnections(const QString& dir, const QString& path) {
     qputenv("MORVANE_CONNECTIONS", ini.toUtf8());
 }
 
-// Opens the main window as the program does and waits until it shows the first row.
-void OpenWindow() {
-    RegisterMorvaneClasses();
-    Application->CreateForm(FormMorvane);
-    FormMorvane->ShowForm();
-    QWidget* w = FormMorvane->Widget();
-    while (!w->windowHandle() || !w->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    w->repaint();
-    if (FormMorvane->DBEdit7->EditWidget()->text().trimmed() != kFirstCode) {
-        std::fprintf(stderr, "the window shows '%s', not the first category\n",
-                     qPrintable(FormMorvane->DBEdit7->EditWidget()->text()));
-        std::exit(1);
-    }
-}
-
 // Child: one start-up, printed as "seconds rows".
 int Child(int argc, char** argv, const QString& mode, const QString& path) {
     if (mode == QLatin1String("raw")) {
@@ -92,7 +74,7 @@ int Child(int argc, char** argv, const QString& mode, const QString& path) {
     const double t0 = bench::Now();
     TApplication app(argc, argv);
     bench::PrepareProcess();
-    OpenWindow();
+    bench::OpenWindow();
     const double seconds = bench::Now() - t0;
     std::printf("%.6f %d\n", seconds, FormMorvane->CDS_TaxItem->RecordCount());
     std::fflush(stdout);
@@ -165,7 +147,7 @@ int main(int argc, char** argv) {
         pipe.Open();
         bare = PerStep(pipe.cds, walks, 20000, [&] { pipe.cds->Next(); });
     }
-    OpenWindow();
+    bench::OpenWindow();
     TClientDataSet* cds = FormMorvane->CDS_TaxItem;
     TDBSpeedButton* next = FormMorvane->dbSBtnNext;
     const double attached = PerStep(cds, walks, 5000, [&] { cds->Next(); });

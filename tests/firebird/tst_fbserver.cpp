@@ -21,6 +21,18 @@ class TestFbServer : public QObject {
 
     db::ConnectParams FParams; // a fresh database on the server, created in init()
 
+    // The test server's port, and this test's database through a proxy in front of it.
+    static uint16_t ServerPort() {
+        return uint16_t(qEnvironmentVariable("MORVANE_FB_SERVER").section(u'/', 1).toUInt());
+    }
+    db::ConnectParams Through(const bench::NetProxy& Proxy) const {
+        db::ConnectParams p = FParams;
+        p.database = QStringLiteral("127.0.0.1/%1:%2")
+                         .arg(Proxy.Port())
+                         .arg(FParams.database.section(u':', 1));
+        return p;
+    }
+
     std::unique_ptr<db::Attachment> Attach(const db::ConnectParams& p) {
         return db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
     }
@@ -168,12 +180,8 @@ private Q_SLOTS:
     // Rows travel compressed unless the settings turn it off: CHAR columns go padded
     // to their length, which over a slow line costs more than anything else.
     void rowsTravelCompressedUnlessTurnedOff() {
-        const QString server = qEnvironmentVariable("MORVANE_FB_SERVER");
-        bench::NetProxy proxy(uint16_t(server.section(u'/', 1).toUInt()));
-        db::ConnectParams through = FParams;
-        through.database = QStringLiteral("127.0.0.1/%1:%2")
-                               .arg(proxy.Port())
-                               .arg(FParams.database.section(u':', 1));
+        bench::NetProxy proxy(ServerPort());
+        db::ConnectParams through = Through(proxy);
         using Read = std::pair<int, long>; // rows read, bytes from the server
         const auto bytesDown = [&](bool compressed) {
             through.wireCompression = compressed;
@@ -206,12 +214,8 @@ private Q_SLOTS:
     // one new request, never with a stream of requests and cancels. A commit that posts
     // the event fires once.
     void eventsAreAwaitedQuietly() {
-        const QString server = qEnvironmentVariable("MORVANE_FB_SERVER");
-        bench::NetProxy proxy(uint16_t(server.section(u'/', 1).toUInt()));
-        db::ConnectParams through = FParams;
-        through.database = QStringLiteral("127.0.0.1/%1:%2")
-                               .arg(proxy.Port())
-                               .arg(FParams.database.section(u':', 1));
+        bench::NetProxy proxy(ServerPort());
+        db::ConnectParams through = Through(proxy);
         FB_TRY({
             auto att = Attach(through);
             std::atomic<int> fired{0};
