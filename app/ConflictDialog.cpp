@@ -68,7 +68,9 @@ QString Caption(TConflictAnswer Answer, TConflictCase Case) {
         Case == TConflictCase::DeletingChanged || Case == TConflictCase::DeletingRenamed;
     switch (Answer) {
     case TConflictAnswer::SaveMerged:
-        return deleting ? Texts::tr("Delete it anyway") : Texts::tr("Save the merged values");
+        return Texts::tr("Save the merged values");
+    case TConflictAnswer::DeleteAnyway:
+        return Texts::tr("Delete it anyway");
     case TConflictAnswer::TakeTheirs:
         return deleting                      ? Texts::tr("Keep it as it is now")
                : Case == TConflictCase::Gone ? Texts::tr("Discard mine")

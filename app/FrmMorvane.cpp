@@ -356,7 +356,7 @@ void TFormMorvane::ApplyPending() {
 }
 
 void TFormMorvane::ReportRefusal(const EApplyError& Refusal) {
-    QString message = Refusal.message();
+    QString message = Refusal.Message();
     switch (Refusal.kind) {
     case db::DbError::Kind::Constraint: {
         const QString holder = DuplicateCodeMessage(Refusal);
@@ -421,7 +421,7 @@ bool TFormMorvane::WorthSendingAgain(db::DbError::Kind Kind) {
 QString TFormMorvane::CodeOf(const std::vector<db::Param>& Values) const {
     const int key = CDS_TaxItem->KeyFieldIndex();
     if (key < 0 || size_t(key) >= Values.size()) return {};
-    return CDS_TaxItem->ValueText(key, Values[size_t(key)]).trimmed();
+    return db::ValueText(Values[size_t(key)]).trimmed();
 }
 
 bool TFormMorvane::ResolveConflict(TRowConflict& conflict,
@@ -449,13 +449,12 @@ bool TFormMorvane::ResolveConflict(TRowConflict& conflict,
     view.HeldBehind = CDS_TaxItem->DescribeChanges(HeldBehind);
     for (int f = 0; f < CDS_TaxItem->FieldCount(); ++f) {
         const auto text = [&](const std::vector<db::Param>& Values) {
-            return size_t(f) < Values.size() ? CDS_TaxItem->ValueText(f, Values[size_t(f)])
-                                             : QString();
+            return size_t(f) < Values.size() ? db::ValueText(Values[size_t(f)]) : QString();
         };
         view.Labels << CDS_TaxItem->Fields(f)->DisplayLabel();
         view.Read << text(conflict.Mine.OldValues);
         view.Theirs << text(conflict.Theirs);
-        view.Mine << CDS_TaxItem->ValueText(f, conflict.MineAt(f));
+        view.Mine << db::ValueText(conflict.MineAt(f));
     }
     const TConflictAnswer answer = ConflictDlg(view);
     if (answer == TConflictAnswer::Later) return false;
@@ -491,8 +490,8 @@ QString TFormMorvane::DuplicateCodeMessage(const EApplyError& Refusal) {
             DSP_TaxItem->ReadRow(CDS_TaxItem->ColumnNames(), key, code);
         if (holder.empty()) return {};
         return tr("The code '%1' is already used by the category '%2'.")
-            .arg(CDS_TaxItem->ValueText(key, code).trimmed(),
-                 holder.size() > 1 ? CDS_TaxItem->ValueText(1, holder[1]).trimmed() : QString());
+            .arg(db::ValueText(code).trimmed(),
+                 holder.size() > 1 ? db::ValueText(holder[1]).trimmed() : QString());
     } catch (const std::exception&) {
         return {}; // the refusal itself is what the user needs to hear about
     }

@@ -222,8 +222,7 @@ void TLiveUpdates::Pull() {
             const QByteArray editing =
                 key >= 0 ? FDataSet->Fields(key)->AsString().trimmed().toUtf8() : QByteArray();
             for (const Entry& e : entries)
-                if (!e.oldKey.null &&
-                    FDataSet->ValueText(key, e.oldKey).trimmed().toUtf8() == editing)
+                if (!e.oldKey.null && db::ValueText(e.oldKey).trimmed().toUtf8() == editing)
                     seen.EditedChanged = true;
             if (seen.EditedChanged) FSeen(seen);
             return;
@@ -258,9 +257,9 @@ void TLiveUpdates::Pull() {
         for (size_t i : result.Taken) {
             const TRemoteRow& r = rows[i];
             if (r.Now.empty())
-                seen.Deleted << FDataSet->ValueText(key, r.OldKey).trimmed();
+                seen.Deleted << db::ValueText(r.OldKey).trimmed();
             else
-                seen.Changed << FDataSet->ValueText(key, r.Now[size_t(key)]).trimmed();
+                seen.Changed << db::ValueText(r.Now[size_t(key)]).trimmed();
         }
         seen.Changed.removeDuplicates();
         seen.Deleted.removeDuplicates();

@@ -52,7 +52,6 @@ public:
     };
     DbError(Kind k, const QString& message) : EDatabaseError(message), kind(k) {}
     Kind kind;
-    QString message() const { return Message(); }
     // The request did not reach the database (no connection, or the wait for it was
     // cancelled): nothing was refused, and the same request may simply be sent again.
     static bool Unreached(Kind k) {
@@ -138,18 +137,24 @@ struct Param {
 
 struct ColumnInfo {
     QString name;
-    int charLength = 0;       // declared length in characters (CHAR/VARCHAR)
-    bool fixedLength = false; // CHAR: values come back padded with blanks
+    int charLength = 0;     // declared length in characters (CHAR/VARCHAR)
+    bool fixedChar = false; // a CHAR column (fixed length)
     bool nullable = true;
     // The values' character set; null: UTF-8.
     const TextCodec* codec = nullptr;
-    // A CHAR column whose values come padded with blanks to charLength characters.
-    bool padded = false;
+    // Its values come padded with blanks to charLength characters (a CHAR column read
+    // without "Trim Char").
+    bool valuesPadded = false;
 };
 
 // The text of bytes in `codec`'s set (UTF-8 when null).
 inline QString DecodeText(const TextCodec* codec, const char* data, int size) {
     return codec ? codec->Decode(data, size) : QString::fromUtf8(data, size);
+}
+// A value as text (null: the empty text), in the character set it carries.
+inline QString ValueText(const Param& Value) {
+    return Value.null ? QString()
+                      : DecodeText(Value.codec, Value.text.constData(), int(Value.text.size()));
 }
 
 // A view of one column of the current row; valid until the next Fetch().

@@ -54,8 +54,6 @@ public:
     void MarkInDoubt(uint32_t Id);
     // The row is gone from the database: its change becomes an insert of Wanted.
     void Reinsert(uint32_t Id, std::vector<db::Param> Wanted);
-    // The change of that row is given up without writing it (the database's row wins).
-    void Drop(uint32_t Id) { Accept(Id); }
 
     // The ordering keys of the deleted rows, for a store that renumbers its keys.
     std::vector<uint64_t*> DeletedKeys();

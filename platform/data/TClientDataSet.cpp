@@ -61,9 +61,9 @@ public:
             column[size_t(f)] = found;
             const db::ColumnInfo& c = Columns[size_t(found)];
             names << c.name;
-            ds.Fields(f)->SetFixedChar(c.fixedLength);
+            ds.Fields(f)->SetFixedChar(c.fixedChar);
             ds.FCodecs[size_t(f)] = c.codec;
-            ds.FPadTo[size_t(f)] = c.padded ? c.charLength : 0;
+            ds.FPadTo[size_t(f)] = c.valuesPadded ? c.charLength : 0;
         }
         ds.FColumnNames = names;
         trimmed = std::any_of(ds.FPadTo.begin(), ds.FPadTo.end(), [](int n) { return n > 0; });
@@ -343,18 +343,13 @@ void TClientDataSet::DropStaleRows(const std::vector<std::pair<uint32_t, QByteAr
     if (dropped) Reposition(current);
 }
 
-QString TClientDataSet::ValueText(int, const db::Param& Value) const {
-    return Value.null ? QString()
-                      : db::DecodeText(Value.codec, Value.text.constData(), int(Value.text.size()));
-}
-
 QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {
     const int k = KeyFieldIndex();
     const QString label = k >= 0 ? Fields(k)->DisplayLabel() : QString();
     auto key = [this, k](const std::vector<db::Param>& values) {
         if (k < 0 || size_t(k) >= values.size() || values[size_t(k)].null) return tr("(empty)");
         //: A value quoted inside a sentence.
-        return tr("'%1'").arg(ValueText(k, values[size_t(k)]).trimmed());
+        return tr("'%1'").arg(db::ValueText(values[size_t(k)]).trimmed());
     };
     switch (Change.Kind) {
     case TUpdateKind::ukInsert:
@@ -479,7 +474,12 @@ void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answe
     const TCurrentMark current = MarkCurrent();
     const int row = FStore.FindId(Conflict.RowId);
 
-    const bool merge = Answer == TConflictAnswer::SaveMerged && !Conflict.Gone;
+    // Saving merged values is a save's answer, deleting anyway a delete's.
+    Q_ASSERT(deleting ? Answer != TConflictAnswer::SaveMerged
+                      : Answer != TConflictAnswer::DeleteAnyway);
+    const bool merge =
+        (Answer == TConflictAnswer::SaveMerged || Answer == TConflictAnswer::DeleteAnyway) &&
+        !Conflict.Gone;
     const bool reinsert = Answer == TConflictAnswer::SaveAsNew && Conflict.Gone && !deleting;
     if (merge) {
         const std::vector<db::Param> merged = Conflict.Merged();
@@ -490,7 +490,7 @@ void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answe
     } else {
         // The database's row wins, or (a delete of a row already gone) there is
         // nothing left to do.
-        FLog.Drop(Conflict.RowId);
+        FLog.Accept(Conflict.RowId); // nothing of the change is left to write
         if (row >= 0 && Conflict.Gone)
             FStore.Remove(row);
         else if (row >= 0)

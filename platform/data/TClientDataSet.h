@@ -130,8 +130,6 @@ public:
 
     // The logged changes, oldest first.
     std::vector<TUpdateRecord> Delta() const;
-    // A logged value as the field shows it (null: the empty text).
-    QString ValueText(int Field, const db::Param& Value) const;
     // How the messages name a change: "the new Code '05'", "the change to Code '01'",
     // "the deletion of Code '02'" (the first field's label and value).
     QString DescribeChange(const TUpdateRecord& Change) const;

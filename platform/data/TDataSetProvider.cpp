@@ -294,7 +294,7 @@ TApplyResult TDataSetProvider::ApplyUpdates(const QStringList& Columns,
             continue;
         } catch (const db::DbError& e) {
             kind = e.kind;
-            message = e.message();
+            message = e.Message();
         } catch (const std::exception& e) {
             message = QString::fromUtf8(e.what());
         }

@@ -8,8 +8,8 @@ const TConflictChoices kChoices[] = {
     {TConflictCase::Changed, {A::SaveMerged, A::TakeTheirs, A::Later}, A::SaveMerged},
     {TConflictCase::Renamed, {A::SaveMerged, A::TakeTheirs, A::Later}, A::SaveMerged},
     {TConflictCase::Gone, {A::Later, A::SaveAsNew, A::TakeTheirs}, A::Later},
-    {TConflictCase::DeletingChanged, {A::TakeTheirs, A::SaveMerged, A::Later}, A::TakeTheirs},
-    {TConflictCase::DeletingRenamed, {A::TakeTheirs, A::SaveMerged, A::Later}, A::TakeTheirs},
+    {TConflictCase::DeletingChanged, {A::TakeTheirs, A::DeleteAnyway, A::Later}, A::TakeTheirs},
+    {TConflictCase::DeletingRenamed, {A::TakeTheirs, A::DeleteAnyway, A::Later}, A::TakeTheirs},
     {TConflictCase::DeletingGone, {}, A::TakeTheirs},
 };
 } // namespace

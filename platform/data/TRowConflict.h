@@ -48,10 +48,11 @@ struct TRowConflict {
 
 // What the user decided about a conflict.
 enum class TConflictAnswer {
-    SaveMerged, // write the merged values over the database's row (a delete: delete it)
-    TakeTheirs, // give up this change: the database's row (or its absence) wins
-    SaveAsNew,  // the row is gone: insert the values being saved as a new row
-    Later,      // keep the change pending, as refused
+    SaveMerged,   // write the merged values over the database's row
+    DeleteAnyway, // a delete: delete the row as the database holds it now
+    TakeTheirs,   // give up this change: the database's row (or its absence) wins
+    SaveAsNew,    // the row is gone: insert the values being saved as a new row
+    Later,        // keep the change pending, as refused
 };
 
 // The answers a case offers, in the order they are shown, and the one Enter gives: never

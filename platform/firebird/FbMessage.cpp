@@ -93,8 +93,8 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described, FbSession& s
                 break;
             }
             info.charLength = int(chars);
-            info.fixedLength = type == SQL_TEXT;
-            info.padded = type == SQL_TEXT && !trimChar;
+            info.fixedChar = type == SQL_TEXT;
+            info.valuesPadded = type == SQL_TEXT && !trimChar;
             FSlots[i].fixed = type == SQL_TEXT;
             FSlots[i].charLength = int(chars);
             builder.p->setType(&st, i, type);

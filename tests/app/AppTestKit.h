@@ -13,6 +13,7 @@
 #include "platform/data/DbDriver.h"
 #include "platform/data/TClientDataSet.h"
 #include "platform/firebird/FirebirdDriver.h"
+#include "tests/DialogKit.h"
 #include "tests/TestKit.h"
 #include "tools/NtaxDatabase.h"
 
@@ -163,41 +164,20 @@ private:
     bool FWaitOnLocks = true;
 };
 
-struct Shown {
-    QString msg;
-    TMsgDlgType type;
-};
-
 // Answers every message box at once (with OK unless told otherwise) and remembers it;
 // answers a conflict with "decide later" and counts it.
-class TDialogRecorder {
+class TDialogRecorder : public TRecordedDialogs {
 public:
-    explicit TDialogRecorder(TModalResult Answer = mrOk) {
-        FPrevious = SetMessageDlgHandler(
-            [this, Answer](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
-                shown.push_back({M, T});
-                return Answer;
-            });
+    explicit TDialogRecorder(TModalResult Answer = mrOk) : TRecordedDialogs(Answer) {
         FPreviousConflict = SetConflictDlgHandler([this](TConflictView&) {
             ++conflicts;
             return TConflictAnswer::Later;
         });
     }
-    ~TDialogRecorder() {
-        SetMessageDlgHandler(FPrevious);
-        SetConflictDlgHandler(FPreviousConflict);
-    }
+    ~TDialogRecorder() { SetConflictDlgHandler(FPreviousConflict); }
     int conflicts = 0;
-    QStringList Messages() const {
-        QStringList m;
-        for (const Shown& s : shown)
-            m << s.msg;
-        return m;
-    }
-    std::vector<Shown> shown;
 
 private:
-    TMessageDlgHandler FPrevious;
     TConflictDlgHandler FPreviousConflict;
 };
 

@@ -260,12 +260,12 @@ void TstEdges::categoryBeingSavedElsewhereIsNotAConflict() {
     Steps({"modify", "DBEdit8=我的名稱", "save"});
     QCOMPARE(dialogs.conflicts, 0);
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].type, mtError);
-    QVERIFY2(dialogs.shown[0].msg.startsWith(QStringLiteral(
+    QCOMPARE(dialogs.shown[0].Type, mtError);
+    QVERIFY2(dialogs.shown[0].Msg.startsWith(QStringLiteral(
                  "Another user is saving the change to 稅類別代號 '01' at this moment")),
-             qPrintable(dialogs.shown[0].msg));
-    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("click 修改 and then 儲存")),
-             qPrintable(dialogs.shown[0].msg));
+             qPrintable(dialogs.shown[0].Msg));
+    QVERIFY2(dialogs.shown[0].Msg.contains(QStringLiteral("click 修改 and then 儲存")),
+             qPrintable(dialogs.shown[0].Msg));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
     QCOMPARE(f->StatusText(), QStringLiteral("1 change(s) not saved: another user is saving the "
                                              "same category right now (01)"));
@@ -348,9 +348,9 @@ void TstEdges::controlCharactersAreRefusedNamingTheField() {
     Paste(f->DBEdit8, QStringLiteral("名\u001B稱"));
     Perform(QStringLiteral("save"));
     QVERIFY(!dialogs.shown.empty());
-    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("'稅類別名稱'")) &&
-                 dialogs.shown[0].msg.contains(QLatin1String("control characters")),
-             qPrintable(dialogs.shown[0].msg));
+    QVERIFY2(dialogs.shown[0].Msg.contains(QStringLiteral("'稅類別名稱'")) &&
+                 dialogs.shown[0].Msg.contains(QLatin1String("control characters")),
+             qPrintable(dialogs.shown[0].Msg));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
     QCOMPARE(db->Rows()[0][1], QStringLiteral("應稅"));
 }

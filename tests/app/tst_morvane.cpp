@@ -291,7 +291,7 @@ void TstMorvane::missingRequiredCodeIsReportedAndFocused() {
     }
     ClickRow(3);
     QCOMPARE(dialogs.Messages(), QStringList{DbMessage(DbConsts::SFieldRequired, label)});
-    QCOMPARE(dialogs.shown[0].type, mtError);
+    QCOMPARE(dialogs.shown[0].Type, mtError);
     QCOMPARE(f->CDS_TaxItem->State(), dsInsert);
     auto* expected = qobject_cast<TDBEdit*>(f->FindComponent(edit));
     QTRY_COMPARE(QApplication::focusWidget(), expected->Widget());
@@ -330,9 +330,9 @@ void TstMorvane::missingDatabaseEndsStartUp() {
     probe.stop();
     QVERIFY(status != 0);
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].type, mtError);
-    QVERIFY2(dialogs.shown[0].msg.contains(QStringLiteral("missing.fdb")),
-             qPrintable(dialogs.shown[0].msg));
+    QCOMPARE(dialogs.shown[0].Type, mtError);
+    QVERIFY2(dialogs.shown[0].Msg.contains(QStringLiteral("missing.fdb")),
+             qPrintable(dialogs.shown[0].Msg));
     QVERIFY(!FormMorvane);
     QVERIFY(!windowShown);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -376,9 +376,9 @@ void TstMorvane::closingWhileEditingWritesNothing() {
     QVERIFY(f->CDS_TaxItem->State() == (inserting ? dsInsert : dsEdit));
     f->Widget()->close(); // the window's close box
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].type, mtWarning);
-    QVERIFY2(dialogs.shown[0].msg.contains(QLatin1String("has not been sent to the database")),
-             qPrintable(dialogs.shown[0].msg));
+    QCOMPARE(dialogs.shown[0].Type, mtWarning);
+    QVERIFY2(dialogs.shown[0].Msg.contains(QLatin1String("has not been sent to the database")),
+             qPrintable(dialogs.shown[0].Msg));
     QCOMPARE(f->IsShowing(), !closeAnyway);
     if (!closeAnyway) {
         QCOMPARE(Line(f->DBEdit8)->text(), QStringLiteral("未存"));

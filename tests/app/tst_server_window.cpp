@@ -20,7 +20,6 @@ using apptest::Line;
 using apptest::Perform;
 using apptest::Row;
 using apptest::RowMarks;
-using apptest::Shown;
 using apptest::TDialogRecorder;
 using apptest::WindowRows;
 using pipetest::Padded;
@@ -119,15 +118,15 @@ private Q_SLOTS:
         QVERIFY(fbtest::RunServerCommand("MORVANE_FB_STOP")); // (after a kill: its pid file)
         Perform(QStringLiteral("save"));
         QCOMPARE(dialogs.shown.size(), size_t(1));
-        const Shown& report = dialogs.shown[0];
-        QCOMPARE(report.type, mtError);
-        QVERIFY2(report.msg.contains(db::UserText(db::kConnectionLost)), qPrintable(report.msg));
-        QVERIFY2(report.msg.contains(QStringLiteral("稅類別代號 '02'")), qPrintable(report.msg));
+        const TShownBox& report = dialogs.shown[0];
+        QCOMPARE(report.Type, mtError);
+        QVERIFY2(report.Msg.contains(db::UserText(db::kConnectionLost)), qPrintable(report.Msg));
+        QVERIFY2(report.Msg.contains(QStringLiteral("稅類別代號 '02'")), qPrintable(report.Msg));
         // Nothing refused the change: the database was not reached.
-        QVERIFY2(!report.msg.contains(QLatin1String("refused")), qPrintable(report.msg));
+        QVERIFY2(!report.Msg.contains(QLatin1String("refused")), qPrintable(report.Msg));
         // ... so it may simply be sent again: the report says how.
-        QVERIFY2(report.msg.contains(QStringLiteral("click 修改 and then 儲存")),
-                 qPrintable(report.msg));
+        QVERIFY2(report.Msg.contains(QStringLiteral("click 修改 and then 儲存")),
+                 qPrintable(report.Msg));
         QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
         QCOMPARE(RowMarks(), (QStringList{"", "▶red", ""}));
@@ -149,8 +148,8 @@ private Q_SLOTS:
             if (!IsWrite(step)) continue;
             ++reports;
             QCOMPARE(dialogs.shown.size(), reports);
-            QVERIFY2(dialogs.shown.back().msg.contains(db::UserText(db::kConnectionLost)),
-                     qPrintable(dialogs.shown.back().msg));
+            QVERIFY2(dialogs.shown.back().Msg.contains(db::UserText(db::kConnectionLost)),
+                     qPrintable(dialogs.shown.back().Msg));
         }
         const int pending = int(reports);
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), pending);
@@ -218,7 +217,7 @@ private Q_SLOTS:
         Perform(QStringLiteral("save"));
         QVERIFY(watcher.shownAfterMs >= 0);
         QCOMPARE(dialogs.shown.size(), size_t(1));
-        const QString report = dialogs.shown[0].msg;
+        const QString report = dialogs.shown[0].Msg;
         QVERIFY2(report.contains(db::UserText(db::kCallCancelled)), qPrintable(report));
         QVERIFY2(!report.contains(db::UserText(db::kConnectionLost)), qPrintable(report));
         QVERIFY2(!report.contains(QLatin1String("refused")), qPrintable(report));

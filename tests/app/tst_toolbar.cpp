@@ -395,8 +395,8 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
     QCOMPARE(dialogs.shown.size(), boxes);
     QCOMPARE(dialogs.conflicts, message.isEmpty() ? 1 : 0);
     if (boxes) {
-        QCOMPARE(dialogs.shown[0].type, mtError);
-        QVERIFY2(dialogs.shown[0].msg.contains(message), qPrintable(dialogs.shown[0].msg));
+        QCOMPARE(dialogs.shown[0].Type, mtError);
+        QVERIFY2(dialogs.shown[0].Msg.contains(message), qPrintable(dialogs.shown[0].Msg));
     }
     QCOMPARE(CodesAndNames(db->Rows()), database);
     // The refused change stays pending; the window is browsing, so restore waits for an edit.
@@ -408,9 +408,9 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
     Perform(QStringLiteral("restore"));
     // Throwing away a change that waits to be written is asked first (and answered OK).
     QCOMPARE(dialogs.shown.size(), boxes + 1);
-    QCOMPARE(dialogs.shown.back().type, mtConfirmation);
-    QVERIFY2(dialogs.shown.back().msg.contains(QLatin1String("1 change(s) not written")),
-             qPrintable(dialogs.shown.back().msg));
+    QCOMPARE(dialogs.shown.back().Type, mtConfirmation);
+    QVERIFY2(dialogs.shown.back().Msg.contains(QLatin1String("1 change(s) not written")),
+             qPrintable(dialogs.shown.back().Msg));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
     QCOMPARE(WindowRows(), readAtStart);
     QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(readAtStart.size()));
@@ -469,7 +469,7 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
     // Leaving the edit asks before it throws refused changes away (answered OK); nothing
     // else is shown.
     QCOMPARE(dialogs.shown.size(), size_t(refusals > 0 ? 1 : 0));
-    QVERIFY2(dialogs.shown.empty() || dialogs.shown[0].type == mtConfirmation,
+    QVERIFY2(dialogs.shown.empty() || dialogs.shown[0].Type == mtConfirmation,
              qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(dialogs.conflicts, refusals);
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
@@ -541,13 +541,13 @@ void TstToolbar::closingWithRefusedChangesAsks() {
     TDialogRecorder stay(mrCancel);
     Click(f->SpeedButtonN);
     QCOMPARE(stay.shown.size(), size_t(1));
-    QCOMPARE(stay.shown[0].type, mtWarning);
+    QCOMPARE(stay.shown[0].Type, mtWarning);
     // It names the change sent but not written, apart from typing never sent.
-    QVERIFY2(stay.shown[0].msg.contains(QLatin1String("1 change(s) sent but not written")),
-             qPrintable(stay.shown[0].msg));
-    QVERIFY2(stay.shown[0].msg.contains(QLatin1String(": 02.")), qPrintable(stay.shown[0].msg));
-    QVERIFY2(!stay.shown[0].msg.contains(QLatin1String("being edited")),
-             qPrintable(stay.shown[0].msg));
+    QVERIFY2(stay.shown[0].Msg.contains(QLatin1String("1 change(s) sent but not written")),
+             qPrintable(stay.shown[0].Msg));
+    QVERIFY2(stay.shown[0].Msg.contains(QLatin1String(": 02.")), qPrintable(stay.shown[0].Msg));
+    QVERIFY2(!stay.shown[0].Msg.contains(QLatin1String("being edited")),
+             qPrintable(stay.shown[0].Msg));
     QVERIFY(f->IsShowing());
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
 }
@@ -726,8 +726,8 @@ void TstToolbar::conflictIsResolvedFieldByField_data() {
         << remove << QStringList{"01"} << editName << QStringList{"theirs"} << QString()
         << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
     QTest::newRow("deleting a changed category: deleted anyway")
-        << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"} << QStringList{"merge"}
-        << QString() << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
+        << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"}
+        << QStringList{"anyway"} << QString() << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
     QTest::newRow("deleting a changed category: kept as it is now")
         << setName << QStringList{"他的名稱", "01"} << QStringList{"delete"}
         << QStringList{"theirs"} << QString() << "TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = ?"
@@ -745,7 +745,7 @@ void TstToolbar::conflictIsResolvedFieldByField_data() {
         << rename << QStringList{"01X", "01"} << QStringList{"delete"} << QStringList{"default"}
         << QString() << "TAX_ITEM_NO = '01X' AND TAX_ITEM_NAME = '應稅'" << QStringList{} << 3 << 0;
     QTest::newRow("deleting a renamed category: deleted anyway")
-        << rename << QStringList{"01X", "01"} << QStringList{"delete"} << QStringList{"merge"}
+        << rename << QStringList{"01X", "01"} << QStringList{"delete"} << QStringList{"anyway"}
         << QString() << "TAX_ITEM_NO = '02'" << QStringList{} << 2 << 0;
     QTest::newRow("deleted by another user: Enter keeps the change waiting")
         << remove << QStringList{"01"} << editName << QStringList{"default"} << QString()
@@ -791,6 +791,7 @@ void TstToolbar::conflictIsResolvedFieldByField() {
             }
             return TConflictAnswer::SaveMerged;
         }
+        if (a == QLatin1String("anyway")) return TConflictAnswer::DeleteAnyway;
         if (a == QLatin1String("theirs")) return TConflictAnswer::TakeTheirs;
         if (a == QLatin1String("new")) return TConflictAnswer::SaveAsNew;
         if (a == QLatin1String("default")) return ChoicesFor(View.Conflict->Case()).Default;
@@ -840,9 +841,9 @@ void TstToolbar::duplicateCodeNamesItsHolder() {
     for (const char* step : {"modify", "DBEdit7=02", "save"})
         Perform(QString::fromUtf8(step));
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QVERIFY2(dialogs.shown[0].msg.startsWith(
+    QVERIFY2(dialogs.shown[0].Msg.startsWith(
                  QStringLiteral("The code '02' is already used by the category '免稅'.")),
-             qPrintable(dialogs.shown[0].msg));
+             qPrintable(dialogs.shown[0].Msg));
     QTRY_COMPARE(QApplication::focusWidget(), f->DBEdit7->Widget());
     QVERIFY(f->StatusText().startsWith(QLatin1String("1 change(s) not saved")));
 }

@@ -11,6 +11,7 @@
 #include "platform/controls/TPanel.h"
 #include "platform/controls/TSpeedButton.h"
 #include "platform/controls/TTimer.h"
+#include "tests/DialogKit.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,30 +24,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct Shown {
-    QString msg;
-    TMsgDlgType type;
-    TMsgDlgButtons buttons;
-    int helpCtx;
-};
-
-// Answers every box at once and remembers what it was asked.
-class TRecordedDialogs {
-public:
-    explicit TRecordedDialogs(TModalResult Answer = mrOk) {
-        FPrevious = SetMessageDlgHandler(
-            [this, Answer](const QString& Msg, TMsgDlgType T, TMsgDlgButtons B, int H) {
-                shown.push_back({Msg, T, B, H});
-                return Answer;
-            });
-    }
-    ~TRecordedDialogs() { SetMessageDlgHandler(FPrevious); }
-    std::vector<Shown> shown;
-
-private:
-    TMessageDlgHandler FPrevious;
-};
 
 // Throws from the handling of any event it gets, outside every control.
 class TThrowingObject : public QObject {
@@ -135,10 +112,10 @@ void TstApplication::handlerReceivesTheCall() {
     TRecordedDialogs dialogs(mrCancel);
     QCOMPARE(MessageDlg(msg, TMsgDlgType(type), TMsgDlgButtons(buttons), helpCtx), mrCancel);
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].msg, msg);
-    QCOMPARE(int(dialogs.shown[0].type), type);
-    QCOMPARE(int(dialogs.shown[0].buttons), buttons);
-    QCOMPARE(dialogs.shown[0].helpCtx, helpCtx);
+    QCOMPARE(dialogs.shown[0].Msg, msg);
+    QCOMPARE(int(dialogs.shown[0].Type), type);
+    QCOMPARE(int(dialogs.shown[0].Buttons), buttons);
+    QCOMPARE(dialogs.shown[0].HelpCtx, helpCtx);
 }
 
 void TstApplication::failureInClickShowsErrorAndGoesOn() {
@@ -156,9 +133,9 @@ void TstApplication::failureInClickShowsErrorAndGoesOn() {
     panel->Widget()->show();
     QTest::mouseClick(b->Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].msg, QStringLiteral("Field '稅類別代號' must have a value"));
-    QCOMPARE(dialogs.shown[0].type, mtError);
-    QCOMPARE(dialogs.shown[0].buttons, TMsgDlgButtons(mbOK));
+    QCOMPARE(dialogs.shown[0].Msg, QStringLiteral("Field '稅類別代號' must have a value"));
+    QCOMPARE(dialogs.shown[0].Type, mtError);
+    QCOMPARE(dialogs.shown[0].Buttons, TMsgDlgButtons(mbOK));
     QVERIFY(!b->IsDrawnPressed());
     QTest::mouseClick(b->Widget(), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(clicks, 2);
@@ -171,8 +148,8 @@ void TstApplication::failureInAnyEventShowsError() {
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     QCoreApplication::sendPostedEvents(&target, QEvent::User);
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].msg, QStringLiteral("failed in an event"));
-    QCOMPARE(dialogs.shown[0].type, mtError);
+    QCOMPARE(dialogs.shown[0].Msg, QStringLiteral("failed in an event"));
+    QCOMPARE(dialogs.shown[0].Type, mtError);
 }
 
 void TstApplication::failureInTimerShowsErrorAndTimerGoesOn() {
@@ -188,7 +165,7 @@ void TstApplication::failureInTimerShowsErrorAndTimerGoesOn() {
     timer.SetEnabled(false);
     QVERIFY(!timer.Running());
     QCOMPARE(dialogs.shown.size(), size_t(ticks));
-    QCOMPARE(dialogs.shown.back().msg, QStringLiteral("tick failed"));
+    QCOMPARE(dialogs.shown.back().Msg, QStringLiteral("tick failed"));
 }
 
 void TstApplication::menuItemClick() {
@@ -205,7 +182,7 @@ void TstApplication::menuItemClick() {
     item.OnClick = [](QObject*) { throw std::runtime_error("menu failed"); };
     item.Action()->trigger();
     QCOMPARE(dialogs.shown.size(), size_t(1));
-    QCOMPARE(dialogs.shown[0].msg, QStringLiteral("menu failed"));
+    QCOMPARE(dialogs.shown[0].Msg, QStringLiteral("menu failed"));
 }
 
 void TstApplication::failedFormCreationLeavesNothing() {

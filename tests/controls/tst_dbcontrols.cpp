@@ -10,18 +10,16 @@
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "tests/DialogKit.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
-namespace {
+#include <memory>
 
-struct Shown {
-    QString msg;
-    TMsgDlgType type;
-};
+namespace {
 
 TStringField* AddField(TComponent* Owner, TDataSet* DS, const char* Name, int Size, bool Required,
                        const QString& Label) {
@@ -77,18 +75,12 @@ private:
     TField* code = nullptr;
     TField* name = nullptr;
     int posts = 0;
-    std::vector<Shown> shown;
-    TMessageDlgHandler previousHandler;
+    std::unique_ptr<TRecordedDialogs> dialogs;
 };
 
 void TstDBControls::init() {
-    shown.clear();
+    dialogs = std::make_unique<TRecordedDialogs>();
     posts = 0;
-    previousHandler =
-        SetMessageDlgHandler([this](const QString& M, TMsgDlgType T, TMsgDlgButtons, int) {
-            shown.push_back({M, T});
-            return mrOk;
-        });
     form = new TForm;
     form->SetClientWidth(600);
     form->SetClientHeight(300);
@@ -135,7 +127,7 @@ void TstDBControls::init() {
 void TstDBControls::cleanup() {
     delete form;
     form = nullptr;
-    SetMessageDlgHandler(previousHandler);
+    dialogs.reset();
 }
 
 void TstDBControls::ClickRow(int Row) {
@@ -303,7 +295,7 @@ void TstDBControls::movingToAnotherRowPostsTheEdit() {
     QCOMPARE(cds->FieldValueAt(0, name).toString(), QStringLiteral("營業稅"));
     QCOMPARE(View()->model()->index(0, 1).data().toString(), QStringLiteral("營業稅"));
     QCOMPARE(Line(nameEdit)->text(), QStringLiteral("免稅"));
-    QVERIFY(shown.empty());
+    QVERIFY(dialogs->shown.empty());
 }
 
 void TstDBControls::missingRequiredFieldFocusesItsEdit() {
@@ -311,9 +303,9 @@ void TstDBControls::missingRequiredFieldFocusesItsEdit() {
     Line(nameEdit)->setFocus();
     Type(Line(nameEdit), QStringLiteral("新類別"));
     ClickRow(2);
-    QCOMPARE(shown.size(), size_t(1));
-    QCOMPARE(shown[0].msg, QStringLiteral("Field '稅類別代號' must have a value"));
-    QCOMPARE(shown[0].type, mtError);
+    QCOMPARE(dialogs->shown.size(), size_t(1));
+    QCOMPARE(dialogs->shown[0].Msg, QStringLiteral("Field '稅類別代號' must have a value"));
+    QCOMPARE(dialogs->shown[0].Type, mtError);
     QCOMPARE(cds->State(), dsInsert);
     QTRY_VERIFY(Line(codeEdit)->hasFocus());
     QCOMPARE(grid->CurrentGridRow(), cds->CurrentRow());

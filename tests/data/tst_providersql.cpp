@@ -256,7 +256,7 @@ void TstProviderSql::refusals() {
         provider->StatementFor(cols, del);
         QFAIL("deletes are disabled");
     } catch (const db::DbError& e) {
-        QCOMPARE(e.message(), DbMessage(DbConsts::SProviderNoDeletes, QStringLiteral("DSP")));
+        QCOMPARE(e.Message(), DbMessage(DbConsts::SProviderNoDeletes, QStringLiteral("DSP")));
     }
     QVERIFY(!provider->StatementFor(cols, ins).Sql.isEmpty());
     provider->SetOptions(TDataSetProvider::poReadOnly);

@@ -11,6 +11,7 @@
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
+#include "tests/DialogKit.h"
 #include "tests/data/DataTestKit.h"
 
 #include <QApplication>
@@ -81,43 +82,3 @@ inline void MoveHeld(QWidget* W, QPoint P, Qt::MouseButtons Buttons = Qt::LeftBu
                   Qt::NoModifier);
     QApplication::sendEvent(W, &e);
 }
-
-struct TShownBox {
-    QString Msg;
-    TMsgDlgType Type;
-    TMsgDlgButtons Buttons;
-    int HelpCtx;
-};
-
-// Answers every message box with Answer while it lives, and keeps what was shown.
-// WhileShown, when set, runs while a box is open, before it is answered: what the
-// user or the program does meanwhile.
-class TRecordedDialogs {
-public:
-    explicit TRecordedDialogs(TModalResult Answer = mrOk) : FAnswer(Answer) {
-        FPrevious = SetMessageDlgHandler(
-            [this](const QString& Msg, TMsgDlgType T, TMsgDlgButtons B, int H) {
-                shown.push_back({Msg, T, B, H});
-                if (WhileShown) WhileShown();
-                return FAnswer;
-            });
-    }
-    ~TRecordedDialogs() { SetMessageDlgHandler(FPrevious); }
-    TRecordedDialogs(const TRecordedDialogs&) = delete;
-    TRecordedDialogs& operator=(const TRecordedDialogs&) = delete;
-
-    void SetAnswer(TModalResult Answer) { FAnswer = Answer; }
-    QStringList Messages(TMsgDlgType Type) const {
-        QStringList out;
-        for (const TShownBox& s : shown)
-            if (s.Type == Type) out << s.Msg;
-        return out;
-    }
-
-    std::vector<TShownBox> shown;
-    std::function<void()> WhileShown;
-
-private:
-    TModalResult FAnswer;
-    TMessageDlgHandler FPrevious;
-};

@@ -361,9 +361,9 @@ private Q_SLOTS:
             QCOMPARE(e.kind, db::DbError::Kind::Constraint);
             // The user's words on the first line, the database's own below.
             QCOMPARE(
-                e.message().section(u'\n', 0, 0),
+                e.Message().section(u'\n', 0, 0),
                 QStringLiteral("Another row already holds the same key (a code that is in use)"));
-            QCOMPARE(e.message().section(u'\n', 1),
+            QCOMPARE(e.Message().section(u'\n', 1),
                      QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"%1\" on "
                                     "table \"%2\"\n-Problematic key value is (\"%3\" = "
                                     "'米糧01', \"%4\" = '肉品')")
@@ -460,7 +460,7 @@ END)"),
                                    {db::Param::Text(ch)});
                 QFAIL(qPrintable(QStringLiteral("the engine took %1").arg(ch)));
             } catch (const db::DbError& e) {
-                QVERIFY2(e.message().contains(QLatin1String("transliterate")), e.what());
+                QVERIFY2(e.Message().contains(QLatin1String("transliterate")), e.what());
             }
         }
     }

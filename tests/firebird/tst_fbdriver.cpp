@@ -191,8 +191,8 @@ private Q_SLOTS:
                        {Param::Text(value)});
             QFAIL("the value was accepted");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("character set")), e.what());
-            QVERIFY2(e.message().contains(QLatin1String("transliterate")), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String("character set")), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String("transliterate")), e.what());
         }
         FB_TRY({
             auto tra = att->StartTransaction();
@@ -221,7 +221,7 @@ private Q_SLOTS:
                        {Param::Text(value)});
             QFAIL("the value was accepted");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("longer than its column")), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String("longer than its column")), e.what());
         }
     }
 
@@ -263,8 +263,8 @@ private Q_SLOTS:
             QFAIL("attached to a missing file");
         } catch (const DbError& e) {
             QCOMPARE(e.kind, DbError::Kind::NotFound);
-            QVERIFY2(e.message().contains(p.database), e.what());
-            QVERIFY2(!e.message().contains(p.password), e.what());
+            QVERIFY2(e.Message().contains(p.database), e.what());
+            QVERIFY2(!e.Message().contains(p.password), e.what());
         }
     }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
             QFAIL("attached without a server");
         } catch (const DbError& e) {
             QCOMPARE(e.kind, DbError::Kind::Unreachable);
-            QVERIFY2(!e.message().contains(p.password), e.what());
+            QVERIFY2(!e.Message().contains(p.password), e.what());
         }
     }
 
@@ -349,7 +349,7 @@ private Q_SLOTS:
             QFAIL("attached to a file another process has open");
         } catch (const DbError& e) {
             QVERIFY2(
-                e.message().contains(QLatin1String("Another program has the database file open")),
+                e.Message().contains(QLatin1String("Another program has the database file open")),
                 e.what());
         }
         QFile(release).open(QIODevice::WriteOnly);

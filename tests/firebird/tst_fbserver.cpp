@@ -88,8 +88,8 @@ private Q_SLOTS:
             QFAIL("attached with wrong credentials");
         } catch (const DbError& e) {
             QVERIFY2(e.kind == DbError::Kind::Login, fbtest::Describe(e).constData());
-            if (!password.isEmpty()) QVERIFY2(!e.message().contains(password), e.what());
-            QVERIFY2(!e.message().contains(FParams.password) || FParams.password.isEmpty(),
+            if (!password.isEmpty()) QVERIFY2(!e.Message().contains(password), e.what());
+            QVERIFY2(!e.Message().contains(FParams.password) || FParams.password.isEmpty(),
                      e.what());
         }
     }
@@ -126,10 +126,10 @@ private Q_SLOTS:
             Attach(p);
             QFAIL("attached to a server without encryption");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("The database server does not offer an "
+            QVERIFY2(e.Message().contains(QLatin1String("The database server does not offer an "
                                                         "encrypted connection")),
                      e.what());
-            QVERIFY2(e.message().contains(QLatin1String("WireCrypt=Enabled")), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String("WireCrypt=Enabled")), e.what());
         }
         p.wireCrypt = db::ConnectParams::WireCrypt::Enabled;
         FB_TRY(Attach(p)->Detach());
@@ -144,7 +144,7 @@ private Q_SLOTS:
             QFAIL("attached to a missing file");
         } catch (const DbError& e) {
             QVERIFY2(e.kind == DbError::Kind::NotFound, fbtest::Describe(e).constData());
-            QVERIFY2(!e.message().contains(p.password) || p.password.isEmpty(), e.what());
+            QVERIFY2(!e.Message().contains(p.password) || p.password.isEmpty(), e.what());
         }
     }
 

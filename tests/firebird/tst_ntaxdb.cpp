@@ -417,7 +417,7 @@ private Q_SLOTS:
                 fbtest::ExecCommit(*att, QString::fromLatin1(sql));
                 QFAIL(qPrintable(QStringLiteral("the clerk could: %1").arg(QLatin1String(sql))));
             } catch (const DbError& e) {
-                QVERIFY2(e.message().startsWith(QLatin1String("The database user has no "
+                QVERIFY2(e.Message().startsWith(QLatin1String("The database user has no "
                                                               "permission")),
                          e.what());
             }
@@ -430,7 +430,7 @@ private Q_SLOTS:
             Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM"));
             QFAIL("read NTAX_ITEM without the role");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("no permission")), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String("no permission")), e.what());
         }
     }
 

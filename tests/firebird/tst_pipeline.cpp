@@ -200,7 +200,7 @@ private Q_SLOTS:
             const TRowConflict conflict = cds->ReadConflict(e);
             QCOMPARE(int(conflict.Case()), conflictCase);
             const int name = 1;
-            QCOMPARE(cds->ValueText(name, conflict.Mine.OldValues.at(name)).trimmed(),
+            QCOMPARE(db::ValueText(conflict.Mine.OldValues.at(name)).trimmed(),
                      action == QLatin1String("edit") ? QStringLiteral("我存的")
                                                      : QStringLiteral("糕餅糖果"));
         }
@@ -365,7 +365,7 @@ private Q_SLOTS:
             QFAIL("the database accepted the change");
         } catch (const db::DbError& e) {
             QVERIFY2(e.kind == kind, fbtest::Describe(e).constData());
-            QVERIFY2(e.message().contains(words), e.what());
+            QVERIFY2(e.Message().contains(words), e.what());
         }
         QCOMPARE(cds->State(), dsBrowse);
         QCOMPARE(cds->ChangeCount(), 1); // pending, not lost

@@ -86,7 +86,7 @@ private Q_SLOTS:
             QFAIL("the second save went through over the first");
         } catch (const db::DbError& e) {
             QVERIFY2(e.kind == db::DbError::Kind::Conflict, fbtest::Describe(e).constData());
-            QVERIFY2(e.message().contains(QLatin1String("another user")), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String("another user")), e.what());
         }
         QCOMPARE(bob.CDS_TaxItem->ChangeCount(), 1);
         COMPARE_ROWS(FDb->Rows(), afterAlice);
@@ -112,7 +112,7 @@ private Q_SLOTS:
             try {
                 Change();
             } catch (const EApplyError& e) {
-                return e.message();
+                return e.Message();
             }
             return QString();
         };
@@ -310,7 +310,9 @@ private Q_SLOTS:
                     c.Gone = true;
                 }
                 p.CDS_TaxItem->Resolve(c, c.Gone ? TConflictAnswer::TakeTheirs
-                                                 : TConflictAnswer::SaveMerged);
+                                          : c.Mine.Kind == TUpdateKind::ukDelete
+                                              ? TConflictAnswer::DeleteAnyway
+                                              : TConflictAnswer::SaveMerged);
             }
             QFAIL("a change could not be resolved in 50 rounds");
         };
@@ -384,7 +386,7 @@ private Q_SLOTS:
             QFAIL("a second category with code 01 was accepted");
         } catch (const db::DbError& e) {
             QVERIFY2(e.kind == db::DbError::Kind::Constraint, fbtest::Describe(e).constData());
-            QVERIFY2(e.message().contains(QLatin1String("PRIMARY or UNIQUE KEY")), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String("PRIMARY or UNIQUE KEY")), e.what());
         }
         QCOMPARE(cds->ChangeCount(), 1);
         std::vector<Row> expected;
