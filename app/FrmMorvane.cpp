@@ -206,13 +206,24 @@ void TFormMorvane::ShowSeenElsewhere(const QStringList& Changed, const QStringLi
     });
 }
 
-void TFormMorvane::BindKeys() {
-    // Each toolbar button whose caption names a function key ("新增F5") answers it.
+namespace {
+// The function key a toolbar button's caption names at its end ("新增F5").
+const QRegularExpression& FunctionKeyInCaption() {
     static const QRegularExpression functionKey(QStringLiteral("F([1-9]|1[0-2])$"));
+    return functionKey;
+}
+} // namespace
+
+QString TFormMorvane::ButtonWord(const TSpeedButton* Button) {
+    return Button ? Button->Caption().remove(FunctionKeyInCaption()).trimmed() : QString();
+}
+
+void TFormMorvane::BindKeys() {
+    // Each toolbar button whose caption names a function key answers it.
     for (int i = 0; i < ComponentCount(); ++i) {
         auto* button = qobject_cast<TSpeedButton*>(Components(i));
         if (!button) continue;
-        const QRegularExpressionMatch m = functionKey.match(button->Caption());
+        const QRegularExpressionMatch m = FunctionKeyInCaption().match(button->Caption());
         if (!m.hasMatch()) continue;
         auto* key = new QShortcut(QKeySequence(Qt::Key_F1 + m.captured(1).toInt() - 1), Widget());
         connect(key, &QShortcut::activated, this,
@@ -351,6 +362,7 @@ void TFormMorvane::ApplyPending() {
                 return;
             }
             ReportRefusal(e);
+            return;
         }
     }
 }
@@ -387,19 +399,24 @@ void TFormMorvane::ReportRefusal(const EApplyError& Refusal) {
     default:
         ShowPendingStatus(tr("the database refused a change"));
     }
+    // What to do with the changes kept, in the words of the buttons that do it.
+    const QString edit = ButtonWord(dbSBtnEdit), save = ButtonWord(dbSBtnSave),
+                  restore = ButtonWord(dbSBtnCancel);
     message += u'\n';
     if (Refusal.kind == db::DbError::Kind::Locked)
         message += tr("These changes are kept in this window only. To send them again, click "
-                      "修改 and then 儲存; to discard them, click 修改 and then 還原.");
+                      "%1 and then %2; to discard them, click %1 and then %3.")
+                       .arg(edit, save, restore);
     else if (WorthSendingAgain(Refusal.kind))
         message += tr("These changes are kept in this window only. To send them again "
-                      "once the database answers, click 修改 and then 儲存; to discard "
-                      "them, click 修改 and then 還原.");
+                      "once the database answers, click %1 and then %2; to discard "
+                      "them, click %1 and then %3.")
+                       .arg(edit, save, restore);
     else
         message += tr("These changes are kept in this window only. To discard them, "
-                      "click 修改 and then 還原.");
-    throw EApplyError(Refusal.kind, message, Refusal.RefusedRow, Refusal.Refused, Refusal.Reason,
-                      Refusal.Unwritten);
+                      "click %1 and then %2.")
+                       .arg(edit, restore);
+    MessageDlg(message, mtError, mbOK, 0);
 }
 
 std::optional<TRowConflict> TFormMorvane::ChangedMeanwhile(const EApplyError& Refusal) {

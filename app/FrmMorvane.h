@@ -128,9 +128,11 @@ private:
     // Writes what is pending; a change that met another user's is shown to the user,
     // resolved as they decide and written again.
     void ApplyPending();
-    // Reports a refusal other than another user's change (throws it, in the user's
-    // terms, for the error box), and says in the status line why changes wait.
-    [[noreturn]] void ReportRefusal(const class EApplyError& Refusal);
+    // Reports a refusal other than another user's change in the error box, in the
+    // user's terms, and says in the status line why changes wait.
+    void ReportRefusal(const class EApplyError& Refusal);
+    // A toolbar button's caption as a message names it: without its function key.
+    static QString ButtonWord(const TSpeedButton* Button);
     static bool WorthSendingAgain(db::DbError::Kind Kind);
     // The conflict, when the row a lock refusal is about is no longer as it was read.
     std::optional<TRowConflict> ChangedMeanwhile(const EApplyError& Refusal);

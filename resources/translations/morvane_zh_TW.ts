@@ -540,10 +540,6 @@
         <translation>資料庫拒絕了一項變更</translation>
     </message>
     <message>
-        <source>These changes are kept in this window only. To discard them, click 修改 and then 還原.</source>
-        <translation>這些變更只保留在本視窗中。若要放棄，請按「修改」再按「還原」。</translation>
-    </message>
-    <message>
         <source>The code &apos;%1&apos; is already used by the category &apos;%2&apos;.</source>
         <translation>代號「%1」已被類別「%2」使用。</translation>
     </message>
@@ -556,10 +552,6 @@
     <message>
         <source>Unsaved changes discarded</source>
         <translation>未儲存的變更已放棄</translation>
-    </message>
-    <message>
-        <source>These changes are kept in this window only. To send them again once the database answers, click 修改 and then 儲存; to discard them, click 修改 and then 還原.</source>
-        <translation>這些變更只保留在本視窗中。資料庫恢復回應後，按「修改」再按「儲存」即可重新送出；若要放棄，請按「修改」再按「還原」。</translation>
     </message>
     <message>
         <source>Click to list the changes not saved yet</source>
@@ -667,10 +659,6 @@
         <translation>原本顯示的類別已不存在，改顯示相鄰的類別</translation>
     </message>
     <message>
-        <source>These changes are kept in this window only. To send them again, click 修改 and then 儲存; to discard them, click 修改 and then 還原.</source>
-        <translation>這些變更只保留在本視窗中。若要重新送出，請按「修改」再按「儲存」；若要放棄，請按「修改」再按「還原」。</translation>
-    </message>
-    <message>
         <source>another user deleted the category</source>
         <translation>其他使用者刪除了這個類別</translation>
     </message>
@@ -693,6 +681,18 @@
     <message>
         <source>Take back the last save (Ctrl+Z)</source>
         <translation>復原上一次儲存（Ctrl+Z）</translation>
+    </message>
+    <message>
+        <source>These changes are kept in this window only. To send them again, click %1 and then %2; to discard them, click %1 and then %3.</source>
+        <translation>這些變更只保留在本視窗中。若要重新送出，請按「%1」再按「%2」；若要放棄，請按「%1」再按「%3」。</translation>
+    </message>
+    <message>
+        <source>These changes are kept in this window only. To send them again once the database answers, click %1 and then %2; to discard them, click %1 and then %3.</source>
+        <translation>這些變更只保留在本視窗中。資料庫恢復回應後，按「%1」再按「%2」即可重新送出；若要放棄，請按「%1」再按「%3」。</translation>
+    </message>
+    <message>
+        <source>These changes are kept in this window only. To discard them, click %1 and then %2.</source>
+        <translation>這些變更只保留在本視窗中。若要放棄，請按「%1」再按「%2」。</translation>
     </message>
 </context>
 <context>
