@@ -1,19 +1,13 @@
 #include "platform/firebird/FbApi.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fbi {
 
@@ -37,11 +31,6 @@ IProvider* Provider() {
 namespace {
 
 // The driver's words that a user may read, in context "db" (db::UserText).
-constexpr const char* kLockFolderNotMade =
-    QT_TRANSLATE_NOOP("db", "Cannot create the database lock folder %1: %2"); // folder, why
-constexpr const char* kLockFolderNotOwn = QT_TRANSLATE_NOOP(
-    "db", "The database lock folder %1 is not a folder of the current user; remove it or set "
-          "FIREBIRD_LOCK to a folder of your own"); // folder
 constexpr const char* kUnknownError = QT_TRANSLATE_NOOP("db", "Unknown database error");
 constexpr const char* kFileInUse =
     QT_TRANSLATE_NOOP("db", "Another program has the database file open");
@@ -62,54 +51,7 @@ constexpr const char* kWireNotEncrypted = QT_TRANSLATE_NOOP(
 constexpr const char* kValueTooLong =
     QT_TRANSLATE_NOOP("db", "A value is longer than its column allows");
 
-QString LockFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        const QFileInfo info(runtime);
-        if (info.isDir() && info.isWritable()) return runtime + QStringLiteral("/morvane-firebird");
-    }
-    return QStringLiteral("/tmp/morvane-firebird-%1").arg(getuid());
-}
-
 } // namespace
-
-void PrepareEnvironment() {
-    static std::once_flag once;
-    static QString failure;
-    std::call_once(once, [] {
-        if (qEnvironmentVariableIsSet("FIREBIRD_LOCK")) return;
-        const QString dir = LockFolder();
-        const QByteArray path = QFile::encodeName(dir);
-        if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-            failure =
-                db::UserText(kLockFolderNotMade).arg(dir, QString::fromLocal8Bit(strerror(errno)));
-            return;
-        }
-        struct stat st {};
-        if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-            // Somebody else's folder under a predictable name: the engine's locks must not
-            // live there.
-            failure = db::UserText(kLockFolderNotOwn).arg(dir);
-            return;
-        }
-        qputenv("FIREBIRD_LOCK", path);
-    });
-    if (!failure.isEmpty()) throw db::DbError(db::DbError::Kind::Other, failure);
-}
-
-namespace {
-constexpr int kKeptSignals[2] = {SIGINT, SIGTERM};
-} // namespace
-
-KeepSignalHandlers::KeepSignalHandlers() {
-    for (int i = 0; i < 2; ++i)
-        sigaction(kKeptSignals[i], nullptr, &FSaved[i]);
-}
-
-KeepSignalHandlers::~KeepSignalHandlers() {
-    for (int i = 0; i < 2; ++i)
-        sigaction(kKeptSignals[i], &FSaved[i], nullptr);
-}
 
 namespace {
 
@@ -306,41 +248,6 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     if (!lead.isEmpty()) first << lead;
     if (first.isEmpty()) return db::DbError(kind, message);
     return db::DbError(kind, first.join(QStringLiteral(": ")) + u'\n' + message);
-}
-
-unsigned MaxBytesPerChar(unsigned charsetId) {
-    switch (charsetId & 0xFFu) {
-    case 3: // UNICODE_FSS
-        return 3;
-    case CS_UTF8:
-    case 69: // GB18030
-        return 4;
-    case 5:  // SJIS_0208
-    case 6:  // EUCJ_0208
-    case 44: // KSC_5601
-    case 56: // BIG_5
-    case 57: // GB_2312
-    case 67: // GBK
-    case 68: // CP943C
-        return 2;
-    default:
-        return 1;
-    }
-}
-
-bool IsRemoteAddress(const QString& database) {
-    static const QRegularExpression url(QStringLiteral("^(inet[46]?|xnet|wnet)://"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (url.match(database).hasMatch() || database.startsWith(QLatin1String("\\\\"))) return true;
-    const int colon = int(database.indexOf(QLatin1Char(':')));
-    if (colon <= 0) return false;
-    const QString prefix = database.left(colon);
-    // A drive letter ("C:/data/x.fdb") is a local path.
-    if (prefix.size() == 1 && prefix.at(0).isLetter()) return false;
-    // host, host/port, host/service, [ipv6], [ipv6]/port
-    static const QRegularExpression host(
-        QStringLiteral("^(\\[[^\\]]+\\]|[^/\\\\\\[\\]]+)(/[^/\\\\]+)?$"));
-    return host.match(prefix).hasMatch();
 }
 
 } // namespace fbi

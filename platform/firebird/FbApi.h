@@ -1,7 +1,7 @@
 #pragma once
-// Internal to the Firebird driver: access to the client library's master interfaces,
-// the process environment the embedded engine needs, and the translation of a status
-// vector into db::DbError. Nothing outside platform/firebird includes this header.
+// Internal to the Firebird driver: access to the client library's master interfaces
+// and the translation of a status vector into db::DbError. Nothing outside
+// platform/firebird includes this header.
 
 #include "platform/data/DbDriver.h"
 
@@ -38,25 +38,6 @@ template <typename T> struct Released {
         else
             p->dispose();
     }
-};
-
-// Points the embedded engine at a lock folder the current user owns (see
-// FirebirdDriver.h); done once, before the engine starts.
-void PrepareEnvironment();
-
-// The client library puts in handlers for SIGINT and SIGTERM at its first attach: they
-// shut the engine down under the program's feet and leave the program running on dead
-// connections. Held around an attach, this puts back whatever the program had (its own
-// handlers, or the default that ends it).
-class KeepSignalHandlers {
-public:
-    KeepSignalHandlers();
-    ~KeepSignalHandlers();
-    KeepSignalHandlers(const KeepSignalHandlers&) = delete;
-    KeepSignalHandlers& operator=(const KeepSignalHandlers&) = delete;
-
-private:
-    struct sigaction FSaved[2];
 };
 
 // Where an error happened: while attaching, network failures mean the server could not
@@ -97,15 +78,5 @@ inline void PutVarchar(unsigned char* slot, QByteArrayView bytes) {
     std::memcpy(slot, &length, sizeof length);
     std::memcpy(slot + sizeof length, bytes.data(), length);
 }
-
-// Character set ids as the engine numbers them (only those the driver needs by name).
-constexpr unsigned CS_NONE = 0;
-constexpr unsigned CS_UTF8 = 4;
-// The most bytes one character takes in the given character set.
-unsigned MaxBytesPerChar(unsigned charsetId);
-
-// True when `database` names a server (host:path, host/port:path, inet://...) rather
-// than a local file.
-bool IsRemoteAddress(const QString& database);
 
 } // namespace fbi

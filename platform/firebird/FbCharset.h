@@ -19,9 +19,20 @@
 
 namespace fbi {
 
+// Character set ids as the engine numbers them (only those the driver needs by name).
+constexpr unsigned CS_NONE = 0;
+constexpr unsigned CS_UTF8 = 4;
+// The most bytes one character takes in the given character set.
+unsigned MaxBytesPerChar(unsigned charsetId);
+
 constexpr unsigned CS_OCTETS = 1;
 constexpr unsigned CS_UNICODE_FSS = 3;
 constexpr unsigned CS_BIG_5 = 56;
+
+// Text helpers the codecs share: whether bytes are all ASCII; the character (a
+// surrogate pair taken whole) at i.
+bool IsAscii(const char* data, int size);
+char32_t CharAt(QStringView text, qsizetype i);
 
 // The codec for columns of character set NONE holding text of `codePage` (an iconv
 // name). Throws DbError when iconv does not know it.
@@ -35,8 +46,6 @@ const db::TextCodec* Big5CodecIfRead();
 // The engine's BIG_5 when it is read already or kept from an earlier run for this
 // engine's version (one question to the server, no transaction); null otherwise.
 const db::TextCodec* Big5CodecIfKept(Status& status, Firebird::IAttachment* attachment);
-// The folder kept between runs: $MORVANE_CACHE_DIR, else the desktop's cache folder.
-QString CacheFolder();
 
 // How the engine's messages on a connection of character set `charset` hold their
 // texts (see StatusTexts); `none` is the connection's codec of NONE columns. A BIG_5

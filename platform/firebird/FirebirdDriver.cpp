@@ -1,8 +1,10 @@
 #include "platform/firebird/FirebirdDriver.h"
 
+#include "platform/firebird/FbAddress.h"
 #include "platform/firebird/FbApi.h"
 #include "platform/firebird/FbAttachment.h"
 #include "platform/firebird/FbCharset.h"
+#include "platform/firebird/FbProcess.h"
 
 #include <QCryptographicHash>
 #include <QDir>
