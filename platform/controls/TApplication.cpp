@@ -3,19 +3,13 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/TDatabaseWait.h"
 #include "platform/controls/TForm.h"
+#include "platform/controls/TProgramEnd.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
-#include <thread>
-
-#include <fcntl.h>
-#include <semaphore.h>
-#include <unistd.h>
 
 TApplication* Application = nullptr;
 
@@ -58,47 +52,8 @@ TApplication::TApplication(int& argc, char** argv)
     FPreviousWaiter = db::SetCallWaiter(FDatabaseWait.get());
 }
 
-namespace {
-
-// Everything here is touched by the signal handler, so it is plain data.
-int terminationPipe[2] = {-1, -1};
-volatile sig_atomic_t terminationSignal = 0; // the signal that asked to end, not yet served
-volatile sig_atomic_t endedBySignal = 0;     // the first signal that asked to end, kept
-volatile sig_atomic_t ending = 0;            // the watchdog counts down
-volatile sig_atomic_t endingStatus = 1;      // the exit status if the watchdog fires
-int endingDeadlineSeconds = 0;               // set once, before the watchdog starts
-sem_t watchdogStart;
-
-// Only async-signal-safe calls from here on.
-void BeginEnding(int Status) {
-    if (endingDeadlineSeconds <= 0 || ending) return;
-    endingStatus = Status;
-    ending = 1;
-    sem_post(&watchdogStart);
-}
-
-void OnTerminationSignal(int Signal) {
-    if (ending) _exit(128 + Signal); // asked again while ending: now
-    terminationSignal = Signal;
-    if (!endedBySignal) endedBySignal = Signal;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(terminationPipe[1], &byte, 1);
-    BeginEnding(128 + Signal);
-}
-
-void Watchdog() {
-    while (sem_wait(&watchdogStart) != 0) {
-    }
-    timespec left{endingDeadlineSeconds, 0};
-    while (nanosleep(&left, &left) != 0) {
-    }
-    _exit(endingStatus);
-}
-
-} // namespace
-
 TApplication::~TApplication() {
-    BeginEnding(EXIT_FAILURE); // freeing the forms detaches from the database
+    programend::BeginEnding(EXIT_FAILURE); // freeing the forms detaches from the database
     Destroying();
     DestroyComponents();
     db::SetCallWaiter(FPreviousWaiter);
@@ -111,20 +66,13 @@ void TApplication::InstallTerminationHandling() {
     // Before anything else: the database client library puts in its own handlers at its
     // first attach (the driver puts ours back), and a box shown at start-up must already
     // answer to SIGTERM.
-    if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+    const int signalled = programend::InstallSignalHandlers();
+    if (signalled < 0) return;
+    auto* notifier = new QSocketNotifier(signalled, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char buffer[16];
-        while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
-        }
+        programend::DrainSignals();
         EndOnTerminationRequest();
     });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
 }
 
 void TApplication::EndOnTerminationRequest() {
@@ -145,17 +93,11 @@ void TApplication::EndOnTerminationRequest() {
 }
 
 bool TApplication::TerminationRequested() {
-    return terminationSignal != 0;
+    return programend::SignalPending();
 }
 
 void TApplication::SetEndingDeadline(int Seconds) {
-    if (endingDeadlineSeconds > 0 || Seconds <= 0) return; // set once
-    if (sem_init(&watchdogStart, 0, 0) != 0) return;
-    endingDeadlineSeconds = Seconds;
-    std::thread(Watchdog).detach();
-    // exit() runs this before the libraries' own clean-up (the database engine's
-    // shutdown), which is what may hang once the display is gone.
-    std::atexit([] { BeginEnding(EXIT_FAILURE); });
+    programend::StartWatchdog(Seconds);
 }
 
 int TApplication::Run() {
@@ -165,15 +107,16 @@ int TApplication::Run() {
         if (FMainForm) FMainForm->ShowForm();
         if (!FTerminated && !TerminationRequested()) result = QApplication::exec();
     }
-    terminationSignal = 0; // served: the loop it ended has returned
+    programend::SignalServed(); // the loop it ended has returned
     result = ExitStatus(result);
-    endedBySignal = 0;
-    BeginEnding(result);
+    programend::ForgetEndingSignal();
+    programend::BeginEnding(result);
     return result;
 }
 
 int TApplication::ExitStatus(int Normal) {
-    return endedBySignal ? 128 + endedBySignal : Normal;
+    const int signal = programend::EndingSignal();
+    return signal ? 128 + signal : Normal;
 }
 
 void TApplication::Terminate() {
