@@ -70,9 +70,26 @@ inline constexpr const char* kCommitInDoubt = QT_TRANSLATE_NOOP(
     "db", "The connection to the database server broke after the change was sent to be "
           "committed: whether the database wrote it is not known. The next save connects "
           "again and first looks whether the database already holds it.");
-// One of the texts above in the user's language.
+// One of the texts above (or another of context "db") in the user's language.
 inline QString UserText(const char* Text) {
     return QCoreApplication::translate("db", Text);
+}
+// A message as the user reads it: words in the user's terms first, the database's own
+// words on a line of their own (none: the lead alone). Every such message is made here.
+inline QString WithDatabaseWords(const QString& Lead, const QString& Words) {
+    return Words.isEmpty() ? Lead : Lead + u'\n' + Words;
+}
+// The database's words of a message WithDatabaseWords made with Lead; the whole message
+// when it was not.
+inline QString DatabaseWords(const QString& Message, const QString& Lead) {
+    return Message.startsWith(Lead + u'\n') ? Message.mid(Lead.size() + 1) : Message;
+}
+// The failures every part reports alike: the connection lost, a wait cancelled.
+inline DbError LostError(const QString& Words) {
+    return DbError(DbError::Kind::Lost, WithDatabaseWords(UserText(kConnectionLost), Words));
+}
+inline DbError CancelledError(const QString& Words) {
+    return DbError(DbError::Kind::Cancelled, WithDatabaseWords(UserText(kCallCancelled), Words));
 }
 
 enum class Isolation { ReadCommitted, RepeatableRead, Serializable };

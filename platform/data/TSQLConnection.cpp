@@ -240,8 +240,7 @@ void TSQLConnection::Reattach() {
         if (e.kind == db::DbError::Kind::Cancelled) throw; // the user stopped waiting
         // Still gone: the same report as the loss itself. The lost attachment stays,
         // so the next call tries again.
-        throw db::DbError(db::DbError::Kind::Lost,
-                          db::UserText(db::kConnectionLost) + u'\n' + e.Message());
+        throw db::LostError(e.Message());
     }
     // The lost attachment only lets go of what it holds; it cannot detach any more.
     std::unique_ptr<db::Attachment> lost = std::exchange(FAttachment, std::move(fresh));

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <vector>
 
-
 namespace fbi {
 
 using namespace Firebird;
@@ -241,13 +240,12 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     }
 
     // In words a user understands first; the database's own on a line of their own.
-    if (kind == Kind::Lost)
-        return db::DbError(kind, db::UserText(db::kConnectionLost) + u'\n' + message);
+    if (kind == Kind::Lost) return db::LostError(message);
     QStringList first;
     if (!context.isEmpty()) first << context;
     if (!lead.isEmpty()) first << lead;
     if (first.isEmpty()) return db::DbError(kind, message);
-    return db::DbError(kind, first.join(QStringLiteral(": ")) + u'\n' + message);
+    return db::DbError(kind, db::WithDatabaseWords(first.join(QStringLiteral(": ")), message));
 }
 
 } // namespace fbi

@@ -130,10 +130,12 @@ const db::TextCodec* NoneCodec(const QString& codePage) {
     if (IconvCodec* c = codecs.value(key)) return c;
     auto codec = std::make_unique<IconvCodec>(key, CS_NONE);
     if (key.isEmpty() || !codec->Valid())
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("The code page '%1' for text in columns of character "
-                                         "set NONE is not known (try BIG5 or CP950)")
-                              .arg(codePage));
+        throw db::DbError(
+            db::DbError::Kind::Other,
+            db::UserText(
+                QT_TRANSLATE_NOOP("db", "The code page '%1' for text in columns of character set "
+                                        "NONE is not known (try BIG5 or CP950)"))
+                .arg(codePage));
     return codecs[key] = codec.release();
 }
 
@@ -200,10 +202,11 @@ QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& 
     QByteArray out;
     char32_t bad = 0;
     if (!codec->Encode(sql, out, bad))
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("The statement holds the character '%1', which the "
-                                         "connection's character set %2 cannot hold")
-                              .arg(QString::fromUcs4(&bad, 1), charset));
+        throw db::DbError(
+            db::DbError::Kind::Other,
+            db::UserText(QT_TRANSLATE_NOOP("db", "The statement holds the character '%1', which "
+                                                 "the connection's character set %2 cannot hold"))
+                .arg(QString::fromUcs4(&bad, 1), charset));
     return out;
 }
 

@@ -104,10 +104,12 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described, FbSession& s
         }
         case SQL_BLOB:
         case SQL_ARRAY:
-            throw db::DbError(db::DbError::Kind::Other,
-                              QStringLiteral("Column %1 is a BLOB or array, which this program "
-                                             "cannot read")
-                                  .arg(info.name));
+            throw db::DbError(
+                db::DbError::Kind::Other,
+                db::UserText(
+                    QT_TRANSLATE_NOOP(
+                        "db", "Column %1 is a BLOB or array, which this program cannot read"))
+                    .arg(info.name));
         default:
             builder.p->setType(&st, i, SQL_VARYING);
             builder.p->setSubType(&st, i, 0);
@@ -248,11 +250,12 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
             e.codec = noneCodec;
             char32_t bad = 0;
             if (!noneCodec->Encode(QString::fromUtf8(p.text), e.text, bad))
-                throw db::DbError(db::DbError::Kind::Other,
-                                  QStringLiteral("Parameter %1 holds the character '%2', which "
-                                                 "the code page %3 cannot hold")
-                                      .arg(i + 1)
-                                      .arg(QString::fromUcs4(&bad, 1), noneCodec->Name()));
+                throw db::DbError(
+                    db::DbError::Kind::Other,
+                    db::UserText(QT_TRANSLATE_NOOP("db", "Parameter %1 holds the character '%2', "
+                                                         "which the code page %3 cannot hold"))
+                        .arg(i + 1)
+                        .arg(QString::fromUcs4(&bad, 1), noneCodec->Name()));
             charsets[i] = layout.Charset(i);
         }
     }
@@ -265,12 +268,14 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
         const int length = p.codec ? p.codec->Length(p.text.constData(), int(p.text.size()))
                                    : Utf8Length(p.text.constData(), int(p.text.size()));
         if (length > layout.Chars(i))
-            throw db::DbError(db::DbError::Kind::Other,
-                              QStringLiteral("A value is longer than its column allows: "
-                                             "parameter %1 has %2 characters, at most %3 fit")
-                                  .arg(i + 1)
-                                  .arg(length)
-                                  .arg(layout.Chars(i)));
+            throw db::DbError(
+                db::DbError::Kind::Other,
+                db::UserText(
+                    QT_TRANSLATE_NOOP("db", "A value is longer than its column allows: parameter "
+                                            "%1 has %2 characters, at most %3 fit"))
+                    .arg(i + 1)
+                    .arg(length)
+                    .arg(layout.Chars(i)));
     }
     if (layout.Fits(params, charsets)) {
         FMetadata = layout.Metadata();
@@ -282,12 +287,13 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
     for (unsigned i = 0; i < expected; ++i) {
         const db::Param& p = params[i];
         if (size_t(p.text.size()) > kMaxVarchar)
-            throw db::DbError(db::DbError::Kind::Other,
-                              QStringLiteral("Parameter %1 is %2 bytes long; at most %3 are "
-                                             "possible")
-                                  .arg(i + 1)
-                                  .arg(p.text.size())
-                                  .arg(kMaxVarchar));
+            throw db::DbError(
+                db::DbError::Kind::Other,
+                db::UserText(QT_TRANSLATE_NOOP(
+                                 "db", "Parameter %1 is %2 bytes long; at most %3 are possible"))
+                    .arg(i + 1)
+                    .arg(p.text.size())
+                    .arg(kMaxVarchar));
         builder.p->setType(&st, i, SQL_VARYING);
         builder.p->setCharSet(&st, i, charsets[i]);
         builder.p->setLength(&st, i, std::max<unsigned>(1u, unsigned(p.text.size())));

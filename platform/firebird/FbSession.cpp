@@ -218,12 +218,10 @@ void FbSession::Blocking(const std::function<void()>& Call) {
         if (!FCancelled) throw;
         // A wait cancelled by dropping the connection fails as a lost one: the user
         // hears of the cancel, with the engine's words, not of a loss as well.
-        QString engine = e.Message();
-        const QString lost = db::UserText(db::kConnectionLost) + u'\n';
-        if (e.kind == db::DbError::Kind::Lost && engine.startsWith(lost))
-            engine = engine.mid(lost.size());
-        throw db::DbError(db::DbError::Kind::Cancelled,
-                          db::UserText(db::kCallCancelled) + u'\n' + engine);
+        throw db::CancelledError(
+            e.kind == db::DbError::Kind::Lost
+                ? db::DatabaseWords(e.Message(), db::UserText(db::kConnectionLost))
+                : e.Message());
     }
 }
 

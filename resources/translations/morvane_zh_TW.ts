@@ -777,5 +777,29 @@
         <source>The database server does not offer an encrypted connection, which these settings require. For an old server that cannot encrypt, set WireCrypt=Enabled in the connection&apos;s entry in connections.ini</source>
         <translation>資料庫伺服器不提供加密連線，而目前的設定要求加密。若是無法加密的舊伺服器，請在 connections.ini 該連線的項目中設定 WireCrypt=Enabled</translation>
     </message>
+    <message>
+        <source>The code page &apos;%1&apos; for text in columns of character set NONE is not known (try BIG5 or CP950)</source>
+        <translation>字元集為 NONE 的欄位所用的字碼頁「%1」無法辨識（請改用 BIG5 或 CP950）</translation>
+    </message>
+    <message>
+        <source>The statement holds the character &apos;%1&apos;, which the connection&apos;s character set %2 cannot hold</source>
+        <translation>指令含有字元「%1」，連線的字元集 %2 無法存放此字元</translation>
+    </message>
+    <message>
+        <source>Column %1 is a BLOB or array, which this program cannot read</source>
+        <translation>欄位 %1 是 BLOB 或陣列，本程式無法讀取</translation>
+    </message>
+    <message>
+        <source>Parameter %1 holds the character &apos;%2&apos;, which the code page %3 cannot hold</source>
+        <translation>第 %1 個參數含有字元「%2」，字碼頁 %3 無法存放此字元</translation>
+    </message>
+    <message>
+        <source>A value is longer than its column allows: parameter %1 has %2 characters, at most %3 fit</source>
+        <translation>資料長度超過欄位的上限：第 %1 個參數有 %2 個字，最多只能 %3 個字</translation>
+    </message>
+    <message>
+        <source>Parameter %1 is %2 bytes long; at most %3 are possible</source>
+        <translation>第 %1 個參數長 %2 位元組，最多只能 %3 位元組</translation>
+    </message>
 </context>
 </TS>
