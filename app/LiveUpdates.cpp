@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -52,6 +53,9 @@ struct TLiveUpdates::TStart {
 namespace {
 // How often a listening attachment that could not be made or was lost is made again.
 constexpr int kWatchMs = 3000;
+// How long making it may wait for a server that does not answer: closing the window
+// waits for a start under way.
+constexpr int kListenerConnectSeconds = 3;
 } // namespace
 
 namespace {
@@ -77,6 +81,10 @@ TLiveUpdates::~TLiveUpdates() {
         FSubscription = std::move(FStart->Subscription);
         FListener = std::move(FStart->Listener);
     }
+    // A start still under way ends before the window does (its attach is bounded by
+    // kListenerConnectSeconds): the program must not end under a thread that is still
+    // in the client library.
+    if (FStarter.joinable()) FStarter.join();
     LetGo(FSubscription, FListener);
 }
 
@@ -103,9 +111,12 @@ void TLiveUpdates::Begin() {
         std::lock_guard lock(FStart->Mutex);
         FStart->Owner = nullptr; // an earlier start: its thread has ended, or lets go itself
     }
+    if (FStarter.joinable()) FStarter.join(); // it has ended: its outcome is known
     FStart = std::make_shared<TStart>();
     FStart->Owner = this;
-    std::thread([start = FStart, cp = FListenParams, driver = FDriverName] {
+    db::ConnectParams listen = FListenParams;
+    listen.connectTimeoutSeconds = std::min(listen.connectTimeoutSeconds, kListenerConnectSeconds);
+    FStarter = std::thread([start = FStart, cp = listen, driver = FDriverName] {
         std::unique_ptr<db::Attachment> listener;
         std::unique_ptr<db::EventSubscription> subscription;
         qint64 lastId = 0;
@@ -152,7 +163,7 @@ void TLiveUpdates::Begin() {
             }
         }
         LetGo(subscription, listener); // nothing to listen for, or nobody to tell
-    }).detach();
+    });
 }
 
 void TLiveUpdates::Adopt() {

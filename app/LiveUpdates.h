@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class TClientDataSet;
 class TDataSetProvider;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<db::Attachment> FListener;
     std::unique_ptr<db::EventSubscription> FSubscription;
     std::shared_ptr<TStart> FStart; // shared with the thread that starts listening
+    std::thread FStarter;
     db::ConnectParams FListenParams;
     QString FDriverName;
     bool FListenedBefore = false;

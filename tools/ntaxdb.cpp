@@ -119,7 +119,7 @@ int Run(QCoreApplication& app) {
             "With --charset NONE: the code page of the text, as iconv names it "
             "(default BIG5, which has the ETEN and Microsoft extensions; BIG5-HKSCS the Hong Kong "
             "set)."),
-        QStringLiteral("name"), QStringLiteral("BIG5"));
+        QStringLiteral("name"), QLatin1String(db::kBig5CodePage));
     const QCommandLineOption samplesOpt(QStringLiteral("samples"),
                                         QStringLiteral("Load the sample tax categories."));
     const QCommandLineOption rowsOpt(QStringLiteral("rows"),

@@ -92,6 +92,10 @@ inline DbError CancelledError(const QString& Words) {
     return DbError(DbError::Kind::Cancelled, WithDatabaseWords(UserText(kCallCancelled), Words));
 }
 
+// The code page of Big5 text as iconv names it: the bytes of NONE columns unless the
+// settings name another.
+inline constexpr char kBig5CodePage[] = "BIG5";
+
 enum class Isolation { ReadCommitted, RepeatableRead, Serializable };
 
 // The connection parameters that reach the client library.
@@ -104,7 +108,7 @@ struct ConnectParams {
     QString charset;
     // The code page of the bytes in columns of character set NONE (an iconv name:
     // BIG5, BIG5-HKSCS, ...): how they are shown, and how text written to them is encoded.
-    QString noneCodePage = QStringLiteral("BIG5");
+    QString noneCodePage = QLatin1String(kBig5CodePage);
     int dialect = 3;
     bool waitOnLocks = true;
     int lockTimeoutSeconds = -1; // with waitOnLocks: -1 waits for ever

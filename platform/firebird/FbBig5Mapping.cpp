@@ -112,7 +112,7 @@ QString EngineVersion(Status& st, IAttachment* att) {
 // engine's and the connection's character set converts nothing on the way.
 QByteArray Convert(Status& st, IAttachment* att, ITransaction* tra, unsigned inCs,
                    const QByteArray& input, unsigned chars, unsigned outCs) {
-    const auto name = [](unsigned cs) -> QByteArray { return cs == CS_BIG_5 ? "BIG_5" : "UTF8"; };
+    const auto name = [](unsigned cs) -> QByteArray { return CharsetById(cs)->name; };
     const QByteArray n = QByteArray::number(chars);
     const auto bytes = [&](unsigned cs) { return QByteArray::number(chars * MaxBytesPerChar(cs)); };
     const QByteArray sql = "SELECT CAST(CAST(CAST(CAST(? AS VARCHAR(" + bytes(inCs) +

@@ -124,7 +124,9 @@ std::mutex& RegistryMutex() {
 } // namespace
 
 const db::TextCodec* NoneCodec(const QString& codePage) {
-    static QHash<QString, IconvCodec*> codecs;
+    // Never destroyed, like the codecs: a value may still point at one while the
+    // process ends.
+    static QHash<QString, IconvCodec*>& codecs = *new QHash<QString, IconvCodec*>;
     const QString key = codePage.trimmed().toUpper();
     std::lock_guard lock(RegistryMutex());
     if (IconvCodec* c = codecs.value(key)) return c;
@@ -174,17 +176,15 @@ const db::TextCodec* Big5CodecIfRead() {
 }
 
 StatusTexts ConnectionStatusTexts(const QString& charset, const db::TextCodec* none) {
-    const QString cs = charset.trimmed().toUpper();
-    if (cs == QLatin1String("UTF8") || cs == QLatin1String("UNICODE_FSS")) return {};
-    if (cs == QLatin1String("BIG_5")) {
+    if (NamesCharset(charset, CS_UTF8) || NamesCharset(charset, CS_UNICODE_FSS)) return {};
+    if (NamesCharset(charset, CS_BIG_5)) {
         const db::TextCodec* big5 = Big5CodecIfRead();
-        return {big5 ? big5 : NoneCodec(QStringLiteral("BIG5")), false};
+        return {big5 ? big5 : NoneCodec(QLatin1String(db::kBig5CodePage)), false};
     }
     return {none, true};
 }
 
 QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& noneCodePage) {
-    const QString cs = charset.trimmed().toUpper();
     bool ascii = true;
     for (QChar c : sql)
         if (c.unicode() >= 0x80u) {
@@ -193,10 +193,10 @@ QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& 
         }
     if (ascii) return sql.toLatin1();
     const db::TextCodec* codec = nullptr;
-    if (cs == QLatin1String("NONE") || cs.isEmpty())
+    if (charset.trimmed().isEmpty() || NamesCharset(charset, CS_NONE))
         codec = NoneCodec(noneCodePage);
-    else if (cs == QLatin1String("BIG_5"))
-        codec = NoneCodec(QStringLiteral("BIG5"));
+    else if (NamesCharset(charset, CS_BIG_5))
+        codec = NoneCodec(QLatin1String(db::kBig5CodePage));
     else
         return sql.toUtf8();
     QByteArray out;
@@ -210,24 +210,27 @@ QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& 
     return out;
 }
 
+const CharsetInfo* CharsetById(unsigned id) {
+    for (const CharsetInfo& c : kCharsets)
+        if (c.id == (id & 0xFFu)) return &c;
+    return nullptr;
+}
+
+const CharsetInfo* CharsetByName(QStringView name) {
+    const QStringView n = name.trimmed();
+    for (const CharsetInfo& c : kCharsets)
+        if (n.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+bool NamesCharset(QStringView name, unsigned id) {
+    const CharsetInfo* c = CharsetByName(name);
+    return c && c->id == id;
+}
+
 unsigned MaxBytesPerChar(unsigned charsetId) {
-    switch (charsetId & 0xFFu) {
-    case 3: // UNICODE_FSS
-        return 3;
-    case CS_UTF8:
-    case 69: // GB18030
-        return 4;
-    case 5:  // SJIS_0208
-    case 6:  // EUCJ_0208
-    case 44: // KSC_5601
-    case 56: // BIG_5
-    case 57: // GB_2312
-    case 67: // GBK
-    case 68: // CP943C
-        return 2;
-    default:
-        return 1;
-    }
+    const CharsetInfo* c = CharsetById(charsetId);
+    return c ? c->maxBytesPerChar : 1;
 }
 
 } // namespace fbi

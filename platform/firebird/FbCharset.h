@@ -19,15 +19,36 @@
 
 namespace fbi {
 
-// Character set ids as the engine numbers them (only those the driver needs by name).
+// The character sets the driver knows, as the engine numbers and names them, with the
+// most bytes one character takes: the one table a connection's character set (by
+// name) and a column's (by id) are looked up in.
+struct CharsetInfo {
+    unsigned id;
+    const char* name;
+    unsigned maxBytesPerChar;
+};
+inline constexpr CharsetInfo kCharsets[] = {
+    {0, "NONE", 1},     {1, "OCTETS", 1},    {2, "ASCII", 1},     {3, "UNICODE_FSS", 3},
+    {4, "UTF8", 4},     {5, "SJIS_0208", 2}, {6, "EUCJ_0208", 2}, {44, "KSC_5601", 2},
+    {56, "BIG_5", 2},   {57, "GB_2312", 2},  {67, "GBK", 2},      {68, "CP943C", 2},
+    {69, "GB18030", 4},
+};
+// The ids the driver names in its code.
 constexpr unsigned CS_NONE = 0;
-constexpr unsigned CS_UTF8 = 4;
-// The most bytes one character takes in the given character set.
-unsigned MaxBytesPerChar(unsigned charsetId);
-
 constexpr unsigned CS_OCTETS = 1;
 constexpr unsigned CS_UNICODE_FSS = 3;
+constexpr unsigned CS_UTF8 = 4;
 constexpr unsigned CS_BIG_5 = 56;
+
+// The entry of an id (its low byte; the high one is the collation), or of a name (case
+// and surrounding blanks aside); null for one the table does not hold (a single-byte
+// set, for MaxBytesPerChar).
+const CharsetInfo* CharsetById(unsigned id);
+const CharsetInfo* CharsetByName(QStringView name);
+// Whether Name names the character set Id ("big_5 " names BIG_5).
+bool NamesCharset(QStringView name, unsigned id);
+// The most bytes one character takes in the given character set.
+unsigned MaxBytesPerChar(unsigned charsetId);
 
 // Text helpers the codecs share: whether bytes are all ASCII; the character (a
 // surrogate pair taken whole) at i.

@@ -175,7 +175,7 @@ IAttachment* AttachInDefaultCharset(fbi::Status& st, db::ConnectParams& effectiv
         attachment->release();
         throw;
     }
-    if (effective.charset != QLatin1String("NONE")) {
+    if (!fbi::NamesCharset(effective.charset, fbi::CS_NONE)) {
         IAttachment* first = attachment;
         try {
             attachment = AttachOrCreate(st, effective, {});
@@ -213,8 +213,7 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
             } else {
                 attachment = AttachOrCreate(st, effective, newDatabaseCharset);
             }
-            if (effective.charset.trimmed().compare(QLatin1String("BIG_5"), Qt::CaseInsensitive) ==
-                    0 &&
+            if (fbi::NamesCharset(effective.charset, fbi::CS_BIG_5) &&
                 !fbi::Big5CodecIfKept(st, attachment)) {
                 // The engine's messages on this connection come in its BIG_5: read it
                 // while the connection is sound, not when a message needs it.
