@@ -131,7 +131,9 @@ int WindowChild(int argc, char** argv, const Server& s, const QString& database)
     std::fflush(stdout);
     char go[8] = {};
     if (!std::fgets(go, sizeof go, stdin)) std::_Exit(1);
-    for (int i = 0; i < 30; ++i)
+    // Until the window listens (or 10 s, when the database has no log).
+    const double start = bench::Now();
+    while (!FormMorvane->LiveUpdates() && bench::Now() - start < 10)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::_Exit(0);
 }
