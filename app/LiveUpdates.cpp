@@ -19,11 +19,6 @@ constexpr char kLiveEvent[] = "NTAX_ITEM_CHANGED";
 // How many keys one read of the changed categories asks for.
 constexpr int kKeysPerRead = 100;
 
-// A server's database (host:path, host/port:path), not a file of the embedded engine.
-bool OnAServer(const QString& Database) {
-    return Database.indexOf(QLatin1Char(':')) > 1;
-}
-
 QByteArray Trimmed(const QByteArray& Key) {
     qsizetype end = Key.size();
     while (end > 0 && Key.at(end - 1) == ' ')
@@ -38,8 +33,9 @@ TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TDataSetProvider* Provide
     : QObject(Parent), FConnection(Connection), FProvider(Provider), FDataSet(DataSet),
       FSeen(std::move(Seen)) {}
 
-// What the starting thread hands over. Shared with that thread, which may end after the
-// window closed: it then lets go of what it made itself.
+// What the starting thread hands over to the window's thread. When the window is
+// closing (Owner null) the thread lets go of what it made itself; the window waits for
+// it (FStarter).
 struct TLiveUpdates::TStart {
     std::mutex Mutex;
     TLiveUpdates* Owner = nullptr; // null once the object is gone, or a newer start began
@@ -98,7 +94,7 @@ bool TLiveUpdates::Start() {
     } catch (const std::exception&) {
         return false;
     }
-    if (!OnAServer(FListenParams.database) || FStart) return false;
+    if (!db::NamesServer(FListenParams.database) || FStart) return false;
     FWatch = new QTimer(this);
     connect(FWatch, &QTimer::timeout, this, &TLiveUpdates::Watch);
     FWatch->start(kWatchMs);

@@ -2,6 +2,8 @@
 
 #include "platform/data/DbConsts.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -55,6 +57,21 @@ CallWaiter* SetCallWaiter(CallWaiter* Waiter) {
 CallWaiter* CurrentCallWaiter() {
     std::lock_guard lock(waiterMutex);
     return waiterThread == std::this_thread::get_id() ? callWaiter : nullptr;
+}
+
+bool NamesServer(const QString& database) {
+    static const QRegularExpression url(QStringLiteral("^(inet[46]?|xnet|wnet)://"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (url.match(database).hasMatch() || database.startsWith(QLatin1String("\\\\"))) return true;
+    const int colon = int(database.indexOf(QLatin1Char(':')));
+    if (colon <= 0) return false;
+    const QString prefix = database.left(colon);
+    // A drive letter ("C:/data/x.fdb") is a local path.
+    if (prefix.size() == 1 && prefix.at(0).isLetter()) return false;
+    // host, host/port, host/service, [ipv6], [ipv6]/port
+    static const QRegularExpression host(
+        QStringLiteral("^(\\[[^\\]]+\\]|[^/\\\\\\[\\]]+)(/[^/\\\\]+)?$"));
+    return host.match(prefix).hasMatch();
 }
 
 std::unique_ptr<Driver> Driver::Create(const QString& name) {

@@ -98,6 +98,10 @@ inline constexpr char kBig5CodePage[] = "BIG5";
 
 enum class Isolation { ReadCommitted, RepeatableRead, Serializable };
 
+// True when `database` names a server (host:path, host/port:path, inet://...) rather
+// than a local file.
+bool NamesServer(const QString& database);
+
 // The connection parameters that reach the client library.
 struct ConnectParams {
     QString database; // a file path (embedded) or host:path / host/port:path (server)

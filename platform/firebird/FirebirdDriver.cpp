@@ -1,6 +1,5 @@
 #include "platform/firebird/FirebirdDriver.h"
 
-#include "platform/firebird/FbAddress.h"
 #include "platform/firebird/FbApi.h"
 #include "platform/firebird/FbAttachment.h"
 #include "platform/firebird/FbCharset.h"
@@ -39,7 +38,7 @@ QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
     if (!p.charset.isEmpty())
         dpb.p->insertString(&st, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
     dpb.p->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
-    if (fbi::IsRemoteAddress(p.database)) {
+    if (db::NamesServer(p.database)) {
         // The wire to a server is encrypted unless the settings relax it for an old one.
         const char* crypt = p.wireCrypt == db::ConnectParams::WireCrypt::Required  ? "Required"
                             : p.wireCrypt == db::ConnectParams::WireCrypt::Enabled ? "Enabled"
@@ -120,7 +119,6 @@ QString KeptCharset(const QString& database) {
 }
 
 void KeepCharset(const QString& database, const QString& charset) {
-    if (KeptCharset(database) == charset) return;
     QDir().mkpath(fbi::CacheFolder());
     QSaveFile f(KeptCharsetFile(database));
     if (!f.open(QIODevice::WriteOnly)) return; // not kept: found out again next time
@@ -185,7 +183,7 @@ IAttachment* AttachInDefaultCharset(fbi::Status& st, db::ConnectParams& effectiv
         }
         first->detach(&st);
     }
-    KeepCharset(effective.database, effective.charset);
+    if (effective.charset != kept) KeepCharset(effective.database, effective.charset);
     return attachment;
 }
 
