@@ -70,6 +70,24 @@ inline constexpr char SNoFieldsToCreate[] =
     QT_TRANSLATE_NOOP("DbConsts", "%1 has no fields to create a dataset from"); // dataset
 inline constexpr char SRefreshWithChanges[] = QT_TRANSLATE_NOOP(
     "DbConsts", "%1 has changes that are not applied; apply or cancel them before refreshing");
+// A change that was not saved: the change (SChangeOf...), then the error's words.
+inline constexpr char SPerhapsNotSaved[] =
+    QT_TRANSLATE_NOOP("DbConsts", "Perhaps not saved: %1.\n%2");
+inline constexpr char SNotSaved[] = QT_TRANSLATE_NOOP("DbConsts", "Not saved: %1.\n%2");
+inline constexpr char SNotSavedRefused[] =
+    QT_TRANSLATE_NOOP("DbConsts", "Not saved: %1. The database refused it:\n%2");
+// the changes held behind the refused one, joined by "; "
+inline constexpr char SNotSavedBehind[] =
+    QT_TRANSLATE_NOOP("DbConsts", "Not saved either, held behind it: %1.");
+// A change named in a sentence: %1 the key field's label, %2 its value (SQuotedValue or
+// SEmptyValue), %3 the value it is to become.
+inline constexpr char SChangeOfNew[] = QT_TRANSLATE_NOOP("DbConsts", "the new %1 %2");
+inline constexpr char SChangeOfDeletion[] = QT_TRANSLATE_NOOP("DbConsts", "the deletion of %1 %2");
+inline constexpr char SChangeOfValue[] = QT_TRANSLATE_NOOP("DbConsts", "the change to %1 %2");
+inline constexpr char SChangeOfKey[] =
+    QT_TRANSLATE_NOOP("DbConsts", "the change to %1 %2 (to become %3)");
+inline constexpr char SQuotedValue[] = QT_TRANSLATE_NOOP("DbConsts", "'%1'");
+inline constexpr char SEmptyValue[] = QT_TRANSLATE_NOOP("DbConsts", "(empty)");
 
 // --- provider (TDataSetProvider)
 // values given, columns
@@ -153,6 +171,18 @@ inline constexpr char SNotConnected[] =
     QT_TRANSLATE_NOOP("DbConsts", "Connection %1 is not connected");
 
 // --- drivers (DbDriver)
+// The words a user reads when the connection is gone, a wait was cancelled or a commit's
+// outcome is not known, whatever the driver; the database's own words follow on a line
+// of their own (db::LostError, db::CancelledError).
+inline constexpr char SConnectionLost[] = QT_TRANSLATE_NOOP(
+    "DbConsts", "The connection to the database server is lost (the server stopped or cannot "
+                "be reached). Nothing was written; the next save or delete connects again.");
+inline constexpr char SCallCancelled[] = QT_TRANSLATE_NOOP(
+    "DbConsts", "The wait for the database server was cancelled. Nothing was written.");
+inline constexpr char SCommitInDoubt[] = QT_TRANSLATE_NOOP(
+    "DbConsts", "The connection to the database server broke after the change was sent to be "
+                "committed: whether the database wrote it is not known. The next save connects "
+                "again and first looks whether the database already holds it.");
 inline constexpr char SNoDrivers[] = QT_TRANSLATE_NOOP(
     "DbConsts", "Unknown database driver '%1': no drivers are installed"); // driver name
 // driver name, the installed drivers

@@ -59,21 +59,6 @@ public:
     }
 };
 
-// The words a user reads when the connection is gone or a wait was cancelled; the
-// database's own words follow on a line of their own.
-inline constexpr const char* kConnectionLost = QT_TRANSLATE_NOOP(
-    "db", "The connection to the database server is lost (the server stopped or cannot be "
-          "reached). Nothing was written; the next save or delete connects again.");
-inline constexpr const char* kCallCancelled =
-    QT_TRANSLATE_NOOP("db", "The wait for the database server was cancelled. Nothing was written.");
-inline constexpr const char* kCommitInDoubt = QT_TRANSLATE_NOOP(
-    "db", "The connection to the database server broke after the change was sent to be "
-          "committed: whether the database wrote it is not known. The next save connects "
-          "again and first looks whether the database already holds it.");
-// One of the texts above (or another of context "db") in the user's language.
-inline QString UserText(const char* Text) {
-    return QCoreApplication::translate("db", Text);
-}
 // A message as the user reads it: words in the user's terms first, the database's own
 // words on a line of their own (none: the lead alone). Every such message is made here.
 inline QString WithDatabaseWords(const QString& Lead, const QString& Words) {
@@ -86,10 +71,12 @@ inline QString DatabaseWords(const QString& Message, const QString& Lead) {
 }
 // The failures every part reports alike: the connection lost, a wait cancelled.
 inline DbError LostError(const QString& Words) {
-    return DbError(DbError::Kind::Lost, WithDatabaseWords(UserText(kConnectionLost), Words));
+    return DbError(DbError::Kind::Lost,
+                   WithDatabaseWords(DbMessage(DbConsts::SConnectionLost), Words));
 }
 inline DbError CancelledError(const QString& Words) {
-    return DbError(DbError::Kind::Cancelled, WithDatabaseWords(UserText(kCallCancelled), Words));
+    return DbError(DbError::Kind::Cancelled,
+                   WithDatabaseWords(DbMessage(DbConsts::SCallCancelled), Words));
 }
 
 // The code page of Big5 text as iconv names it: the bytes of NONE columns unless the

@@ -6,10 +6,12 @@
 // says which kind of database failure it was. what() is the message as the user sees
 // it (UTF-8).
 //
-// Messages are made from the formats in DbConsts.h and nowhere else: DbMessage fills
-// one format with its arguments, DatabaseErrorFmt throws the result. The format is
-// looked up in the installed translations (context DbConsts) first; with none
-// installed, or none for that format, the English format itself is used.
+// Every message a user may read is one format of a library's message table (the data
+// layer's DbConsts.h, the driver's FbConsts.h) and is made by TranslatedMessage, which
+// fills the format with its arguments: DbMessage for the data layer's table,
+// DatabaseErrorFmt throws the result. The format is looked up in the installed
+// translations (the table's context) first; with none installed, or none for that
+// format, the English format itself is used.
 
 #include "platform/data/DbConsts.h"
 
@@ -34,15 +36,22 @@ template <std::integral T> QString Text(T N) {
 }
 } // namespace dbmessage_detail
 
-// Format (one of the DbConsts) in the user's language, with %1, %2, ... replaced by
-// Args in order, each a QString or a whole number. One call per message, so that the
-// format is the unit a translation replaces.
-template <typename... Args> QString DbMessage(const char* Format, const Args&... A) {
-    const QString format = QCoreApplication::translate(DbConsts::DbConstsContext, Format);
+// Format (one of the formats of the message table whose translation context is
+// Context) in the user's language, with %1, %2, ... replaced by Args in order, each a
+// QString or a whole number. One call per message, so that the format is the unit a
+// translation replaces.
+template <typename... Args>
+QString TranslatedMessage(const char* Context, const char* Format, const Args&... A) {
+    const QString format = QCoreApplication::translate(Context, Format);
     if constexpr (sizeof...(A) == 0)
         return format;
     else
         return format.arg(dbmessage_detail::Text(A)...);
+}
+
+// One of the DbConsts as TranslatedMessage makes it.
+template <typename... Args> QString DbMessage(const char* Format, const Args&... A) {
+    return TranslatedMessage(DbConsts::DbConstsContext, Format, A...);
 }
 
 // Text read from outside (a line of a configuration file) as a message quotes it: what

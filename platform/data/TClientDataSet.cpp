@@ -294,15 +294,13 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
         const TUpdateRecord& refused = delta.at(size_t(result.FirstErrorIndex));
         // A change that never reached the database was not refused by it: the error's
         // own words (the connection is lost, the wait was cancelled) say what happened.
-        const char* format = result.FirstErrorKind == db::DbError::Kind::InDoubt
-                                 ? QT_TR_NOOP("Perhaps not saved: %1.\n%2")
-                             : db::DbError::Unreached(result.FirstErrorKind)
-                                 ? QT_TR_NOOP("Not saved: %1.\n%2")
-                                 : QT_TR_NOOP("Not saved: %1. The database refused it:\n%2");
-        QString message = tr(format).arg(DescribeChange(refused), result.FirstErrorMessage);
+        const char* format =
+            result.FirstErrorKind == db::DbError::Kind::InDoubt ? DbConsts::SPerhapsNotSaved
+            : db::DbError::Unreached(result.FirstErrorKind)     ? DbConsts::SNotSaved
+                                                                : DbConsts::SNotSavedRefused;
+        QString message = DbMessage(format, DescribeChange(refused), result.FirstErrorMessage);
         if (!unwritten.empty())
-            message +=
-                u'\n' + tr("Not saved either, held behind it: %1.").arg(DescribeChanges(unwritten));
+            message += u'\n' + DbMessage(DbConsts::SNotSavedBehind, DescribeChanges(unwritten));
         throw EApplyError(result.FirstErrorKind, message, refusedId, refused,
                           result.FirstErrorMessage, std::move(unwritten));
     }
@@ -347,22 +345,22 @@ QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {
     const int k = KeyFieldIndex();
     const QString label = k >= 0 ? Fields(k)->DisplayLabel() : QString();
     auto key = [this, k](const std::vector<db::Param>& values) {
-        if (k < 0 || size_t(k) >= values.size() || values[size_t(k)].null) return tr("(empty)");
-        //: A value quoted inside a sentence.
-        return tr("'%1'").arg(db::ValueText(values[size_t(k)]).trimmed());
+        if (k < 0 || size_t(k) >= values.size() || values[size_t(k)].null)
+            return DbMessage(DbConsts::SEmptyValue);
+        return DbMessage(DbConsts::SQuotedValue, db::ValueText(values[size_t(k)]).trimmed());
     };
     switch (Change.Kind) {
     case TUpdateKind::ukInsert:
-        return tr("the new %1 %2").arg(label, key(Change.NewValues));
+        return DbMessage(DbConsts::SChangeOfNew, label, key(Change.NewValues));
     case TUpdateKind::ukDelete:
-        return tr("the deletion of %1 %2").arg(label, key(Change.OldValues));
+        return DbMessage(DbConsts::SChangeOfDeletion, label, key(Change.OldValues));
     case TUpdateKind::ukModify:
         break;
     }
     const QString before = key(Change.OldValues);
     const QString after = key(Change.NewValues);
-    if (before == after) return tr("the change to %1 %2").arg(label, before);
-    return tr("the change to %1 %2 (to become %3)").arg(label, before, after);
+    if (before == after) return DbMessage(DbConsts::SChangeOfValue, label, before);
+    return DbMessage(DbConsts::SChangeOfKey, label, before, after);
 }
 
 void TClientDataSet::CancelUpdates() {

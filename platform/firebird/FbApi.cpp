@@ -1,5 +1,7 @@
 #include "platform/firebird/FbApi.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -27,30 +29,7 @@ IProvider* Provider() {
     return provider;
 }
 
-namespace {
-
-// The driver's words that a user may read, in context "db" (db::UserText).
-constexpr const char* kUnknownError = QT_TRANSLATE_NOOP("db", "Unknown database error");
-constexpr const char* kFileInUse =
-    QT_TRANSLATE_NOOP("db", "Another program has the database file open");
-constexpr const char* kCharacterNotStored = QT_TRANSLATE_NOOP(
-    "db", "A value holds a character that the database's character set cannot store");
-constexpr const char* kDuplicateKey =
-    QT_TRANSLATE_NOOP("db", "Another row already holds the same key (a code that is in use)");
-constexpr const char* kRuleBroken =
-    QT_TRANSLATE_NOOP("db", "The change breaks a rule the database keeps for this table");
-constexpr const char* kRowLocked =
-    QT_TRANSLATE_NOOP("db", "Another user is changing the same row at this moment");
-constexpr const char* kNoPermission = QT_TRANSLATE_NOOP(
-    "db", "The database user has no permission for this; ask the database administrator");
-constexpr const char* kWireNotEncrypted = QT_TRANSLATE_NOOP(
-    "db", "The database server does not offer an encrypted connection, which these settings "
-          "require. For an old server that cannot encrypt, set WireCrypt=Enabled in the "
-          "connection's entry in connections.ini");
-constexpr const char* kValueTooLong =
-    QT_TRANSLATE_NOOP("db", "A value is longer than its column allows");
-
-} // namespace
+namespace {} // namespace
 
 namespace {
 
@@ -194,7 +173,7 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     using Kind = db::DbError::Kind;
     const ParsedStatus s = Parse(status);
     QString message = Format(status, texts);
-    if (message.isEmpty()) message = db::UserText(kUnknownError);
+    if (message.isEmpty()) message = DriverMessage(FbConsts::SUnknownError);
 
     Kind kind = Kind::Other;
     QString lead;
@@ -205,7 +184,7 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
     const bool shutdown = s.hasAny(isc_att_shutdown, isc_shutdown);
     if (s.has(isc_wirecrypt_incompatible)) {
         // Refused before anything else could be said: not a server that is away.
-        lead = db::UserText(kWireNotEncrypted);
+        lead = DriverMessage(FbConsts::SWireNotEncrypted);
     } else if (s.hasAny(isc_login, isc_login_error)) {
         kind = Kind::Login;
     } else if (s.has(isc_io_error) && s.has(isc_io_open_err) &&
@@ -220,23 +199,23 @@ db::DbError Translate(const IStatus* status, Phase phase, const QString& context
         kind = Kind::Lost;
     } else if (s.hasAny(isc_update_conflict, isc_deadlock, isc_lock_conflict, isc_lock_timeout)) {
         kind = Kind::Locked;
-        lead = db::UserText(kRowLocked);
+        lead = DriverMessage(FbConsts::SRowLocked);
     } else if (s.hasAny(isc_unique_key_violation, isc_no_dup)) {
         kind = Kind::Constraint;
-        lead = db::UserText(kDuplicateKey);
+        lead = DriverMessage(FbConsts::SDuplicateKey);
     } else if (s.hasAny(isc_foreign_key, isc_not_valid, isc_not_valid_for, isc_not_valid_for_var,
                         isc_check_constraint)) {
         kind = Kind::Constraint;
-        lead = db::UserText(kRuleBroken);
+        lead = DriverMessage(FbConsts::SRuleBroken);
     } else if (s.has(isc_no_priv)) {
-        lead = db::UserText(kNoPermission);
+        lead = DriverMessage(FbConsts::SNoPermission);
     } else if (s.has(isc_already_opened)) {
         // The embedded engine opens a database file for one process at a time.
-        lead = db::UserText(kFileInUse);
+        lead = DriverMessage(FbConsts::SFileInUse);
     } else if (s.has(isc_transliteration_failed)) {
-        lead = db::UserText(kCharacterNotStored);
+        lead = DriverMessage(FbConsts::SCharacterNotStored);
     } else if (s.hasAny(isc_string_truncation, isc_trunc_limits)) {
-        lead = db::UserText(kValueTooLong);
+        lead = DriverMessage(FbConsts::SValueTooLong);
     }
 
     // In words a user understands first; the database's own on a line of their own.

@@ -1,5 +1,7 @@
 #include "platform/firebird/FbBig5Mapping.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include "platform/firebird/FbProcess.h"
 
 #include <QCryptographicHash>
@@ -140,11 +142,7 @@ QByteArray Convert(Status& st, IAttachment* att, ITransaction* tra, unsigned inC
 }
 
 std::unique_ptr<EngineBig5> ReadBig5(Status& st, IAttachment* att, ITransaction* tra) {
-    const auto fail = [] {
-        return db::DbError(db::DbError::Kind::Other,
-                           QStringLiteral("The database engine's BIG_5 mapping could not be "
-                                          "read"));
-    };
+    const auto fail = [] { return DriverError(db::DbError::Kind::Other, FbConsts::SBig5NotRead); };
     // Every lead byte the engine accepts, with every trail byte: decoded in two halves
     // to stay within the longest VARCHAR.
     std::vector<char16_t> decode(0x10000, 0);

@@ -1,5 +1,7 @@
 #include "platform/firebird/FbCharset.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include "platform/firebird/FbBig5Mapping.h"
 
 #include <QHash>
@@ -132,12 +134,7 @@ const db::TextCodec* NoneCodec(const QString& codePage) {
     if (IconvCodec* c = codecs.value(key)) return c;
     auto codec = std::make_unique<IconvCodec>(key, CS_NONE);
     if (key.isEmpty() || !codec->Valid())
-        throw db::DbError(
-            db::DbError::Kind::Other,
-            db::UserText(
-                QT_TRANSLATE_NOOP("db", "The code page '%1' for text in columns of character set "
-                                        "NONE is not known (try BIG5 or CP950)"))
-                .arg(codePage));
+        throw DriverError(db::DbError::Kind::Other, FbConsts::SUnknownCodePage, codePage);
     return codecs[key] = codec.release();
 }
 
@@ -202,11 +199,8 @@ QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& 
     QByteArray out;
     char32_t bad = 0;
     if (!codec->Encode(sql, out, bad))
-        throw db::DbError(
-            db::DbError::Kind::Other,
-            db::UserText(QT_TRANSLATE_NOOP("db", "The statement holds the character '%1', which "
-                                                 "the connection's character set %2 cannot hold"))
-                .arg(QString::fromUcs4(&bad, 1), charset));
+        throw DriverError(db::DbError::Kind::Other, FbConsts::SStatementCharacter,
+                          QString::fromUcs4(&bad, 1), charset);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/firebird/FbCursor.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include <algorithm>
 
 namespace fbi {
@@ -19,9 +21,7 @@ FbCursor::~FbCursor() {
 
 bool FbCursor::Fetch() {
     FRow = nullptr;
-    if (!FState->resultSet)
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("The query's result is closed (its transaction ended)"));
+    if (!FState->resultSet) throw DriverError(db::DbError::Kind::Other, FbConsts::SResultClosed);
     if (FNext == FRows && (FExhausted || !FetchBatch())) return false;
     FRow = FBatch.get() + FNext++ * FStride;
     return true;

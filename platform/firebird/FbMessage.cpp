@@ -1,5 +1,7 @@
 #include "platform/firebird/FbMessage.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include "platform/firebird/FbCharset.h"
 #include "platform/firebird/FbSession.h"
 
@@ -104,12 +106,7 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described, FbSession& s
         }
         case SQL_BLOB:
         case SQL_ARRAY:
-            throw db::DbError(
-                db::DbError::Kind::Other,
-                db::UserText(
-                    QT_TRANSLATE_NOOP(
-                        "db", "Column %1 is a BLOB or array, which this program cannot read"))
-                    .arg(info.name));
+            throw DriverError(db::DbError::Kind::Other, FbConsts::SBlobColumn, info.name);
         default:
             builder.p->setType(&st, i, SQL_VARYING);
             builder.p->setSubType(&st, i, 0);
@@ -229,10 +226,7 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
                            const std::vector<db::Param>& given, const db::TextCodec* noneCodec) {
     const unsigned expected = layout.Count();
     if (expected != given.size())
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("The statement takes %1 parameter(s) but %2 were given")
-                              .arg(expected)
-                              .arg(given.size()));
+        throw DriverError(db::DbError::Kind::Other, FbConsts::SParamCount, expected, given.size());
     if (given.empty()) return;
     // The character set of each value; text for a NONE column in the code page.
     std::vector<unsigned> charsets(expected, CS_UTF8);
@@ -250,12 +244,8 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
             e.codec = noneCodec;
             char32_t bad = 0;
             if (!noneCodec->Encode(QString::fromUtf8(p.text), e.text, bad))
-                throw db::DbError(
-                    db::DbError::Kind::Other,
-                    db::UserText(QT_TRANSLATE_NOOP("db", "Parameter %1 holds the character '%2', "
-                                                         "which the code page %3 cannot hold"))
-                        .arg(i + 1)
-                        .arg(QString::fromUcs4(&bad, 1), noneCodec->Name()));
+                throw DriverError(db::DbError::Kind::Other, FbConsts::SParamCharacter, i + 1,
+                                  QString::fromUcs4(&bad, 1), noneCodec->Name());
             charsets[i] = layout.Charset(i);
         }
     }
@@ -268,14 +258,8 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
         const int length = p.codec ? p.codec->Length(p.text.constData(), int(p.text.size()))
                                    : Utf8Length(p.text.constData(), int(p.text.size()));
         if (length > layout.Chars(i))
-            throw db::DbError(
-                db::DbError::Kind::Other,
-                db::UserText(
-                    QT_TRANSLATE_NOOP("db", "A value is longer than its column allows: parameter "
-                                            "%1 has %2 characters, at most %3 fit"))
-                    .arg(i + 1)
-                    .arg(length)
-                    .arg(layout.Chars(i)));
+            throw DriverError(db::DbError::Kind::Other, FbConsts::SParamTooLong, i + 1, length,
+                              layout.Chars(i));
     }
     if (layout.Fits(params, charsets)) {
         FMetadata = layout.Metadata();
@@ -287,13 +271,8 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
     for (unsigned i = 0; i < expected; ++i) {
         const db::Param& p = params[i];
         if (size_t(p.text.size()) > kMaxVarchar)
-            throw db::DbError(
-                db::DbError::Kind::Other,
-                db::UserText(QT_TRANSLATE_NOOP(
-                                 "db", "Parameter %1 is %2 bytes long; at most %3 are possible"))
-                    .arg(i + 1)
-                    .arg(p.text.size())
-                    .arg(kMaxVarchar));
+            throw DriverError(db::DbError::Kind::Other, FbConsts::SParamTooManyBytes, i + 1,
+                              p.text.size(), kMaxVarchar);
         builder.p->setType(&st, i, SQL_VARYING);
         builder.p->setCharSet(&st, i, charsets[i]);
         builder.p->setLength(&st, i, std::max<unsigned>(1u, unsigned(p.text.size())));

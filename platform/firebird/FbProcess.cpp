@@ -1,5 +1,7 @@
 #include "platform/firebird/FbProcess.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include "platform/data/DbDriver.h"
 
 #include <QFile>
@@ -16,13 +18,6 @@
 namespace fbi {
 
 namespace {
-
-// The driver's words that a user may read, in context "db" (db::UserText).
-constexpr const char* kLockFolderNotMade =
-    QT_TRANSLATE_NOOP("db", "Cannot create the database lock folder %1: %2"); // folder, why
-constexpr const char* kLockFolderNotOwn = QT_TRANSLATE_NOOP(
-    "db", "The database lock folder %1 is not a folder of the current user; remove it or set "
-          "FIREBIRD_LOCK to a folder of your own"); // folder
 
 QString LockFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -43,15 +38,15 @@ void PrepareEnvironment() {
         const QString dir = LockFolder();
         const QByteArray path = QFile::encodeName(dir);
         if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-            failure =
-                db::UserText(kLockFolderNotMade).arg(dir, QString::fromLocal8Bit(strerror(errno)));
+            failure = DriverMessage(FbConsts::SLockFolderNotMade, dir,
+                                    QString::fromLocal8Bit(strerror(errno)));
             return;
         }
         struct stat st {};
         if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
             // Somebody else's folder under a predictable name: the engine's locks must not
             // live there.
-            failure = db::UserText(kLockFolderNotOwn).arg(dir);
+            failure = DriverMessage(FbConsts::SLockFolderNotOwn, dir);
             return;
         }
         qputenv("FIREBIRD_LOCK", path);

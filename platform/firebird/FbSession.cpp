@@ -1,5 +1,7 @@
 #include "platform/firebird/FbSession.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include "platform/firebird/FbCharset.h"
 
 #include <algorithm>
@@ -119,11 +121,8 @@ FbSession::~FbSession() {
 }
 
 IAttachment* FbSession::Attachment() const {
-    if (FLost) throw db::DbError(db::DbError::Kind::Lost, db::UserText(db::kConnectionLost));
-    if (!FAttachment)
-        throw db::DbError(
-            db::DbError::Kind::Other,
-            db::UserText(QT_TRANSLATE_NOOP("db", "The database connection is closed")));
+    if (FLost) throw db::LostError({});
+    if (!FAttachment) throw DriverError(db::DbError::Kind::Other, FbConsts::SConnectionClosed);
     return FAttachment;
 }
 
@@ -220,7 +219,7 @@ void FbSession::Blocking(const std::function<void()>& Call) {
         // hears of the cancel, with the engine's words, not of a loss as well.
         throw db::CancelledError(
             e.kind == db::DbError::Kind::Lost
-                ? db::DatabaseWords(e.Message(), db::UserText(db::kConnectionLost))
+                ? db::DatabaseWords(e.Message(), DbMessage(DbConsts::SConnectionLost))
                 : e.Message());
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/firebird/FbTransaction.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include "platform/firebird/FbCursor.h"
 #include "platform/firebird/FbMessage.h"
 
@@ -18,7 +20,7 @@ FbTransaction::~FbTransaction() {
 ITransaction* FbTransaction::Current() const {
     FSession->Attachment(); // fails when detached or lost
     if (!FState->transaction)
-        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("The transaction has ended"));
+        throw DriverError(db::DbError::Kind::Other, FbConsts::STransactionEnded);
     return FState->transaction;
 }
 
@@ -36,8 +38,7 @@ int64_t FbTransaction::ExecuteNow(const QString& sql, const std::vector<db::Para
         IStatement* statement = prepared.statement;
         const unsigned type = prepared.type;
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd)
-            throw db::DbError(db::DbError::Kind::Other,
-                              QStringLiteral("A query returns rows: open it as a cursor"));
+            throw DriverError(db::DbError::Kind::Other, FbConsts::SQueryReturnsRows);
         InputMessage input(st, *prepared.input, params, FSession->NoneCodec());
         statement->execute(&st, tra, input.Metadata(), input.Buffer(), nullptr, nullptr);
         const int64_t affected = int64_t(statement->getAffectedRecords(&st));
@@ -84,7 +85,7 @@ void FbTransaction::Commit() {
         // The commit may have reached the server before the connection broke (or before
         // the wait for its answer was cancelled): its outcome is unknown, not "nothing".
         if (e.kind != db::DbError::Kind::Lost && e.kind != db::DbError::Kind::Cancelled) throw;
-        throw db::DbError(db::DbError::Kind::InDoubt, db::UserText(db::kCommitInDoubt));
+        throw db::DbError(db::DbError::Kind::InDoubt, DbMessage(DbConsts::SCommitInDoubt));
     }
 }
 

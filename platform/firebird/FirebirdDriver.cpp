@@ -1,5 +1,7 @@
 #include "platform/firebird/FirebirdDriver.h"
 
+#include "platform/firebird/FbConsts.h"
+
 #include "platform/firebird/FbApi.h"
 #include "platform/firebird/FbAttachment.h"
 #include "platform/firebird/FbCharset.h"
@@ -61,15 +63,13 @@ QByteArray DatabaseParameters(fbi::Status& st, const db::ConnectParams& p,
                       int(dpb.p->getBufferLength(&st)));
 }
 
-// What failed, leading the database's words; in context "db" (db::UserText).
+// What failed, leading the database's words.
 QString AttachContext(const db::ConnectParams& p, bool creating) {
-    static const char* const formats[2][2] = {
-        {QT_TRANSLATE_NOOP("db", "Cannot open database \"%1\""),
-         QT_TRANSLATE_NOOP("db", "Cannot open database \"%1\" as user \"%2\"")},
-        {QT_TRANSLATE_NOOP("db", "Cannot create database \"%1\""),
-         QT_TRANSLATE_NOOP("db", "Cannot create database \"%1\" as user \"%2\"")}};
-    const QString format = db::UserText(formats[creating][!p.user.isEmpty()]);
-    return p.user.isEmpty() ? format.arg(p.database) : format.arg(p.database, p.user);
+    if (p.user.isEmpty())
+        return fbi::DriverMessage(creating ? FbConsts::SCannotCreate : FbConsts::SCannotOpen,
+                                  p.database);
+    return fbi::DriverMessage(creating ? FbConsts::SCannotCreateAs : FbConsts::SCannotOpenAs,
+                              p.database, p.user);
 }
 
 // The database's default character set (RDB$DATABASE), "NONE" when it has none: one
@@ -191,9 +191,7 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
                                         const QString& newDatabaseCharset) {
     const bool creating = !newDatabaseCharset.isEmpty();
     if (params.database.trimmed().isEmpty())
-        throw db::DbError(db::DbError::Kind::NotFound,
-                          db::UserText(QT_TRANSLATE_NOOP(
-                              "db", "No database is named in the connection settings")));
+        throw fbi::DriverError(db::DbError::Kind::NotFound, FbConsts::SNoDatabaseNamed);
     fbi::NoneCodec(params.noneCodePage); // a code page iconv does not know fails here
     fbi::PrepareEnvironment();
     db::ConnectParams effective = params;
@@ -287,7 +285,7 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
                         late->release();
                     }
                 }
-                throw db::DbError(db::DbError::Kind::Cancelled, db::UserText(db::kCallCancelled));
+                throw db::CancelledError({});
             }
             if (run->error) std::rethrow_exception(run->error);
         },
@@ -331,8 +329,6 @@ std::unique_ptr<db::Attachment> CreateFirebirdDatabase(const db::ConnectParams& 
 
 void DropFirebirdDatabase(db::Attachment& attachment) {
     auto* fb = dynamic_cast<fbi::FbAttachment*>(&attachment);
-    if (!fb)
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("Not an attachment of the Firebird driver"));
+    if (!fb) throw fbi::DriverError(db::DbError::Kind::Other, FbConsts::SNotFirebirdAttachment);
     fb->Drop();
 }

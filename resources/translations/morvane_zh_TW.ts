@@ -394,6 +394,183 @@
         <source>Connection parameter WireCrypt must be Required, Enabled or Disabled, not &apos;%1&apos;</source>
         <translation>連線參數 WireCrypt 必須是 Required、Enabled 或 Disabled，不能是「%1」</translation>
     </message>
+    <message>
+        <source>Perhaps not saved: %1.
+%2</source>
+        <translation>可能未儲存：%1。
+%2</translation>
+    </message>
+    <message>
+        <source>Not saved: %1.
+%2</source>
+        <translation>未儲存：%1。
+%2</translation>
+    </message>
+    <message>
+        <source>Not saved: %1. The database refused it:
+%2</source>
+        <translation>未儲存：%1。資料庫拒絕了這項變更：
+%2</translation>
+    </message>
+    <message>
+        <source>Not saved either, held behind it: %1.</source>
+        <translation>以下變更排在其後，也未儲存：%1。</translation>
+    </message>
+    <message>
+        <source>the new %1 %2</source>
+        <translation>新增的%1 %2</translation>
+    </message>
+    <message>
+        <source>the deletion of %1 %2</source>
+        <translation>刪除%1 %2</translation>
+    </message>
+    <message>
+        <source>the change to %1 %2</source>
+        <translation>對%1 %2 的修改</translation>
+    </message>
+    <message>
+        <source>the change to %1 %2 (to become %3)</source>
+        <translation>對%1 %2 的修改（改為 %3）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos;</source>
+        <translation>「%1」</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>（空白）</translation>
+    </message>
+    <message>
+        <source>The connection to the database server is lost (the server stopped or cannot be reached). Nothing was written; the next save or delete connects again.</source>
+        <translation>與資料庫伺服器的連線已中斷（伺服器已停止或無法連線）。沒有寫入任何資料；下次儲存或刪除時會重新連線。</translation>
+    </message>
+    <message>
+        <source>The wait for the database server was cancelled. Nothing was written.</source>
+        <translation>已取消等候資料庫伺服器。沒有寫入任何資料。</translation>
+    </message>
+    <message>
+        <source>The connection to the database server broke after the change was sent to be committed: whether the database wrote it is not known. The next save connects again and first looks whether the database already holds it.</source>
+        <translation>變更送出提交後，與資料庫伺服器的連線中斷了：無法得知資料庫是否已寫入。下次儲存時會重新連線，並先確認資料庫是否已有這項變更。</translation>
+    </message>
+</context>
+<context>
+    <name>FbConsts</name>
+    <message>
+        <source>Unknown database error</source>
+        <translation>不明的資料庫錯誤</translation>
+    </message>
+    <message>
+        <source>Another program has the database file open</source>
+        <translation>另一個程式已開啟這個資料庫檔案</translation>
+    </message>
+    <message>
+        <source>A value holds a character that the database&apos;s character set cannot store</source>
+        <translation>有個值含有資料庫字元集無法存放的字元</translation>
+    </message>
+    <message>
+        <source>Another row already holds the same key (a code that is in use)</source>
+        <translation>另一筆資料已使用相同的鍵值（代號已被使用）</translation>
+    </message>
+    <message>
+        <source>The change breaks a rule the database keeps for this table</source>
+        <translation>這項變更違反資料庫對此資料表的規則</translation>
+    </message>
+    <message>
+        <source>Another user is changing the same row at this moment</source>
+        <translation>其他使用者此刻正在修改同一筆資料</translation>
+    </message>
+    <message>
+        <source>The database user has no permission for this; ask the database administrator</source>
+        <translation>資料庫使用者沒有執行這項操作的權限；請洽資料庫管理員</translation>
+    </message>
+    <message>
+        <source>The database server does not offer an encrypted connection, which these settings require. For an old server that cannot encrypt, set WireCrypt=Enabled in the connection&apos;s entry in connections.ini</source>
+        <translation>資料庫伺服器不提供加密連線，而目前的設定要求加密。若是無法加密的舊伺服器，請在 connections.ini 該連線的項目中設定 WireCrypt=Enabled</translation>
+    </message>
+    <message>
+        <source>A value is longer than its column allows</source>
+        <translation>有個值超過欄位允許的長度</translation>
+    </message>
+    <message>
+        <source>Cannot open database &quot;%1&quot;</source>
+        <translation>無法開啟資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>Cannot open database &quot;%1&quot; as user &quot;%2&quot;</source>
+        <translation>無法以使用者「%2」開啟資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>Cannot create database &quot;%1&quot;</source>
+        <translation>無法建立資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>Cannot create database &quot;%1&quot; as user &quot;%2&quot;</source>
+        <translation>無法以使用者「%2」建立資料庫「%1」</translation>
+    </message>
+    <message>
+        <source>No database is named in the connection settings</source>
+        <translation>連線設定中沒有指定資料庫</translation>
+    </message>
+    <message>
+        <source>The database connection is closed</source>
+        <translation>資料庫連線已關閉</translation>
+    </message>
+    <message>
+        <source>Not an attachment of the Firebird driver</source>
+        <translation>不是 Firebird 驅動程式的連線</translation>
+    </message>
+    <message>
+        <source>Cannot create the database lock folder %1: %2</source>
+        <translation>無法建立資料庫鎖定資料夾 %1：%2</translation>
+    </message>
+    <message>
+        <source>The database lock folder %1 is not a folder of the current user; remove it or set FIREBIRD_LOCK to a folder of your own</source>
+        <translation>資料庫鎖定資料夾 %1 不屬於目前的使用者；請刪除它，或將 FIREBIRD_LOCK 設為您自己的資料夾</translation>
+    </message>
+    <message>
+        <source>The code page &apos;%1&apos; for text in columns of character set NONE is not known (try BIG5 or CP950)</source>
+        <translation>字元集為 NONE 的欄位所用的字碼頁「%1」無法辨識（請改用 BIG5 或 CP950）</translation>
+    </message>
+    <message>
+        <source>The statement holds the character &apos;%1&apos;, which the connection&apos;s character set %2 cannot hold</source>
+        <translation>指令含有字元「%1」，連線的字元集 %2 無法存放此字元</translation>
+    </message>
+    <message>
+        <source>The database engine&apos;s BIG_5 mapping could not be read</source>
+        <translation>無法讀取資料庫引擎的 BIG_5 對照表</translation>
+    </message>
+    <message>
+        <source>The transaction has ended</source>
+        <translation>交易已結束</translation>
+    </message>
+    <message>
+        <source>A query returns rows: open it as a cursor</source>
+        <translation>查詢會傳回資料列：請以游標開啟</translation>
+    </message>
+    <message>
+        <source>The query&apos;s result is closed (its transaction ended)</source>
+        <translation>查詢結果已關閉（其交易已結束）</translation>
+    </message>
+    <message>
+        <source>Column %1 is a BLOB or array, which this program cannot read</source>
+        <translation>欄位 %1 是 BLOB 或陣列，本程式無法讀取</translation>
+    </message>
+    <message>
+        <source>The statement takes %1 parameter(s) but %2 were given</source>
+        <translation>陳述式需要 %1 個參數，但給了 %2 個</translation>
+    </message>
+    <message>
+        <source>Parameter %1 holds the character &apos;%2&apos;, which the code page %3 cannot hold</source>
+        <translation>第 %1 個參數含有字元「%2」，字碼頁 %3 無法存放此字元</translation>
+    </message>
+    <message>
+        <source>A value is longer than its column allows: parameter %1 has %2 characters, at most %3 fit</source>
+        <translation>資料長度超過欄位的上限：第 %1 個參數有 %2 個字，最多只能 %3 個字</translation>
+    </message>
+    <message>
+        <source>Parameter %1 is %2 bytes long; at most %3 are possible</source>
+        <translation>第 %1 個參數長 %2 位元組，最多只能 %3 位元組</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -416,56 +593,6 @@
     <message>
         <source>All</source>
         <translation>全部</translation>
-    </message>
-</context>
-<context>
-    <name>TClientDataSet</name>
-    <message>
-        <source>Not saved: %1.
-%2</source>
-        <translation>未儲存：%1。
-%2</translation>
-    </message>
-    <message>
-        <source>Not saved: %1. The database refused it:
-%2</source>
-        <translation>未儲存：%1。資料庫拒絕了這項變更：
-%2</translation>
-    </message>
-    <message>
-        <source>Not saved either, held behind it: %1.</source>
-        <translation>以下變更排在其後，也未儲存：%1。</translation>
-    </message>
-    <message>
-        <source>(empty)</source>
-        <translation>（空白）</translation>
-    </message>
-    <message>
-        <source>the new %1 %2</source>
-        <translation>新增的%1 %2</translation>
-    </message>
-    <message>
-        <source>the deletion of %1 %2</source>
-        <translation>刪除%1 %2</translation>
-    </message>
-    <message>
-        <source>the change to %1 %2</source>
-        <translation>對%1 %2 的修改</translation>
-    </message>
-    <message>
-        <source>the change to %1 %2 (to become %3)</source>
-        <translation>對%1 %2 的修改（改為 %3）</translation>
-    </message>
-    <message>
-        <source>Perhaps not saved: %1.
-%2</source>
-        <translation>可能未儲存：%1。
-%2</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos;</source>
-        <extracomment>A value quoted inside a sentence.</extracomment>
-        <translation>「%1」</translation>
     </message>
 </context>
 <context>
@@ -693,113 +820,6 @@
     <message>
         <source>These changes are kept in this window only. To discard them, click %1 and then %2.</source>
         <translation>這些變更只保留在本視窗中。若要放棄，請按「%1」再按「%2」。</translation>
-    </message>
-</context>
-<context>
-    <name>db</name>
-    <message>
-        <source>The connection to the database server is lost (the server stopped or cannot be reached). Nothing was written; the next save or delete connects again.</source>
-        <translation>與資料庫伺服器的連線已中斷（伺服器已停止或無法連線）。沒有寫入任何資料；下次儲存或刪除時會重新連線。</translation>
-    </message>
-    <message>
-        <source>The wait for the database server was cancelled. Nothing was written.</source>
-        <translation>已取消等候資料庫伺服器。沒有寫入任何資料。</translation>
-    </message>
-    <message>
-        <source>Cannot create the database lock folder %1: %2</source>
-        <translation>無法建立資料庫鎖定資料夾 %1：%2</translation>
-    </message>
-    <message>
-        <source>The database lock folder %1 is not a folder of the current user; remove it or set FIREBIRD_LOCK to a folder of your own</source>
-        <translation>資料庫鎖定資料夾 %1 不屬於目前的使用者；請刪除它，或將 FIREBIRD_LOCK 設為您自己的資料夾</translation>
-    </message>
-    <message>
-        <source>Unknown database error</source>
-        <translation>不明的資料庫錯誤</translation>
-    </message>
-    <message>
-        <source>Another program has the database file open</source>
-        <translation>另一個程式已開啟這個資料庫檔案</translation>
-    </message>
-    <message>
-        <source>A value holds a character that the database&apos;s character set cannot store</source>
-        <translation>有個值含有資料庫字元集無法存放的字元</translation>
-    </message>
-    <message>
-        <source>A value is longer than its column allows</source>
-        <translation>有個值超過欄位允許的長度</translation>
-    </message>
-    <message>
-        <source>The database connection is closed</source>
-        <translation>資料庫連線已關閉</translation>
-    </message>
-    <message>
-        <source>Cannot open database &quot;%1&quot;</source>
-        <translation>無法開啟資料庫「%1」</translation>
-    </message>
-    <message>
-        <source>Cannot open database &quot;%1&quot; as user &quot;%2&quot;</source>
-        <translation>無法以使用者「%2」開啟資料庫「%1」</translation>
-    </message>
-    <message>
-        <source>Cannot create database &quot;%1&quot;</source>
-        <translation>無法建立資料庫「%1」</translation>
-    </message>
-    <message>
-        <source>Cannot create database &quot;%1&quot; as user &quot;%2&quot;</source>
-        <translation>無法以使用者「%2」建立資料庫「%1」</translation>
-    </message>
-    <message>
-        <source>No database is named in the connection settings</source>
-        <translation>連線設定中沒有指定資料庫</translation>
-    </message>
-    <message>
-        <source>The connection to the database server broke after the change was sent to be committed: whether the database wrote it is not known. The next save connects again and first looks whether the database already holds it.</source>
-        <translation>變更送出提交後，與資料庫伺服器的連線中斷了：無法得知資料庫是否已寫入。下次儲存時會重新連線，並先確認資料庫是否已有這項變更。</translation>
-    </message>
-    <message>
-        <source>Another row already holds the same key (a code that is in use)</source>
-        <translation>另一筆資料已使用相同的鍵值（代號已被使用）</translation>
-    </message>
-    <message>
-        <source>The change breaks a rule the database keeps for this table</source>
-        <translation>這項變更違反資料庫對此資料表的規則</translation>
-    </message>
-    <message>
-        <source>Another user is changing the same row at this moment</source>
-        <translation>其他使用者此刻正在修改同一筆資料</translation>
-    </message>
-    <message>
-        <source>The database user has no permission for this; ask the database administrator</source>
-        <translation>資料庫使用者沒有執行這項操作的權限；請洽資料庫管理員</translation>
-    </message>
-    <message>
-        <source>The database server does not offer an encrypted connection, which these settings require. For an old server that cannot encrypt, set WireCrypt=Enabled in the connection&apos;s entry in connections.ini</source>
-        <translation>資料庫伺服器不提供加密連線，而目前的設定要求加密。若是無法加密的舊伺服器，請在 connections.ini 該連線的項目中設定 WireCrypt=Enabled</translation>
-    </message>
-    <message>
-        <source>The code page &apos;%1&apos; for text in columns of character set NONE is not known (try BIG5 or CP950)</source>
-        <translation>字元集為 NONE 的欄位所用的字碼頁「%1」無法辨識（請改用 BIG5 或 CP950）</translation>
-    </message>
-    <message>
-        <source>The statement holds the character &apos;%1&apos;, which the connection&apos;s character set %2 cannot hold</source>
-        <translation>指令含有字元「%1」，連線的字元集 %2 無法存放此字元</translation>
-    </message>
-    <message>
-        <source>Column %1 is a BLOB or array, which this program cannot read</source>
-        <translation>欄位 %1 是 BLOB 或陣列，本程式無法讀取</translation>
-    </message>
-    <message>
-        <source>Parameter %1 holds the character &apos;%2&apos;, which the code page %3 cannot hold</source>
-        <translation>第 %1 個參數含有字元「%2」，字碼頁 %3 無法存放此字元</translation>
-    </message>
-    <message>
-        <source>A value is longer than its column allows: parameter %1 has %2 characters, at most %3 fit</source>
-        <translation>資料長度超過欄位的上限：第 %1 個參數有 %2 個字，最多只能 %3 個字</translation>
-    </message>
-    <message>
-        <source>Parameter %1 is %2 bytes long; at most %3 are possible</source>
-        <translation>第 %1 個參數長 %2 位元組，最多只能 %3 位元組</translation>
     </message>
 </context>
 </TS>

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.shown.size(), size_t(1));
         const TShownBox& report = dialogs.shown[0];
         QCOMPARE(report.Type, mtError);
-        QVERIFY2(report.Msg.contains(db::UserText(db::kConnectionLost)), qPrintable(report.Msg));
+        QVERIFY2(report.Msg.contains(DbMessage(DbConsts::SConnectionLost)), qPrintable(report.Msg));
         QVERIFY2(report.Msg.contains(QStringLiteral("稅類別代號 '02'")), qPrintable(report.Msg));
         // Nothing refused the change: the database was not reached.
         QVERIFY2(!report.Msg.contains(QLatin1String("refused")), qPrintable(report.Msg));
@@ -148,7 +148,7 @@ private Q_SLOTS:
             if (!IsWrite(step)) continue;
             ++reports;
             QCOMPARE(dialogs.shown.size(), reports);
-            QVERIFY2(dialogs.shown.back().Msg.contains(db::UserText(db::kConnectionLost)),
+            QVERIFY2(dialogs.shown.back().Msg.contains(DbMessage(DbConsts::SConnectionLost)),
                      qPrintable(dialogs.shown.back().Msg));
         }
         const int pending = int(reports);
@@ -218,8 +218,8 @@ private Q_SLOTS:
         QVERIFY(watcher.shownAfterMs >= 0);
         QCOMPARE(dialogs.shown.size(), size_t(1));
         const QString report = dialogs.shown[0].Msg;
-        QVERIFY2(report.contains(db::UserText(db::kCallCancelled)), qPrintable(report));
-        QVERIFY2(!report.contains(db::UserText(db::kConnectionLost)), qPrintable(report));
+        QVERIFY2(report.contains(DbMessage(DbConsts::SCallCancelled)), qPrintable(report));
+        QVERIFY2(!report.contains(DbMessage(DbConsts::SConnectionLost)), qPrintable(report));
         QVERIFY2(!report.contains(QLatin1String("refused")), qPrintable(report));
         QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
         QCOMPARE(RowMarks(), (QStringList{"", "▶red", ""}));

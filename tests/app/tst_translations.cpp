@@ -118,14 +118,14 @@ void TstTranslations::chineseLocaleGetsTraditionalChinese_data() {
     QTest::newRow("conflict dialog") << "ConflictDialog"
                                      << "Save the merged values"
                                      << "儲存合併結果";
-    QTest::newRow("refusal report") << "TClientDataSet"
+    QTest::newRow("refusal report") << "DbConsts"
                                     << "Not saved either, held behind it: %1."
                                     << "以下變更排在其後，也未儲存：%1。";
-    QTest::newRow("report of a change that did not reach the database") << "TClientDataSet"
+    QTest::newRow("report of a change that did not reach the database") << "DbConsts"
                                                                         << "Not saved: %1.\n%2"
                                                                         << "未儲存：%1。\n%2";
-    QTest::newRow("lost connection")
-        << "db"
+    QTest::newRow("cancelled wait")
+        << "DbConsts"
         << "The wait for the database server was cancelled. Nothing was written."
         << "已取消等候資料庫伺服器。沒有寫入任何資料。";
 }

@@ -109,7 +109,8 @@ private Q_SLOTS:
                     QFAIL("the save went through with the server away");
                 } catch (const db::DbError& e) {
                     QVERIFY2(e.kind == db::DbError::Kind::Lost, fbtest::Describe(e).constData());
-                    QVERIFY2(e.Message().contains(QLatin1String(db::kConnectionLost)), e.what());
+                    QVERIFY2(e.Message().contains(QLatin1String(DbConsts::SConnectionLost)),
+                             e.what());
                 }
                 qInfo("refused after %lld ms", qint64(clock.elapsed()));
                 QVERIFY2(clock.elapsed() < 5000, "the failure took too long");
@@ -175,9 +176,9 @@ private Q_SLOTS:
             SaveName(p, name);
         } catch (const db::DbError& e) {
             QVERIFY2(e.kind == db::DbError::Kind::Cancelled, fbtest::Describe(e).constData());
-            QVERIFY2(e.Message().contains(QLatin1String(db::kCallCancelled)), e.what());
+            QVERIFY2(e.Message().contains(QLatin1String(DbConsts::SCallCancelled)), e.what());
             // A cancel is a cancel, even when it had to drop the connection.
-            QVERIFY2(!e.Message().contains(QLatin1String(db::kConnectionLost)), e.what());
+            QVERIFY2(!e.Message().contains(QLatin1String(DbConsts::SConnectionLost)), e.what());
             cancelled = true;
         }
         const qint64 took = clock.elapsed();
@@ -235,7 +236,7 @@ private Q_SLOTS:
             QFAIL("the attach to a server that does not answer went through");
         } catch (const db::DbError& e) {
             QVERIFY2(e.kind == db::DbError::Kind::Cancelled, fbtest::Describe(e).constData());
-            QVERIFY2(!e.Message().contains(QLatin1String(db::kConnectionLost)), e.what());
+            QVERIFY2(!e.Message().contains(QLatin1String(DbConsts::SConnectionLost)), e.what());
         }
         const qint64 afterCancel = sinceBox.elapsed();
         qInfo("the wait ended %lld ms after the box came up", afterCancel);
