@@ -12,6 +12,46 @@
 
 namespace db {
 
+int TextCodec::TextLength(QStringView Text) const {
+    QByteArray bytes;
+    char32_t bad = 0;
+    if (!Encode(Text, bytes, bad)) return int(Text.toUcs4().size());
+    return Length(bytes.constData(), int(bytes.size()));
+}
+
+namespace {
+bool Continues(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u;
+}
+
+class Utf8 final : public TextCodec {
+public:
+    QString Name() const override { return QStringLiteral("UTF8"); }
+    QString Decode(const char* data, int size) const override {
+        return QString::fromUtf8(data, size);
+    }
+    bool Encode(QStringView Text, QByteArray& Out, char32_t&) const override {
+        Out += Text.toUtf8();
+        return true;
+    }
+    int Length(const char* data, int size) const override {
+        return int(std::count_if(data, data + size, [](char b) { return !Continues(b); }));
+    }
+    int Prefix(const char* data, int size, int chars) const override {
+        int i = 0;
+        for (int n = 0; i < size; ++i)
+            if (!Continues(data[i]) && n++ == chars) break;
+        return i;
+    }
+    int Id() const override { return -1; }
+};
+} // namespace
+
+const TextCodec* Utf8Codec() {
+    static const Utf8* const codec = new Utf8; // never destroyed, as every codec
+    return codec;
+}
+
 namespace {
 struct Entry {
     QString name;

@@ -117,8 +117,10 @@ struct ConnectParams {
     bool wireCompression = true;
 };
 
-// The character set of a column's bytes: turns them into text and back. Codecs live
-// as long as the process, so a pointer to one stays valid after its connection ends.
+// The character set of a column's bytes: turns them into text and back, and counts
+// characters the way the column counts them (the one rule an edit's limit, a field's
+// check and the driver's check all follow). Codecs live as long as the process, so a
+// pointer to one stays valid after its connection ends.
 class TextCodec {
 public:
     virtual ~TextCodec() = default;
@@ -129,19 +131,31 @@ public:
     // Appends the bytes of Text to Out. False when the set cannot hold a character:
     // Bad is then that character, and Out is left as it was.
     virtual bool Encode(QStringView Text, QByteArray& Out, char32_t& Bad) const = 0;
-    // Characters in the bytes.
+    // Characters in the bytes, as the column counts them (a NONE column: bytes).
     virtual int Length(const char* data, int size) const = 0;
-    // The character set's number in the driver that made the codec.
+    // How many of the bytes its first `chars` characters take (all of them when fewer).
+    virtual int Prefix(const char* data, int size, int chars) const = 0;
+    // The character set's number in the driver that made the codec; -1 for Utf8Codec(),
+    // which is every driver's UTF-8.
     virtual int Id() const = 0;
+    // Characters the text takes in this set. Text the set cannot hold counts its
+    // characters (the character itself is refused when the value is saved).
+    int TextLength(QStringView Text) const;
 };
 
-// A parameter value: null, UTF-8 text (codec null), or bytes in the codec's set.
+// UTF-8: the character set of every value whose column names no other, and of text
+// given as a parameter.
+const TextCodec* Utf8Codec();
+
+// A parameter value: null, or bytes in the codec's set (UTF-8 text: Utf8Codec()).
+// Bytes of the column's own set are sent as they are; UTF-8 text the driver fits to
+// the column's set.
 struct Param {
     bool null = true;
     QByteArray text;
-    const TextCodec* codec = nullptr;
+    const TextCodec* codec = Utf8Codec();
     static Param Null() { return {}; }
-    static Param Text(const QString& s) { return {false, s.toUtf8(), nullptr}; }
+    static Param Text(const QString& s) { return {false, s.toUtf8(), Utf8Codec()}; }
     static Param Bytes(const char* data, int size, const TextCodec* codec) {
         return {false, QByteArray(data, size), codec};
     }
@@ -152,21 +166,17 @@ struct ColumnInfo {
     int charLength = 0;     // declared length in characters (CHAR/VARCHAR)
     bool fixedChar = false; // a CHAR column (fixed length)
     bool nullable = true;
-    // The values' character set; null: UTF-8.
-    const TextCodec* codec = nullptr;
+    // The values' character set.
+    const TextCodec* codec = Utf8Codec();
     // Its values come padded with blanks to charLength characters (a CHAR column read
     // without "Trim Char").
     bool valuesPadded = false;
 };
 
-// The text of bytes in `codec`'s set (UTF-8 when null).
-inline QString DecodeText(const TextCodec* codec, const char* data, int size) {
-    return codec ? codec->Decode(data, size) : QString::fromUtf8(data, size);
-}
 // A value as text (null: the empty text), in the character set it carries.
 inline QString ValueText(const Param& Value) {
     return Value.null ? QString()
-                      : DecodeText(Value.codec, Value.text.constData(), int(Value.text.size()));
+                      : Value.codec->Decode(Value.text.constData(), int(Value.text.size()));
 }
 
 // A view of one column of the current row; valid until the next Fetch().
@@ -189,7 +199,7 @@ public:
     QString Text(int column) const {
         const ValueView v = Value(column);
         if (v.null) return {};
-        return DecodeText(Columns()[size_t(column)].codec, v.data, v.size);
+        return Columns()[size_t(column)].codec->Decode(v.data, v.size);
     }
     virtual void Close() = 0;
 };

@@ -12,15 +12,6 @@
 #include <cstring>
 
 namespace {
-// Characters in the bytes of a value in `codec`'s set.
-int lengthOf(const db::TextCodec* codec, const char* data, int size) {
-    if (codec) return codec->Length(data, size);
-    int n = 0;
-    for (int i = 0; i < size; ++i)
-        n += (static_cast<unsigned char>(data[i]) & 0xC0u) != 0x80u;
-    return n;
-}
-
 std::vector<db::ValueView> viewsOf(const std::vector<db::Param>& params) {
     std::vector<db::ValueView> views(params.size());
     for (size_t i = 0; i < params.size(); ++i)
@@ -50,7 +41,7 @@ public:
                 ds.CreateDefaultField(c.name, c.charLength > 0 ? c.charLength : 255);
         QStringList names;
         column.assign(size_t(ds.FieldCount()), 0);
-        ds.FCodecs.assign(size_t(ds.FieldCount()), nullptr);
+        ds.FCodecs.assign(size_t(ds.FieldCount()), db::Utf8Codec());
         ds.FPadTo.assign(size_t(ds.FieldCount()), 0);
         for (int f = 0; f < ds.FieldCount(); ++f) {
             const QString name = ds.Fields(f)->FieldName();
@@ -135,7 +126,7 @@ void TClientDataSet::InternalOpen() {
         FColumnNames.clear();
         for (int f = 0; f < FieldCount(); ++f)
             FColumnNames << Fields(f)->FieldName();
-        FCodecs.assign(size_t(FieldCount()), nullptr);
+        FCodecs.assign(size_t(FieldCount()), db::Utf8Codec());
         FPadTo.assign(size_t(FieldCount()), 0);
         FStore.Reset(FieldCount());
     } else {
@@ -175,8 +166,7 @@ void TClientDataSet::InternalRefresh() {
 QVariant TClientDataSet::InternalValue(int Row, int FieldIndex) const {
     const db::ValueView v = FStore.Value(Row, FieldIndex);
     if (v.null) return {};
-    const db::TextCodec* codec = FCodecs[size_t(FieldIndex)];
-    QString text = db::DecodeText(codec, v.data, v.size);
+    QString text = FCodecs[size_t(FieldIndex)]->Decode(v.data, v.size);
     if (const int blanks = MissingBlanks(Row, FieldIndex, v)) text.append(QString(blanks, u' '));
     return text;
 }
@@ -185,7 +175,7 @@ int TClientDataSet::MissingBlanks(int Row, int FieldIndex, const db::ValueView& 
     // Fetched rows come without the blanks that pad CHAR values.
     const int padTo = FStore.Trimmed(Row) ? FPadTo[size_t(FieldIndex)] : 0;
     if (padTo == 0) return 0;
-    return std::max(0, padTo - lengthOf(FCodecs[size_t(FieldIndex)], Value.data, Value.size));
+    return std::max(0, padTo - FCodecs[size_t(FieldIndex)]->Length(Value.data, Value.size));
 }
 
 std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
@@ -202,14 +192,8 @@ std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
 
 int TClientDataSet::TextLength(const TField* Field, const QString& Text) const {
     const int f = Field ? Field->Index() : -1;
-    const db::TextCodec* codec =
-        f >= 0 && size_t(f) < FCodecs.size() ? FCodecs[size_t(f)] : nullptr;
-    if (!codec) return TDataSet::TextLength(Field, Text);
-    QByteArray bytes;
-    char32_t bad = 0;
-    // A character the set cannot hold is refused on its own when the row is saved.
-    if (!codec->Encode(Text, bytes, bad)) return TDataSet::TextLength(Field, Text);
-    return codec->Length(bytes.constData(), int(bytes.size()));
+    if (f < 0 || size_t(f) >= FCodecs.size()) return TDataSet::TextLength(Field, Text);
+    return FCodecs[size_t(f)]->TextLength(Text);
 }
 
 std::vector<db::Param> TClientDataSet::ToParams(const std::vector<QVariant>& Values) const {
@@ -217,11 +201,9 @@ std::vector<db::Param> TClientDataSet::ToParams(const std::vector<QVariant>& Val
     params.reserve(Values.size());
     for (size_t f = 0; f < Values.size(); ++f) {
         const QVariant& v = Values[f];
-        const db::TextCodec* codec = f < FCodecs.size() ? FCodecs[f] : nullptr;
+        const db::TextCodec* codec = f < FCodecs.size() ? FCodecs[f] : db::Utf8Codec();
         if (!v.isValid() || v.isNull()) {
             params.push_back(db::Param::Null());
-        } else if (!codec) {
-            params.push_back(db::Param::Text(v.toString()));
         } else {
             db::Param p{false, {}, codec};
             char32_t bad = 0;

@@ -1,6 +1,7 @@
 #include "platform/data/TDataSet.h"
 
 #include "platform/data/DbConsts.h"
+#include "platform/data/DbDriver.h"
 #include "platform/data/EDatabaseError.h"
 
 #include "platform/data/TDataLink.h"
@@ -21,13 +22,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
 }
 
 // Sizes count characters, not UTF-16 units: a character outside the basic plane is one.
-int characterCount(const QString& s) {
-    int n = 0;
-    for (QChar c : s)
-        if (!c.isLowSurrogate()) ++n;
-    return n;
-}
-
 // Tab, line feed, escape, DEL and the like: nothing a field of a form is meant to hold,
 // and invisible once stored.
 bool hasControlCharacter(const QString& s) {
@@ -483,7 +477,7 @@ int TDataSet::KeyFieldIndex() const {
 }
 
 int TDataSet::TextLength(const TField*, const QString& Text) const {
-    return characterCount(Text);
+    return db::Utf8Codec()->TextLength(Text);
 }
 
 void TDataSet::SetFieldValue(TField* Field, const QVariant& Value) {

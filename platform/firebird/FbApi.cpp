@@ -76,7 +76,6 @@ namespace {
 // One text of a status vector, read as `texts` says.
 QString DecodeText(const char* text, size_t size, const StatusTexts& texts) {
     const QByteArrayView bytes(text, qsizetype(size));
-    if (!texts.codec) return QString::fromUtf8(bytes);
     if (texts.utf8WhenValid) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString decoded = utf8(bytes);

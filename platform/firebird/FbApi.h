@@ -48,7 +48,7 @@ enum class Phase { Attach, Work };
 // converts them to the connection's character set; over NONE it sends names as UTF-8
 // and a value as its column holds it (for NONE columns the users' code page).
 struct StatusTexts {
-    const db::TextCodec* codec = nullptr; // null: UTF-8
+    const db::TextCodec* codec = db::Utf8Codec();
     // Each text that is valid UTF-8 is read as UTF-8, any other in `codec` (a NONE
     // connection, or one the driver has no codec for).
     bool utf8WhenValid = false;

@@ -26,6 +26,12 @@ public:
             i += static_cast<unsigned char>(data[i]) >= 0x80u && i + 1 < size ? 2 : 1;
         return n;
     }
+    int Prefix(const char* data, int size, int chars) const override {
+        int i = 0;
+        for (int n = 0; i < size && n < chars; ++n)
+            i += static_cast<unsigned char>(data[i]) >= 0x80u ? 2 : 1;
+        return std::min(i, size);
+    }
 
     QString Decode(const char* data, int size) const override {
         if (IsAscii(data, size)) return QString::fromLatin1(data, size);

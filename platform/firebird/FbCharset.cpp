@@ -64,6 +64,7 @@ public:
     }
     int Id() const override { return int(FId); }
     int Length(const char*, int size) const override { return size; }
+    int Prefix(const char*, int size, int chars) const override { return std::min(size, chars); }
 
     QString Decode(const char* data, int size) const override {
         if (IsAscii(data, size)) return QString::fromLatin1(data, size);

@@ -19,35 +19,6 @@ constexpr unsigned kOtherTextLength = 64;
 // The longest VARCHAR a message can carry.
 constexpr size_t kMaxVarchar = 32765;
 
-// Bytes taken by the first `chars` UTF-8 characters of p[0..bytes).
-int Utf8Prefix(const char* p, int bytes, int chars) {
-    int i = 0;
-    int n = 0;
-    for (; i < bytes; ++i) {
-        if ((static_cast<unsigned char>(p[i]) & 0xC0u) != 0x80u) {
-            if (n == chars) break;
-            ++n;
-        }
-    }
-    return i;
-}
-
-// Characters in UTF-8 bytes.
-int Utf8Length(const char* p, int bytes) {
-    int n = 0;
-    for (int i = 0; i < bytes; ++i)
-        n += (static_cast<unsigned char>(p[i]) & 0xC0u) != 0x80u;
-    return n;
-}
-
-// The same for a double-byte set (a byte from 0x80 on leads a two-byte character).
-int DoubleBytePrefix(const char* p, int bytes, int chars) {
-    int i = 0;
-    for (int n = 0; i < bytes && n < chars; ++n)
-        i += static_cast<unsigned char>(p[i]) >= 0x80u ? 2 : 1;
-    return std::min(i, bytes);
-}
-
 } // namespace
 
 OutputLayout::OutputLayout(Status& st, IMessageMetadata* described, FbSession& session,
@@ -83,17 +54,15 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described, FbSession& s
             case CS_NONE:
             case CS_OCTETS:
                 info.codec = session.NoneCodec();
-                FSlots[i].width = Width::Byte;
                 break;
             case CS_BIG_5:
                 info.codec = Big5Codec(st, session.Attachment(), tra);
-                FSlots[i].width = Width::DoubleByte;
                 break;
             default:
-                info.codec = nullptr; // UTF-8
-                FSlots[i].width = Width::Utf8;
+                info.codec = db::Utf8Codec();
                 break;
             }
+            FSlots[i].codec = info.codec;
             info.charLength = int(chars);
             info.fixedChar = type == SQL_TEXT;
             info.valuesPadded = type == SQL_TEXT && !trimChar;
@@ -138,17 +107,7 @@ db::ValueView OutputLayout::Value(const unsigned char* message, int column, bool
         v.data = reinterpret_cast<const char*>(message + slot.offset);
         // The engine pads a CHAR(n) to n times the most bytes a character takes; the
         // value is its first n characters.
-        switch (slot.width) {
-        case Width::Byte:
-            v.size = std::min(int(slot.length), slot.charLength);
-            break;
-        case Width::Utf8:
-            v.size = Utf8Prefix(v.data, int(slot.length), slot.charLength);
-            break;
-        case Width::DoubleByte:
-            v.size = DoubleBytePrefix(v.data, int(slot.length), slot.charLength);
-            break;
-        }
+        v.size = slot.codec->Prefix(v.data, int(slot.length), slot.charLength);
         if (trimChar)
             while (v.size > 0 && v.data[v.size - 1] == ' ')
                 --v.size;
@@ -235,7 +194,7 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
         const db::Param& p = given[i];
         if (p.null) {
             charsets[i] = layout.Charset(i);
-        } else if (p.codec) {
+        } else if (p.codec != db::Utf8Codec()) {
             charsets[i] = unsigned(p.codec->Id());
         } else if (layout.Charset(i) != CS_UTF8) {
             if (encoded.empty()) encoded = given;
@@ -255,8 +214,7 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
     for (unsigned i = 0; i < expected; ++i) {
         const db::Param& p = params[i];
         if (p.null || layout.Chars(i) <= 0) continue;
-        const int length = p.codec ? p.codec->Length(p.text.constData(), int(p.text.size()))
-                                   : Utf8Length(p.text.constData(), int(p.text.size()));
+        const int length = p.codec->Length(p.text.constData(), int(p.text.size()));
         if (length > layout.Chars(i))
             throw DriverError(db::DbError::Kind::Other, FbConsts::SParamTooLong, i + 1, length,
                               layout.Chars(i));

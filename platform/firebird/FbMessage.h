@@ -34,15 +34,13 @@ public:
     db::ValueView Value(const unsigned char* message, int column, bool trimChar) const;
 
 private:
-    // How the characters of a slot's set are counted.
-    enum class Width { Byte, Utf8, DoubleByte };
     struct Slot {
         unsigned offset = 0;
         unsigned nullOffset = 0;
         unsigned length = 0; // bytes
         bool fixed = false;  // CHAR: padded to `length`
         int charLength = 0;
-        Width width = Width::Byte;
+        const db::TextCodec* codec = nullptr; // counts the characters of a CHAR value
     };
     Firebird::IMessageMetadata* FMetadata = nullptr;
     unsigned FMessageLength = 0;

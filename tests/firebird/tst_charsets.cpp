@@ -269,6 +269,55 @@ private Q_SLOTS:
         COMPARE_ROWS(FPipe->Rows(), before);
     }
 
+    // What a column holds is counted one way everywhere: the field refuses what the
+    // column cannot hold, and what the field lets through the driver sends and the
+    // database keeps whole (a NONE column counts the bytes of the code page).
+    void fieldAndDriverCountAColumnAlike_data() {
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("length");
+        const QString chinese = QString(QStringLiteral("蔬")).repeated(30);
+        const QString latin = QString(u'a').repeated(30);
+        QTest::newRow("UTF8, 30 Chinese") << "UTF8" << chinese << 30;
+        QTest::newRow("UTF8, 31 Chinese") << "UTF8" << chinese + u'菜' << 31;
+        QTest::newRow("BIG_5, 30 Chinese") << "BIG_5" << chinese << 30;
+        QTest::newRow("BIG_5, 31 Latin") << "BIG_5" << latin + u'b' << 31;
+        QTest::newRow("NONE, 15 Chinese are 30 bytes") << "NONE" << chinese.left(15) << 30;
+        QTest::newRow("NONE, 16 Chinese are 32 bytes") << "NONE" << chinese.left(16) << 32;
+        QTest::newRow("NONE, 30 Latin") << "NONE" << latin << 30;
+    }
+    void fieldAndDriverCountAColumnAlike() {
+        QFETCH(QString, charset);
+        QFETCH(QString, text);
+        QFETCH(int, length);
+        QVERIFY(OpenPipeline(charset));
+        TStringField* name = FPipe->Field(3);
+        QCOMPARE(name->Size(), 30);
+        QCOMPARE(name->TextLength(text), length);
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        FPipe->CDS_TaxItem->Edit();
+        const QString refusal = testkit::errorOf([&] { name->SetAsString(text); });
+        if (length > name->Size()) {
+            QCOMPARE(refusal, DbMessage(DbConsts::SFieldValueTooLong, name->DisplayLabel(), length,
+                                        name->Size()));
+            FPipe->CDS_TaxItem->Cancel();
+            // The driver holds to the same count when a value comes past the field.
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+            auto tra = att->StartTransaction();
+            const QString driverRefusal = testkit::errorOf([&] {
+                tra->Execute(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME_A = ? "
+                                            "WHERE TAX_ITEM_NO = '02'"),
+                             {db::Param::Text(text)});
+            });
+            QVERIFY2(!driverRefusal.isEmpty(), "the driver let the value through");
+            return;
+        }
+        QCOMPARE(refusal, QString());
+        FB_TRY(FPipe->CDS_TaxItem->Post());
+        QCOMPARE(RawValue(FDb->Params(), QStringLiteral("TAX_ITEM_NAME_A"), QStringLiteral("02")),
+                 Stored(text, 30, charset));
+    }
+
     // The database's own words about a refused change come in the connection's
     // character set (over NONE: a value as its column holds it): a duplicate Chinese
     // code is named in readable Chinese, not in mangled bytes.

@@ -268,17 +268,12 @@ private Q_SLOTS:
         int conflicts = 0, refusedOther = 0, accepted = 0;
         const auto replay = [&](const TUpdateRecord& c) {
             const auto code = [](const std::vector<db::Param>& v) {
-                return db::DecodeText(v[0].codec, v[0].text.constData(), int(v[0].text.size()))
-                    .trimmed();
+                return db::ValueText(v[0]).trimmed();
             };
             const auto row = [](const std::vector<db::Param>& v) {
                 Row r;
                 for (int i = 0; i < 8; ++i)
-                    r << (v[size_t(i)].null ? QString()
-                                            : Padded(db::DecodeText(v[size_t(i)].codec,
-                                                                    v[size_t(i)].text.constData(),
-                                                                    int(v[size_t(i)].text.size())),
-                                                     i));
+                    r << (v[size_t(i)].null ? QString() : Padded(db::ValueText(v[size_t(i)]), i));
                 return r;
             };
             if (c.Kind != TUpdateKind::ukInsert) model.erase(code(c.OldValues));
