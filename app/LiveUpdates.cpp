@@ -4,6 +4,7 @@
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TField.h"
 #include "platform/data/TSQLConnection.h"
+#include "tools/NtaxDatabase.h"
 
 #include <QMetaObject>
 #include <QScopeGuard>
@@ -15,15 +16,12 @@
 
 namespace {
 
-constexpr char kLiveEvent[] = "NTAX_ITEM_CHANGED";
 // How many keys one read of the changed categories asks for.
 constexpr int kKeysPerRead = 100;
 
+// A key as the log and the table compare it: without the padding of its CHAR column.
 QByteArray Trimmed(const QByteArray& Key) {
-    qsizetype end = Key.size();
-    while (end > 0 && Key.at(end - 1) == ' ')
-        --end;
-    return Key.left(end);
+    return TField::Unpadded(Key).toByteArray();
 }
 
 } // namespace
@@ -136,7 +134,7 @@ void TLiveUpdates::Begin() {
             }
             // The driver's thread only asks for a pull; the pull runs on the window's.
             const std::weak_ptr<TStart> weak = start;
-            subscription = listener->Subscribe(QString::fromLatin1(kLiveEvent), [weak] {
+            subscription = listener->Subscribe(QString::fromLatin1(ntax::kLiveEvent), [weak] {
                 if (const auto s = weak.lock()) {
                     std::lock_guard lock(s->Mutex);
                     if (s->Owner)

@@ -144,9 +144,9 @@ void TDBEdit::UserEdited(const QString& Typed) {
     if (limit > 0 && TextLength(text) > limit) {
         // Blanks after the cursor (the padding of a fixed-length value) make room for
         // what was typed; anything longer is refused as a too long text would be.
+        const qsizetype padding = TField::PaddingFrom(text, cursor);
         qsizetype end = text.size();
-        while (end > cursor && text.at(end - 1) == QLatin1Char(' ') &&
-               TextLength(text.left(end)) > limit)
+        while (end > padding && TextLength(text.left(end)) > limit)
             --end;
         const qsizetype typed = Typed.size() - FAccepted.size();
         const qsizetype at = cursor - typed; // where the typing went in
@@ -154,9 +154,7 @@ void TDBEdit::UserEdited(const QString& Typed) {
             Typed.left(at) == FAccepted.left(at) && Typed.mid(cursor) == FAccepted.mid(at) &&
             Typed.mid(cursor).trimmed().isEmpty()) {
             // Typed after the padding, at the end: it follows the visible text instead.
-            qsizetype visible = at;
-            while (visible > 0 && Typed.at(visible - 1) == QLatin1Char(' '))
-                --visible;
+            const qsizetype visible = TField::PaddingFrom(QStringView(Typed).left(at), 0);
             if (visible < at && TextLength(Typed.left(visible) + Typed.mid(at, typed)) <= limit) {
                 text = Typed.left(visible) + Typed.mid(at, typed);
                 cursor = int(visible + typed);

@@ -20,13 +20,6 @@ std::vector<db::ValueView> viewsOf(const std::vector<db::Param>& params) {
     return views;
 }
 
-// A key's bytes without the blanks that pad a fixed-length value.
-QByteArrayView keyBytes(const char* data, qsizetype size) {
-    while (size > 0 && data[size - 1] == ' ')
-        --size;
-    return {data, size};
-}
-
 } // namespace
 
 // Copies each row the provider reads straight from the cursor's buffers into the
@@ -42,7 +35,6 @@ public:
         QStringList names;
         column.assign(size_t(ds.FieldCount()), 0);
         ds.FCodecs.assign(size_t(ds.FieldCount()), db::Utf8Codec());
-        ds.FPadTo.assign(size_t(ds.FieldCount()), 0);
         for (int f = 0; f < ds.FieldCount(); ++f) {
             const QString name = ds.Fields(f)->FieldName();
             int found = -1;
@@ -54,21 +46,19 @@ public:
             names << c.name;
             ds.Fields(f)->SetFixedChar(c.fixedChar);
             ds.FCodecs[size_t(f)] = c.codec;
-            ds.FPadTo[size_t(f)] = c.valuesPadded ? c.charLength : 0;
+            ds.Fields(f)->SetPaddedTo(c.valuesPadded ? c.charLength : 0);
+            padded.push_back(ds.Fields(f)->PaddedTo() > 0);
         }
         ds.FColumnNames = names;
-        trimmed = std::any_of(ds.FPadTo.begin(), ds.FPadTo.end(), [](int n) { return n > 0; });
+        trimmed = std::find(padded.begin(), padded.end(), true) != padded.end();
         store.Reset(ds.FieldCount());
         views.assign(size_t(ds.FieldCount()), db::ValueView{});
     }
 
     void AddRecord(const db::Cursor& Cursor) override {
-        const int* padTo = ds.FPadTo.data();
         for (size_t f = 0; f < column.size(); ++f) {
             db::ValueView v = Cursor.Value(column[f]);
-            if (padTo[f] > 0)
-                while (v.size > 0 && v.data[v.size - 1] == ' ')
-                    --v.size;
+            if (padded[f]) v.size = int(TField::Unpadded(v.bytes()).size());
             views[f] = v;
         }
         store.Append(views.data(), trimmed);
@@ -79,6 +69,7 @@ private:
     TRecordStore& store;
     std::vector<int> column;
     std::vector<db::ValueView> views;
+    std::vector<bool> padded; // per field: values come padded, and are kept Unpadded
     bool trimmed = false;
 };
 
@@ -127,7 +118,8 @@ void TClientDataSet::InternalOpen() {
         for (int f = 0; f < FieldCount(); ++f)
             FColumnNames << Fields(f)->FieldName();
         FCodecs.assign(size_t(FieldCount()), db::Utf8Codec());
-        FPadTo.assign(size_t(FieldCount()), 0);
+        for (int f = 0; f < FieldCount(); ++f)
+            Fields(f)->SetPaddedTo(0);
         FStore.Reset(FieldCount());
     } else {
         TRecordStore store;
@@ -142,7 +134,6 @@ void TClientDataSet::InternalClose() {
     FLog.Clear();
     FColumnNames.clear();
     FCodecs.clear();
-    FPadTo.clear();
 }
 
 void TClientDataSet::InternalRefresh() {
@@ -173,9 +164,9 @@ QVariant TClientDataSet::InternalValue(int Row, int FieldIndex) const {
 
 int TClientDataSet::MissingBlanks(int Row, int FieldIndex, const db::ValueView& Value) const {
     // Fetched rows come without the blanks that pad CHAR values.
-    const int padTo = FStore.Trimmed(Row) ? FPadTo[size_t(FieldIndex)] : 0;
-    if (padTo == 0) return 0;
-    return std::max(0, padTo - FCodecs[size_t(FieldIndex)]->Length(Value.data, Value.size));
+    if (!FStore.Trimmed(Row) || Fields(FieldIndex)->PaddedTo() == 0) return 0;
+    return Fields(FieldIndex)
+        ->MissingBlanks(FCodecs[size_t(FieldIndex)]->Length(Value.data, Value.size));
 }
 
 std::vector<db::Param> TClientDataSet::RowParams(int Row) const {
@@ -299,10 +290,10 @@ QString TClientDataSet::DescribeChanges(const std::vector<TUpdateRecord>& Change
 int TClientDataSet::FindKey(QByteArrayView Key, uint32_t ExceptId) const {
     const int key = KeyFieldIndex();
     if (key < 0) return -1;
-    const QByteArrayView wanted = keyBytes(Key.data(), Key.size());
+    const QByteArrayView wanted = TField::Unpadded(Key);
     for (int r = 0; r < FStore.Count(); ++r) {
         const db::ValueView v = FStore.Value(r, key);
-        if (!v.null && FStore.Id(r) != ExceptId && keyBytes(v.data, v.size) == wanted) return r;
+        if (!v.null && FStore.Id(r) != ExceptId && TField::Unpadded(v.bytes()) == wanted) return r;
     }
     return -1;
 }
@@ -538,10 +529,10 @@ TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows
 
 int TClientDataSet::SortedPosition(QByteArrayView Key) const {
     const int key = KeyFieldIndex();
-    const QByteArrayView wanted = keyBytes(Key.data(), Key.size());
+    const QByteArrayView wanted = TField::Unpadded(Key);
     for (int i = 0; key >= 0 && i < FStore.Count(); ++i) {
         const db::ValueView v = FStore.Value(i, key);
-        if (!v.null && keyBytes(v.data, v.size).compare(wanted) > 0) return i;
+        if (!v.null && TField::Unpadded(v.bytes()).compare(wanted) > 0) return i;
     }
     return FStore.Count();
 }

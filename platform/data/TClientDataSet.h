@@ -193,10 +193,9 @@ private:
     bool FReadOnly = false;
     bool FCreating = false;
     QStringList FColumnNames;
-    // Per field: the column's codec (null: UTF-8), and for a CHAR column the number
-    // of characters its values are padded to, the blanks being left out of the store.
+    // Per field: the column's codec. Values a field gets padded (TField::PaddedTo) are
+    // kept without the padding.
     std::vector<const db::TextCodec*> FCodecs;
-    std::vector<int> FPadTo;
     TRecordStore FStore;
     TChangeLog FLog;
     // Rows other users changed lately: the id and until when (ms since the epoch).

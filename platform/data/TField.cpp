@@ -95,8 +95,12 @@ int TField::TextLength(const QString& Text) const {
     return FDataSet ? FDataSet->TextLength(this, Text) : int(Text.size());
 }
 
+bool TField::IsNoValue(const QString& Text) const {
+    return Text.isEmpty() || (FFixedChar && onlyBlanks(Text));
+}
+
 void TField::SetAsString(const QString& v) {
-    if (v.isEmpty() || (FFixedChar && onlyBlanks(v)))
+    if (IsNoValue(v))
         SetValue(QVariant());
     else
         SetValue(QVariant(v));

@@ -7,9 +7,17 @@
 // stores null, as does text of only blanks in a fixed-length field (FixedChar: the
 // database pads such a value to its size, so blanks are no value there); Required
 // refuses null, the empty text and, in a fixed-length field, only blanks.
+//
+// The field owns the rule of fixed-length text, and every part asks it: the database
+// pads a CHAR value with blanks to its column's length, and the blanks are padding,
+// not content. The driver cuts them when told to, the dataset keeps values without
+// them (Unpadded) and gives them back padded (MissingBlanks), keys and values are
+// compared without them, and the edit lets typing take their room (PaddingFrom).
 
 #include "platform/classes/TComponent.h"
 
+#include <QByteArrayView>
+#include <QStringView>
 #include <QVariant>
 
 class TDataSet;
@@ -51,6 +59,32 @@ public:
     // Fixed-length text (a CHAR column): trailing blanks are padding, not content.
     bool FixedChar() const { return FFixedChar; }
     void SetFixedChar(bool v) { FFixedChar = v; }
+    // The number of characters the database pads this field's values to; 0 when they
+    // come as stored (not fixed-length, or read with "Trim Char"). Set by the dataset
+    // from its column.
+    int PaddedTo() const { return FPaddedTo; }
+    void SetPaddedTo(int v) { FPaddedTo = v; }
+    // The bytes (or text) of a value without the blanks that pad it.
+    static QByteArrayView Unpadded(QByteArrayView Stored) {
+        qsizetype n = Stored.size();
+        while (n > 0 && Stored[n - 1] == ' ')
+            --n;
+        return Stored.first(n);
+    }
+    // The blanks a value of Length characters, kept Unpadded, lacks to be as the
+    // database gives it.
+    int MissingBlanks(int Length) const { return FPaddedTo > Length ? FPaddedTo - Length : 0; }
+    // Where the padding at the end of Text begins, no earlier than From: the room a
+    // padded value in an edit has for what is typed into it.
+    static qsizetype PaddingFrom(QStringView Text, qsizetype From) {
+        qsizetype n = Text.size();
+        while (n > From && Text[n - 1] == u' ')
+            --n;
+        return n;
+    }
+    // Whether Text sets no value: empty, or in a fixed-length field only blanks (any
+    // kind, the full-width space of an input method too).
+    bool IsNoValue(const QString& Text) const;
     // True when the current value counts as no value: null, empty, or only white space
     // (any kind: the full-width space of an input method too).
     bool IsBlank() const;
@@ -83,6 +117,7 @@ private:
     bool FReadOnly = false;
     bool FVisible = true;
     bool FFixedChar = false;
+    int FPaddedTo = 0;
     int FDisplayWidth = 0;
     int FSize = 20;
 };

@@ -5,6 +5,7 @@
 // a delete no new ones.
 
 #include "platform/data/DbDriver.h"
+#include "platform/data/TField.h"
 
 #include <algorithm>
 #include <vector>
@@ -29,13 +30,7 @@ inline bool SameParams(const std::vector<db::Param>& a, const std::vector<db::Pa
 // The same value as the database compares text: trailing blanks aside (a value as
 // typed and the same value read back from a fixed-length column, padded, are one).
 inline bool SameStoredValue(const db::Param& a, const db::Param& b) {
-    const auto unpadded = [](const QByteArray& t) {
-        qsizetype n = t.size();
-        while (n > 0 && t.at(n - 1) == ' ')
-            --n;
-        return QByteArrayView(t.constData(), n);
-    };
-    return a.null == b.null && (a.null || unpadded(a.text) == unpadded(b.text));
+    return a.null == b.null && (a.null || TField::Unpadded(a.text) == TField::Unpadded(b.text));
 }
 inline bool SameStoredValues(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameStoredValue);
