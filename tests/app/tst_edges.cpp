@@ -18,7 +18,7 @@ using apptest::Line;
 using apptest::Perform;
 using apptest::Row;
 using apptest::TDialogRecorder;
-using apptest::TTestDatabase;
+using apptest::TestDatabase;
 using apptest::Type;
 using apptest::WindowRows;
 
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void questionsThatLoseWorkKeepItOnEnter();
 
 private:
-    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TestDatabase> db;
 };
 
 void TstEdges::statusLineTellsWhatHappened_data() {
@@ -107,7 +107,7 @@ void TstEdges::statusLineTellsWhatHappened() {
     QFETCH(QStringList, steps);
     QFETCH(TConflictAnswer, answer);
     QFETCH(QString, status);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     if (!other.isEmpty()) QCOMPARE(db->Execute(other, otherValues), 1);
@@ -119,7 +119,7 @@ void TstEdges::statusLineTellsWhatHappened() {
     QVERIFY2(FormMorvane->StatusText().startsWith(status), qPrintable(FormMorvane->StatusText()));
     QCOMPARE(FormMorvane->CDS_TaxItem->ChangeCount(), 0);
     // The grid shows what the table holds.
-    QCOMPARE(WindowRows(), CodesAndNames(db->Rows()));
+    QCOMPARE(WindowRows(), CodesAndNames(db->TrimmedRows()));
 }
 
 void TstEdges::renamedCategoryIsFoundByWhatIdentifiesIt_data() {
@@ -147,7 +147,7 @@ void TstEdges::renamedCategoryIsFoundByWhatIdentifiesIt() {
     QFETCH(QStringList, others);
     QFETCH(QString, theirCode);
     QFETCH(QString, expect);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     for (const QString& sql : others)
@@ -164,7 +164,7 @@ void TstEdges::renamedCategoryIsFoundByWhatIdentifiesIt() {
     QCOMPARE(int(seen[0].first), int(TConflictCase::Renamed));
     QCOMPARE(seen[0].second, theirCode);
     QCOMPARE(db->Count(expect, {}), 1);
-    QCOMPARE(int(db->Rows().size()), 3 + int(others.size()) - 1);
+    QCOMPARE(int(db->TrimmedRows().size()), 3 + int(others.size()) - 1);
     if (others.size() > 1) // the new category keeps what it was given
         QCOMPARE(db->Count(QStringLiteral("TAX_ITEM_NO = '01' AND TAX_ITEM_NAME = '新類別'"), {}),
                  1);
@@ -211,7 +211,7 @@ void TstEdges::savedChangesAreTakenBack() {
     QFETCH(QStringList, database);
     QFETCH(int, asked);
     QFETCH(int, pending);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -227,7 +227,7 @@ void TstEdges::savedChangesAreTakenBack() {
         QTest::keyClick(f->DBGrid1->View(), Qt::Key_Z, Qt::ControlModifier);
     SetConflictDlgHandler(previous);
     QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
-    QCOMPARE(CodesAndNames(db->Rows()), database);
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), database);
     QCOMPARE(int(read.size()), asked);
     if (asked) // "as read" is the category as this user saved it
         QCOMPARE(read[0], QStringLiteral("我的名稱"));
@@ -238,7 +238,7 @@ void TstEdges::savedChangesAreTakenBack() {
         QVERIFY2(f->StatusText().startsWith(QLatin1String("Taken back: ")),
                  qPrintable(f->StatusText()));
         if (database.first() == QLatin1String("01|應稅")) // every column back as it was
-            QCOMPARE(db->Rows()[0],
+            QCOMPARE(db->TrimmedRows()[0],
                      (Row{"01", "應稅", "A01", "應稅批發", "05", "B01", "應稅零售", "05"}));
     }
 }
@@ -246,7 +246,7 @@ void TstEdges::savedChangesAreTakenBack() {
 // Another user's transaction holds the category: the save says so, keeps the change
 // and writes it once the other user is done; no conflict dialog, no loop.
 void TstEdges::categoryBeingSavedElsewhereIsNotAConflict() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     db->SetWaitOnLocks(false);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
@@ -280,7 +280,7 @@ void TstEdges::categoryBeingSavedElsewhereIsNotAConflict() {
 // Another user deleted 02 and this user, still showing it, adds a new 02: once saved,
 // the window shows 02 once, and deleting it deletes the one just made.
 void TstEdges::staleRowLeavesAfterASaveOfItsCode() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     QCOMPARE(db->Execute(QStringLiteral("DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '02'"), {}), 1);
@@ -290,8 +290,8 @@ void TstEdges::staleRowLeavesAfterASaveOfItsCode() {
     Steps({"grid:02", "delete"});
     QVERIFY2(dialogs.shown.empty() && dialogs.conflicts == 0,
              qPrintable(dialogs.Messages().join('\n')));
-    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|應稅", "03|零稅率"}));
-    QCOMPARE(WindowRows(), CodesAndNames(db->Rows()));
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), (QStringList{"01|應稅", "03|零稅率"}));
+    QCOMPARE(WindowRows(), CodesAndNames(db->TrimmedRows()));
 }
 
 void TstEdges::editHoldsWhatTheColumnHolds_data() {
@@ -310,7 +310,7 @@ void TstEdges::editHoldsWhatTheColumnHolds() {
     QFETCH(QString, charset);
     QFETCH(bool, paste);
     QFETCH(int, fits);
-    db = std::make_unique<TTestDatabase>(kRows, charset);
+    db = std::make_unique<TestDatabase>(kRows, charset);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -332,15 +332,15 @@ void TstEdges::editHoldsWhatTheColumnHolds() {
     Perform(QStringLiteral("save"));
     QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
-    QCOMPARE(db->Rows()[0][1], QString(fits, QChar(0x7A05)));
+    QCOMPARE(db->TrimmedRows()[0][1], QString(fits, QChar(0x7A05)));
     Steps({"next", "modify", "DBEdit8=後來的", "save"});
-    QCOMPARE(db->Rows()[1][1], QStringLiteral("後來的"));
+    QCOMPARE(db->TrimmedRows()[1][1], QStringLiteral("後來的"));
 }
 
 // A control character pasted into an edit is refused naming the field; nothing is
 // written and nothing waits.
 void TstEdges::controlCharactersAreRefusedNamingTheField() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -352,7 +352,7 @@ void TstEdges::controlCharactersAreRefusedNamingTheField() {
                  dialogs.shown[0].Msg.contains(QLatin1String("control characters")),
              qPrintable(dialogs.shown[0].Msg));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
-    QCOMPARE(db->Rows()[0][1], QStringLiteral("應稅"));
+    QCOMPARE(db->TrimmedRows()[0][1], QStringLiteral("應稅"));
 }
 
 void TstEdges::questionsThatLoseWorkKeepItOnEnter_data() {

@@ -13,7 +13,7 @@
 
 #include <signal.h>
 
-using apptest::TTestDatabase;
+using apptest::TestDatabase;
 
 namespace {
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QFETCH(bool, startUpFails);
         QFETCH(int, signal);
         QFETCH(int, exitCode);
-        TTestDatabase db(Categories());
+        TestDatabase db(Categories());
         if (startUpFails) db.PointAtMissingDatabase();
         QProcess program;
         QVERIFY2(StartProgram(program, Offscreen()), "the program did not stay up");
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), exitCode);
         qInfo("ended %lld ms after the signal", qint64(clock.elapsed()));
-        QCOMPARE(db.Rows().size(), Categories().size());
+        QCOMPARE(db.TrimmedRows().size(), Categories().size());
     }
 
     // The X display goes away under the open window: the program ends by itself.
@@ -94,7 +94,7 @@ private Q_SLOTS:
         }
         QVERIFY2(display.endsWith('\n'), "Xvfb did not say its display");
 
-        TTestDatabase db(Categories());
+        TestDatabase db(Categories());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"),
@@ -105,7 +105,7 @@ private Q_SLOTS:
         server.kill();
         server.waitForFinished();
         QVERIFY2(program.waitForFinished(kEndWithinMs), "the program did not end");
-        QCOMPARE(db.Rows().size(), Categories().size());
+        QCOMPARE(db.TrimmedRows().size(), Categories().size());
     }
 };
 

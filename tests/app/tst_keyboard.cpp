@@ -16,7 +16,7 @@ using apptest::Line;
 using apptest::Perform;
 using apptest::Row;
 using apptest::TDialogRecorder;
-using apptest::TTestDatabase;
+using apptest::TestDatabase;
 using apptest::Type;
 
 namespace {
@@ -67,7 +67,7 @@ private Q_SLOTS:
     void positionFollowsTheCurrentCategory();
 
 private:
-    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TestDatabase> db;
 };
 
 void TstKeyboard::functionKeysDoWhatTheirButtonsDo_data() {
@@ -99,7 +99,7 @@ void TstKeyboard::functionKeysDoWhatTheirButtonsDo() {
     QFETCH(int, key);
     QFETCH(int, state);
     QFETCH(QStringList, database);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     for (const QString& step : before)
@@ -107,12 +107,12 @@ void TstKeyboard::functionKeysDoWhatTheirButtonsDo() {
     Press(key);
     QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(int(FormMorvane->CDS_TaxItem->State()), state);
-    QCOMPARE(CodesAndNames(db->Rows()), database);
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), database);
     QCOMPARE(apptest::WindowRows().size() - (state == dsInsert ? 1 : 0), database.size());
 }
 
 void TstKeyboard::closeKeyClosesTheWindow() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     Press(Qt::Key_F3);
@@ -130,7 +130,7 @@ void TstKeyboard::keysThatStartAnEditPutTheKeyboardThere_data() {
 // edit: what is typed next is not lost on the list.
 void TstKeyboard::keysThatStartAnEditPutTheKeyboardThere() {
     QFETCH(int, key);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -175,7 +175,7 @@ void TstKeyboard::movingWithoutTheMouse() {
     QFETCH(int, modifiers);
     QFETCH(QString, from);
     QFETCH(QString, lands);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -214,7 +214,7 @@ void TstKeyboard::findMovesToMatchingCategories() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, lands);
     QFETCH(bool, noMatch);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -231,7 +231,7 @@ void TstKeyboard::findMovesToMatchingCategories() {
 }
 
 void TstKeyboard::findBarClosesAndGivesTheFocusBack() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -248,7 +248,7 @@ void TstKeyboard::findBarClosesAndGivesTheFocusBack() {
 // The bar keeps what it read only while the rows stay as they were: a name saved since
 // is found, the old one no more.
 void TstKeyboard::findSeesWhatWasSavedSince() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -270,7 +270,7 @@ void TstKeyboard::findSeesWhatWasSavedSince() {
 }
 
 void TstKeyboard::positionFollowsTheCurrentCategory() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;

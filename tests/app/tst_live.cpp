@@ -17,7 +17,7 @@ using apptest::Perform;
 using apptest::Row;
 using apptest::TDialogRecorder;
 using apptest::WindowRows;
-using pipetest::TestDatabase;
+using ntaxtest::TestDatabase;
 
 namespace {
 

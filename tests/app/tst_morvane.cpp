@@ -24,7 +24,7 @@
 
 using apptest::Row;
 using apptest::TDialogRecorder;
-using apptest::TTestDatabase;
+using apptest::TestDatabase;
 using apptest::Type;
 
 namespace {
@@ -64,7 +64,7 @@ private Q_SLOTS:
 
 private:
     void ClickRow(int Row);
-    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TestDatabase> db;
 };
 
 void TstMorvane::initTestCase() {
@@ -86,7 +86,7 @@ void TstMorvane::ClickRow(int Row) {
 }
 
 void TstMorvane::opensWithEveryCategoryInCodeOrder() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -97,8 +97,8 @@ void TstMorvane::opensWithEveryCategoryInCodeOrder() {
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("稅類別名稱"));
     const QStringList codes = {m->index(0, 0).data().toString(), m->index(1, 0).data().toString(),
                                m->index(2, 0).data().toString()};
-    QCOMPARE(codes, (QStringList{apptest::Padded("01", 0), apptest::Padded("02", 0),
-                                 apptest::Padded("03", 0)}));
+    QCOMPARE(codes, (QStringList{ntaxtest::Padded("01", 0), ntaxtest::Padded("02", 0),
+                                 ntaxtest::Padded("03", 0)}));
     QCOMPARE(m->index(2, 1).data().toString().trimmed(), QStringLiteral("零稅率"));
     QCOMPARE(f->DBGrid1->CurrentGridRow(), 0);
     const Row& first = kRows[1];
@@ -106,14 +106,14 @@ void TstMorvane::opensWithEveryCategoryInCodeOrder() {
                                          f->DBEdit3, f->DBEdit4, f->DBEdit5, f->DBEdit6};
     // CHAR values show with their blanks, exactly the declared number of characters.
     for (size_t i = 0; i < edits.size(); ++i)
-        QCOMPARE(Line(edits[i])->text(), apptest::Padded(first[int(i)], int(i)));
+        QCOMPARE(Line(edits[i])->text(), ntaxtest::Padded(first[int(i)], int(i)));
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
     QVERIFY(f->CDS_TaxItem->Bof());
     QVERIFY(dialogs.shown.empty());
 }
 
 void TstMorvane::layoutAsStored() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     QCOMPARE(f->Widget()->windowTitle(), QStringLiteral("稅籍類別設定"));
@@ -149,7 +149,7 @@ void TstMorvane::layoutAsStored() {
 }
 
 void TstMorvane::clickingARowShowsItInTheEdits() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     ClickRow(2);
@@ -163,7 +163,7 @@ void TstMorvane::clickingARowShowsItInTheEdits() {
 }
 
 void TstMorvane::typedNameIsWrittenWhenAnotherRowIsClicked() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -176,7 +176,7 @@ void TstMorvane::typedNameIsWrittenWhenAnotherRowIsClicked() {
     QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
-    const std::vector<Row> rows = db->Rows();
+    const std::vector<Row> rows = db->TrimmedRows();
     QCOMPARE(rows.size(), size_t(3));
     QCOMPARE(rows[0][0], QStringLiteral("01"));
     QCOMPARE(rows[0][1], QStringLiteral("一般應稅"));
@@ -220,7 +220,7 @@ void TstMorvane::codeEmptiedToBlanksIsRefused_data() {
 void TstMorvane::codeEmptiedToBlanksIsRefused() {
     QFETCH(QString, edit);
     QFETCH(QString, label);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -246,7 +246,7 @@ void TstMorvane::codeEmptiedToBlanksIsRefused() {
 // A cleared name or percentage becomes null again, and the row stays editable: the
 // next save still finds it (a null is located with IS NULL).
 void TstMorvane::clearedNullableFieldStoresNull() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -278,7 +278,7 @@ void TstMorvane::missingRequiredCodeIsReportedAndFocused() {
     QFETCH(QStringList, typed);
     QFETCH(QString, label);
     QFETCH(QString, edit);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -296,11 +296,11 @@ void TstMorvane::missingRequiredCodeIsReportedAndFocused() {
     auto* expected = qobject_cast<TDBEdit*>(f->FindComponent(edit));
     QTRY_COMPARE(QApplication::focusWidget(), expected->Widget());
     QCOMPARE(f->DBGrid1->CurrentGridRow(), f->CDS_TaxItem->CurrentRow());
-    QCOMPARE(db->Rows().size(), size_t(3));
+    QCOMPARE(db->TrimmedRows().size(), size_t(3));
 }
 
 void TstMorvane::emptyTableOpensWithBlankEdits() {
-    db = std::make_unique<TTestDatabase>(std::vector<Row>{});
+    db = std::make_unique<TestDatabase>(std::vector<Row>{});
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -314,7 +314,7 @@ void TstMorvane::emptyTableOpensWithBlankEdits() {
 }
 
 void TstMorvane::missingDatabaseEndsStartUp() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     db->PointAtMissingDatabase();
     TDialogRecorder dialogs;
     bool windowShown = false;
@@ -352,7 +352,7 @@ void TstMorvane::closingWhileEditingWritesNothing_data() {
 void TstMorvane::closingWhileEditingWritesNothing() {
     QFETCH(bool, inserting);
     QFETCH(bool, closeAnyway);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs(closeAnyway ? mrOk : mrCancel);
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -387,14 +387,14 @@ void TstMorvane::closingWhileEditingWritesNothing() {
     delete FormMorvane;
     FormMorvane = nullptr;
     QCOMPARE(posts, 0);
-    const std::vector<Row> rows = db->Rows();
+    const std::vector<Row> rows = db->TrimmedRows();
     QCOMPARE(rows.size(), size_t(3));
     QCOMPARE(rows[0][1], QStringLiteral("應稅"));
 }
 
 // The captions name F3 and F5 to F9 (tst_keyboard); the other function keys do nothing.
 void TstMorvane::keysNoCaptionNamesDoNothing() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -409,11 +409,11 @@ void TstMorvane::keysNoCaptionNamesDoNothing() {
     QCOMPARE(f->CDS_TaxItem->RecNo(), 1);
     QCOMPARE(f->CDS_TaxItem->RecordCount(), 3);
     QVERIFY(dialogs.shown.empty());
-    QCOMPARE(db->Rows().size(), size_t(3));
+    QCOMPARE(db->TrimmedRows().size(), size_t(3));
 }
 
 void TstMorvane::runShowsTheWindowAndCloseButtonEndsIt() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     bool shown = false;
     int rows = -1;

@@ -22,8 +22,8 @@ using apptest::Row;
 using apptest::RowMarks;
 using apptest::TDialogRecorder;
 using apptest::WindowRows;
-using pipetest::Padded;
-using pipetest::TestDatabase;
+using ntaxtest::Padded;
+using ntaxtest::TestDatabase;
 using waittest::ClickCancel;
 using waittest::TBoxWatcher;
 

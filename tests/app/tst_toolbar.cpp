@@ -39,7 +39,7 @@ using apptest::Perform;
 using apptest::Row;
 using apptest::RowMarks;
 using apptest::TDialogRecorder;
-using apptest::TTestDatabase;
+using apptest::TestDatabase;
 using apptest::WindowRows;
 
 namespace {
@@ -62,7 +62,7 @@ std::vector<Row> Categories(int Count) {
 }
 
 // A change made by another user, on a connection of its own.
-void ExecuteElsewhere(const TTestDatabase& Db, const QString& Sql, const QStringList& Values) {
+void ExecuteElsewhere(const TestDatabase& Db, const QString& Sql, const QStringList& Values) {
     const int64_t rows = Db.Execute(Sql, Values);
     if (rows != 1)
         qFatal("the other user's change touched %lld rows", static_cast<long long>(rows));
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void closeButtonEndsTheProgram();
 
 private:
-    std::unique_ptr<TTestDatabase> db;
+    std::unique_ptr<TestDatabase> db;
 };
 
 void TstToolbar::initTestCase() {
@@ -168,7 +168,7 @@ void TstToolbar::buttonsAsStored() {
     QFETCH(int, reasons);
     QFETCH(QSize, glyph);
     QFETCH(int, numGlyphs);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     OPEN_WINDOW();
     auto* b = qobject_cast<TDBSpeedButton*>(FormMorvane->FindComponent(name));
     QVERIFY(b);
@@ -203,7 +203,7 @@ void TstToolbar::buttonsAsStored() {
 }
 
 void TstToolbar::storedFormKeepsGlyphsAndRuntimeEnabled() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     OPEN_WINDOW();
     TSpeedButton* close = FormMorvane->SpeedButtonN;
     QCOMPARE(close->BoundsRect(), QRect(413, 1, 45, 45));
@@ -271,7 +271,7 @@ void TstToolbar::enablingFollowsTheData() {
     QFETCH(int, rows);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, enabled);
-    db = std::make_unique<TTestDatabase>(Categories(rows));
+    db = std::make_unique<TestDatabase>(Categories(rows));
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     for (const QString& step : steps) {
@@ -319,7 +319,7 @@ void TstToolbar::clicksWriteTheDatabaseAtOnce() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
     QFETCH(QString, current);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs; // delete must not ask: nothing may be shown at all
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -332,15 +332,15 @@ void TstToolbar::clicksWriteTheDatabaseAtOnce() {
         // already holds what the window shows.
         if (f->CDS_TaxItem->State() == dsBrowse) QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
         if (step == QLatin1String("save") || step == QLatin1String("delete"))
-            QCOMPARE(CodesAndNames(db->Rows()), WindowRows());
+            QCOMPARE(CodesAndNames(db->TrimmedRows()), WindowRows());
     }
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
-    QCOMPARE(CodesAndNames(db->Rows()), expected);
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), expected);
     QCOMPARE(WindowRows(), expected);
     QCOMPARE(Line(f->DBEdit7)->text().trimmed(), current);
     QCOMPARE(f->DBGrid1->CurrentGridRow(), f->CDS_TaxItem->RecNo() - 1);
     // The other columns travel too: the database holds exactly what the window shows.
-    for (const Row& r : db->Rows())
+    for (const Row& r : db->TrimmedRows())
         if (r[0] == current) {
             QCOMPARE(r[2], Line(f->DBEdit1)->text().trimmed());
             QCOMPARE(r[5], Line(f->DBEdit4)->text().trimmed());
@@ -379,7 +379,7 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
     QFETCH(QStringList, otherValues);
     QFETCH(QString, message);
     QFETCH(QStringList, database);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -398,7 +398,7 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
         QCOMPARE(dialogs.shown[0].Type, mtError);
         QVERIFY2(dialogs.shown[0].Msg.contains(message), qPrintable(dialogs.shown[0].Msg));
     }
-    QCOMPARE(CodesAndNames(db->Rows()), database);
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), database);
     // The refused change stays pending; the window is browsing, so restore waits for an edit.
     QCOMPARE(f->CDS_TaxItem->State(), dsBrowse);
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 1);
@@ -414,7 +414,7 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
     QCOMPARE(WindowRows(), readAtStart);
     QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(readAtStart.size()));
-    QCOMPARE(CodesAndNames(db->Rows()), database);
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), database);
     QVERIFY(!Button(QStringLiteral("save"))->Enabled());
 }
 
@@ -448,7 +448,7 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
     QFETCH(QString, clicked);
     QFETCH(int, refusals);
     QFETCH(QStringList, database);
-    db = std::make_unique<TTestDatabase>(Categories(5));
+    db = std::make_unique<TestDatabase>(Categories(5));
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -483,13 +483,13 @@ void TstToolbar::clickedCategoryBecomesCurrent() {
     Perform(QStringLiteral("delete"));
     QVERIFY2(dialogs.shown.size() == size_t(refusals > 0 ? 1 : 0) && dialogs.conflicts == refusals,
              qPrintable(dialogs.Messages().join('\n')));
-    QCOMPARE(CodesAndNames(db->Rows()), database);
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), database);
 }
 
 // After one refusal every later change waits behind it. Each report names the category
 // the refusal is about (not the one just edited) and every change left unwritten.
 void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -517,7 +517,7 @@ void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
     QVERIFY2(m[2].contains(QStringLiteral("held behind it: the change to 稅類別代號 '02'; the "
                                           "deletion of 稅類別代號 '03'.")),
              qPrintable(m[2]));
-    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|應稅", "02|免稅", "03|零稅率"}));
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), (QStringList{"01|應稅", "02|免稅", "03|零稅率"}));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 3);
 
     Perform(QStringLiteral("modify"));
@@ -528,7 +528,7 @@ void TstToolbar::refusalNamesItsCategoryAndWhatIsHeldBehindIt() {
 
 // Closing with changes the database has not taken asks first; staying keeps them.
 void TstToolbar::closingWithRefusedChangesAsks() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
     {
@@ -572,7 +572,7 @@ void TstToolbar::restoredRowsAroundTheCurrentOneClearItsFlags() {
     QFETCH(QStringList, steps);
     QFETCH(QString, move);
     QFETCH(QString, landsOn);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -606,7 +606,7 @@ void TstToolbar::burstOfMovesIsShownOnceEventsAreProcessed_data() {
 // and the grid moved its current row once.
 void TstToolbar::burstOfMovesIsShownOnceEventsAreProcessed() {
     QFETCH(QStringList, moves);
-    db = std::make_unique<TTestDatabase>(Categories(300));
+    db = std::make_unique<TestDatabase>(Categories(300));
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -659,7 +659,7 @@ void TstToolbar::burstOfMovesIsShownOnceEventsAreProcessed() {
 // one and those held behind it), apart from the current-row arrow; the bottom panel says
 // how many and why, or when the last save went through.
 void TstToolbar::pendingChangesAreMarkedUntilWrittenOrDiscarded() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -771,7 +771,7 @@ void TstToolbar::conflictIsResolvedFieldByField() {
     QFETCH(QStringList, expectValues);
     QFETCH(int, rows);
     QFETCH(int, pending);
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -805,7 +805,7 @@ void TstToolbar::conflictIsResolvedFieldByField() {
     QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
     QCOMPARE(asked, int(answers.size()));
     QCOMPARE(db->Count(expect, expectValues), 1);
-    QCOMPARE(int(db->Rows().size()), rows);
+    QCOMPARE(int(db->TrimmedRows().size()), rows);
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), pending);
     // A change kept waiting keeps its row in the window.
     if (pending == 0) QCOMPARE(f->CDS_TaxItem->RecordCount(), rows);
@@ -826,7 +826,7 @@ void TstToolbar::conflictIsResolvedFieldByField() {
         QCOMPARE(seen[1].Theirs[7].trimmed(), QStringLiteral("33"));
     if (pending == 0 && rows == 3) {
         // What the window shows is what the database holds.
-        QCOMPARE(CodesAndNames(db->Rows()), WindowRows());
+        QCOMPARE(CodesAndNames(db->TrimmedRows()), WindowRows());
     }
     QCOMPARE(f->StatusText().startsWith(QLatin1String("1 change(s) not saved")), pending == 1);
 }
@@ -834,7 +834,7 @@ void TstToolbar::conflictIsResolvedFieldByField() {
 // A code another category has: the report names that category and the code edit has the
 // focus, to type another one.
 void TstToolbar::duplicateCodeNamesItsHolder() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -859,7 +859,7 @@ void TstToolbar::holdingMovesRepeatedly() {
     QFETCH(QString, button);
     QFETCH(bool, fromTheEnd);
     const int rows = 40;
-    db = std::make_unique<TTestDatabase>(Categories(rows));
+    db = std::make_unique<TestDatabase>(Categories(rows));
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -885,11 +885,11 @@ void TstToolbar::holdingMovesRepeatedly() {
     QCOMPARE(Line(f->DBEdit7)->text().trimmed(),
              QString::number(released).rightJustified(2, QLatin1Char('0')));
     QVERIFY(dialogs.shown.empty());
-    QCOMPARE(db->Rows().size(), size_t(rows));
+    QCOMPARE(db->TrimmedRows().size(), size_t(rows));
 }
 
 void TstToolbar::holdingNextToTheEndStops() {
-    db = std::make_unique<TTestDatabase>(Categories(4));
+    db = std::make_unique<TestDatabase>(Categories(4));
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -905,7 +905,7 @@ void TstToolbar::holdingNextToTheEndStops() {
 
 // New, delete and modify are disabled while a category is edited: so are their keys.
 void TstToolbar::keysOfDisabledButtonsDoNothingWhileEditing() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
@@ -916,12 +916,12 @@ void TstToolbar::keysOfDisabledButtonsDoNothingWhileEditing() {
     QVERIFY(f->IsShowing());
     QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
     QCOMPARE(f->CDS_TaxItem->RecordCount(), 3);
-    QCOMPARE(CodesAndNames(db->Rows()), (QStringList{"01|應稅", "02|免稅", "03|零稅率"}));
+    QCOMPARE(CodesAndNames(db->TrimmedRows()), (QStringList{"01|應稅", "02|免稅", "03|零稅率"}));
     QVERIFY(dialogs.shown.empty());
 }
 
 void TstToolbar::closeButtonEndsTheProgram() {
-    db = std::make_unique<TTestDatabase>(kRows);
+    db = std::make_unique<TestDatabase>(kRows);
     TDialogRecorder dialogs;
     bool clicked = false;
     QTimer::singleShot(0, [&] {

@@ -11,9 +11,9 @@
 
 #include <iconv.h>
 
-using pipetest::Row;
+using ntaxtest::Row;
+using ntaxtest::TestDatabase;
 using pipetest::TaxPipeline;
-using pipetest::TestDatabase;
 
 namespace {
 
@@ -23,7 +23,6 @@ const std::vector<Row> kRows = {
     {"17", QString(), "4541-99", QString(), QString(), "4721-99", QString(), QString()},
     {"02", "蔬菜水果", "4542-11", "蔬菜水果批發", "10", "4722-11", "蔬菜水果零售", "15"},
 };
-const int kWidths[] = {10, 30, 10, 30, 2, 10, 30, 2};
 
 // Text in a code page, by glibc's iconv (independent of the driver's own codecs).
 QByteArray Encode(const QString& text, const char* codePage) {
@@ -62,7 +61,7 @@ Row Shown(const Row& r, const QString& charset) {
         }
         const int chars =
             charset == QLatin1String("NONE") ? int(Encode(v, "BIG5").size()) : int(v.size());
-        out << v + QString(kWidths[i] - chars, QLatin1Char(' '));
+        out << v + QString(ntax::kColumnDefs[i].size - chars, QLatin1Char(' '));
     }
     return out;
 }

@@ -7,10 +7,10 @@
 #include "platform/data/EDatabaseError.h"
 #include "platform/data/TRowConflict.h"
 
-using pipetest::Padded;
-using pipetest::Row;
+using ntaxtest::Padded;
+using ntaxtest::Row;
+using ntaxtest::TestDatabase;
 using pipetest::TaxPipeline;
-using pipetest::TestDatabase;
 
 Q_DECLARE_METATYPE(db::DbError::Kind)
 
@@ -75,8 +75,7 @@ private Q_SLOTS:
         QVERIFY(!cds->Eof());
         QCOMPARE(cds->ChangeCount(), 0);
         // Trim Char=False: CHAR values keep their padding, to the declared length.
-        QCOMPARE(FPipe->Field(1)->AsString(),
-                 QStringLiteral("米糧雜糧").leftJustified(30, QLatin1Char(' ')));
+        QCOMPARE(FPipe->Field(1)->AsString(), Padded(QStringLiteral("米糧雜糧"), 1));
         QVERIFY(FPipe->Locate(QStringLiteral("17")));
         QVERIFY(FPipe->Field(1)->IsNull());
     }

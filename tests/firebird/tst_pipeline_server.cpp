@@ -10,10 +10,10 @@
 #include <map>
 #include <optional>
 
-using pipetest::Padded;
-using pipetest::Row;
+using ntaxtest::Padded;
+using ntaxtest::Row;
+using ntaxtest::TestDatabase;
 using pipetest::TaxPipeline;
-using pipetest::TestDatabase;
 
 namespace {
 

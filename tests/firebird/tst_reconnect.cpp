@@ -23,10 +23,10 @@
 #include <future>
 #include <thread>
 
-using pipetest::Padded;
-using pipetest::Row;
+using ntaxtest::Padded;
+using ntaxtest::Row;
+using ntaxtest::TestDatabase;
 using pipetest::TaxPipeline;
-using pipetest::TestDatabase;
 using waittest::ClickCancel;
 using waittest::TBoxWatcher;
 
