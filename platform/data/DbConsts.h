@@ -40,6 +40,8 @@ inline constexpr char SFieldValueTooLong[] = QT_TRANSLATE_NOOP(
 inline constexpr char SFieldControlCharacter[] = QT_TRANSLATE_NOOP(
     "DbConsts", "Field '%1' cannot hold control characters (tab, line feed and the like)"); // label
 inline constexpr char SRecordNotFound[] = QT_TRANSLATE_NOOP("DbConsts", "Record not found");
+inline constexpr char SRecordTooLarge[] =
+    QT_TRANSLATE_NOOP("DbConsts", "A record of more than 4 GB cannot be held");
 
 // --- fields (TField)
 // A fixed text: the user reads it in this wording whatever the language, so it carries

@@ -1,5 +1,7 @@
 #include "platform/data/TRecordStore.h"
 
+#include "platform/data/EDatabaseError.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -28,8 +30,7 @@ uint64_t TRecordStore::Write(const db::ValueView* Values, uint32_t& Bytes) {
     for (int i = 0; i < FFieldCount; ++i)
         if (!Values[i].null)
             total += size_t(Values[i].size) + (Values[i].size > ShortMax ? sizeof(uint32_t) : 0);
-    if (total >= 0xFFFFFFFFu)
-        throw std::length_error("A record of more than 4 GB cannot be stored");
+    if (total >= 0xFFFFFFFFu) DatabaseErrorFmt(DbConsts::SRecordTooLarge);
 
     if (FChunks.empty() || FChunks.back().size - FChunks.back().used < total) {
         const uint32_t grown =

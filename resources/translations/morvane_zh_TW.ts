@@ -452,6 +452,10 @@
         <source>The connection to the database server broke after the change was sent to be committed: whether the database wrote it is not known. The next save connects again and first looks whether the database already holds it.</source>
         <translation>變更送出提交後，與資料庫伺服器的連線中斷了：無法得知資料庫是否已寫入。下次儲存時會重新連線，並先確認資料庫是否已有這項變更。</translation>
     </message>
+    <message>
+        <source>A record of more than 4 GB cannot be held</source>
+        <translation>無法存放超過 4 GB 的一筆資料</translation>
+    </message>
 </context>
 <context>
     <name>FbConsts</name>
