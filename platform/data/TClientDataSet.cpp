@@ -187,7 +187,8 @@ int TClientDataSet::TextLength(const TField* Field, const QString& Text) const {
     return FCodecs[size_t(f)]->TextLength(Text);
 }
 
-std::vector<db::Param> TClientDataSet::ToParams(const std::vector<QVariant>& Values) const {
+std::vector<db::Param> TClientDataSet::ToParams(const std::vector<QVariant>& Values, int Row,
+                                                const std::vector<db::Param>& Old) const {
     std::vector<db::Param> params;
     params.reserve(Values.size());
     for (size_t f = 0; f < Values.size(); ++f) {
@@ -195,6 +196,9 @@ std::vector<db::Param> TClientDataSet::ToParams(const std::vector<QVariant>& Val
         const db::TextCodec* codec = f < FCodecs.size() ? FCodecs[f] : db::Utf8Codec();
         if (!v.isValid() || v.isNull()) {
             params.push_back(db::Param::Null());
+        } else if (Row >= 0 && f < Old.size() && !Old[f].null &&
+                   v.toString() == InternalValue(Row, int(f)).toString()) {
+            params.push_back(Old[f]);
         } else {
             db::Param p{false, {}, codec};
             char32_t bad = 0;
@@ -216,8 +220,8 @@ void TClientDataSet::InternalInsertRow(int Row, const std::vector<QVariant>& Val
 }
 
 void TClientDataSet::InternalUpdateRow(int Row, const std::vector<QVariant>& Values) {
-    std::vector<db::Param> values = ToParams(Values);
     std::vector<db::Param> old = RowParams(Row);
+    std::vector<db::Param> values = ToParams(Values, Row, old);
     if (SameParams(values, old)) return;
     FStore.Update(Row, viewsOf(values).data());
     FLog.Modified(FStore.Id(Row), std::move(old), std::move(values));

@@ -185,8 +185,11 @@ private:
     TCurrentMark MarkCurrent() const;
     void Reposition(const TCurrentMark& Mark);
     // Edited values in each column's character set; fails naming the field and the
-    // character when a column cannot hold one.
-    std::vector<db::Param> ToParams(const std::vector<QVariant>& Values) const;
+    // character when a column cannot hold one. A value left as Row shows it keeps the
+    // bytes Row holds (Old: RowParams(Row)), so that bytes its character set cannot
+    // show (a cut-off character, shown as U+FFFD) go back as they were read.
+    std::vector<db::Param> ToParams(const std::vector<QVariant>& Values, int Row = -1,
+                                    const std::vector<db::Param>& Old = {}) const;
 
     QString FProviderName;
     QPointer<TDataSetProvider> FProvider;

@@ -230,6 +230,34 @@ private Q_SLOTS:
                  Encode(name, "BIG5-HKSCS") + QByteArray(24, ' '));
     }
 
+    // Bytes the code page cannot show (a Big5 character cut off after its first byte,
+    // shown as U+FFFD) do not stop a change to another field of the row: the value
+    // left alone goes back as the bytes it was read as.
+    void unreadableBytesLeftAloneGoBackAsRead() {
+        QVERIFY(OpenPipeline(QStringLiteral("NONE")));
+        VERIFY_STEP([&] {
+            auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+            fbtest::ExecCommit(*att, QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = 'ab' || "
+                                                    "ASCII_CHAR(164) WHERE TAX_ITEM_NO = '02'"));
+            FPipe->CDS_TaxItem->Refresh();
+        });
+        const QByteArray stored =
+            RawValue(FDb->Params(), QStringLiteral("TAX_ITEM_NAME"), QStringLiteral("02"));
+        QCOMPARE(stored, QByteArray("ab\xA4") + QByteArray(27, ' '));
+        QVERIFY(FPipe->Locate(QStringLiteral("02")));
+        QVERIFY(FPipe->Field(1)->AsString().contains(QChar(0xFFFD)));
+        VERIFY_STEP([&] {
+            FPipe->CDS_TaxItem->Edit();
+            FPipe->Field(4)->SetAsString(QStringLiteral("11"));
+            FPipe->CDS_TaxItem->Post();
+        });
+        QCOMPARE(FDb->Changes().last(), QStringLiteral("U 02->02"));
+        QCOMPARE(RawValue(FDb->Params(), QStringLiteral("TAX_ITEM_NAME"), QStringLiteral("02")),
+                 stored);
+        QCOMPARE(RawValue(FDb->Params(), QStringLiteral("PER_A"), QStringLiteral("02")),
+                 QByteArray("11"));
+    }
+
     // A character the column's set cannot hold is refused when the record is posted,
     // naming the field and the character; nothing reaches the log or the table.
     void characterTheColumnCannotHoldIsRefusedAtSave_data() {
