@@ -173,16 +173,27 @@ const db::TextCodec* Big5CodecIfRead() {
     return engineBig5;
 }
 
-StatusTexts ConnectionStatusTexts(const QString& charset, const db::TextCodec* none) {
-    if (NamesCharset(charset, CS_UTF8) || NamesCharset(charset, CS_UNICODE_FSS)) return {};
-    if (NamesCharset(charset, CS_BIG_5)) {
+const CharsetInfo* ConnectionCharset(QStringView name) {
+    return name.trimmed().isEmpty() ? CharsetById(CS_NONE) : CharsetByName(name);
+}
+
+StatusTexts ConnectionStatusTexts(const CharsetInfo* charset, const db::TextCodec* none) {
+    const unsigned id = charset ? charset->id : CS_NONE;
+    if (id == CS_UTF8 || id == CS_UNICODE_FSS) return {};
+    if (id == CS_BIG_5) {
         const db::TextCodec* big5 = Big5CodecIfRead();
         return {big5 ? big5 : NoneCodec(QLatin1String(db::kBig5CodePage)), false};
     }
     return {none, true};
 }
 
-QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& noneCodePage) {
+const db::TextCodec* SqlCodec(const CharsetInfo* charset, const db::TextCodec* none) {
+    if (charset && charset->id == CS_NONE) return none;
+    if (charset && charset->id == CS_BIG_5) return NoneCodec(QLatin1String(db::kBig5CodePage));
+    return db::Utf8Codec();
+}
+
+QByteArray EncodeSql(const QString& sql, const db::TextCodec* codec, const QString& charsetName) {
     bool ascii = true;
     for (QChar c : sql)
         if (c.unicode() >= 0x80u) {
@@ -190,18 +201,11 @@ QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& 
             break;
         }
     if (ascii) return sql.toLatin1();
-    const db::TextCodec* codec = nullptr;
-    if (charset.trimmed().isEmpty() || NamesCharset(charset, CS_NONE))
-        codec = NoneCodec(noneCodePage);
-    else if (NamesCharset(charset, CS_BIG_5))
-        codec = NoneCodec(QLatin1String(db::kBig5CodePage));
-    else
-        return sql.toUtf8();
     QByteArray out;
     char32_t bad = 0;
     if (!codec->Encode(sql, out, bad))
         throw DriverError(db::DbError::Kind::Other, FbConsts::SStatementCharacter,
-                          QString::fromUcs4(&bad, 1), charset);
+                          QString::fromUcs4(&bad, 1), charsetName);
     return out;
 }
 

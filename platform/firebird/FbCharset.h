@@ -68,15 +68,23 @@ const db::TextCodec* Big5CodecIfRead();
 // engine's version (one question to the server, no transaction); null otherwise.
 const db::TextCodec* Big5CodecIfKept(Status& status, Firebird::IAttachment* attachment);
 
+// A connection's character set as its settings name it (an empty name: NONE), parsed
+// once when it attaches; null for a set the table does not hold.
+const CharsetInfo* ConnectionCharset(QStringView name);
+
 // How the engine's messages on a connection of character set `charset` hold their
 // texts (see StatusTexts); `none` is the connection's codec of NONE columns. A BIG_5
 // connection reads them with the engine's BIG_5 once it was read (the driver reads
 // it when such a connection attaches), else with glibc's BIG5.
-StatusTexts ConnectionStatusTexts(const QString& charset, const db::TextCodec* none);
+StatusTexts ConnectionStatusTexts(const CharsetInfo* charset, const db::TextCodec* none);
 
-// Encodes SQL text for a connection of character set `charset` (NONE: `noneCodePage`).
-// Throws DbError naming a character the set cannot hold.
-QByteArray EncodeSql(const QString& sql, const QString& charset, const QString& noneCodePage);
+// The codec SQL text is sent in on a connection of character set `charset`: NONE's
+// code page (`none`), glibc's BIG5 on BIG_5, UTF-8 on every other (the engine converts).
+const db::TextCodec* SqlCodec(const CharsetInfo* charset, const db::TextCodec* none);
+
+// Encodes SQL text in `codec`, the SQL codec of a connection of character set
+// `charsetName`. Throws DbError naming a character the set cannot hold.
+QByteArray EncodeSql(const QString& sql, const db::TextCodec* codec, const QString& charsetName);
 
 // True when the driver hands this character set's bytes out as they are stored.
 inline bool FetchedAsStored(unsigned charsetId) {

@@ -67,8 +67,9 @@ void TransactionState::Abandon() {
 }
 
 FbSession::FbSession(IAttachment* attachment, const db::ConnectParams& params)
-    : FAttachment(attachment), FParams(params), FNoneCodec(fbi::NoneCodec(params.noneCodePage)),
-      FMessageTexts(ConnectionStatusTexts(params.charset, FNoneCodec)) {
+    : FAttachment(attachment), FParams(params), FCharset(ConnectionCharset(params.charset)),
+      FNoneCodec(fbi::NoneCodec(params.noneCodePage)), FSqlCodec(SqlCodec(FCharset, FNoneCodec)),
+      FMessageTexts(ConnectionStatusTexts(FCharset, FNoneCodec)) {
     FParams.password.clear();
 }
 
@@ -158,7 +159,7 @@ std::shared_ptr<TransactionState> FbSession::StartTransaction(Status& st) {
 }
 
 IStatement* FbSession::Prepare(Status& st, ITransaction* tra, const QString& sql) {
-    const QByteArray text = EncodeSql(sql, FParams.charset, FParams.noneCodePage);
+    const QByteArray text = EncodeSql(sql, FSqlCodec, FParams.charset);
     return Attachment()->prepare(&st, tra, unsigned(text.size()), text.constData(),
                                  unsigned(FParams.dialect), IStatement::PREPARE_PREFETCH_METADATA);
 }

@@ -9,6 +9,7 @@
 // DbError(Lost) and the interfaces are only released, never used again.
 
 #include "platform/firebird/FbApi.h"
+#include "platform/firebird/FbCharset.h"
 #include "platform/firebird/FbMessage.h"
 
 #include <QHash>
@@ -102,7 +103,10 @@ private:
     std::atomic<bool> FCancelled{false}; // set from the waiting thread
     std::mutex FKeptMutex;
     std::vector<std::shared_ptr<void>> FKept; // under FKeptMutex
+    // The connection's character set, parsed once; the codecs it implies.
+    const CharsetInfo* FCharset = nullptr;
     const db::TextCodec* FNoneCodec = nullptr;
+    const db::TextCodec* FSqlCodec = nullptr;
     StatusTexts FMessageTexts;
     QHash<QString, std::shared_ptr<PreparedStatement>> FStatements;
     QHash<QString, QHash<QString, int>> FColumnCharsets; // relation -> column -> id
