@@ -5,11 +5,11 @@
 //
 // Values cross this boundary as bytes (every column the program uses is text): a cursor
 // hands out each column's bytes in the column's own character set, as the database
-// stores them, with the TextCodec that turns them into text; a parameter is either
-// UTF-8 text (the driver fits it to the column) or bytes with their codec (sent as
-// they are, so a value read is sent back exactly). Values always travel as
-// parameters, never inside SQL text. Failures throw DbError carrying the database's
-// own message; the password never appears in it.
+// stores them, with the TextCodec that turns them into text; a parameter is bytes with
+// their codec too: UTF-8 text (Utf8Codec) the driver fits to the column, bytes of the
+// column's own set it sends as they are, so a value read is sent back exactly. Values
+// always travel as parameters, never inside SQL text. Failures throw DbError carrying
+// the database's own message; the password never appears in it.
 
 #include "platform/data/EDatabaseError.h"
 
