@@ -116,6 +116,8 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     Bind(CDS_TaxItemTAX_ITEM_NAME_B, "CDS_TaxItemTAX_ITEM_NAME_B");
     Bind(CDS_TaxItemPER_B, "CDS_TaxItemPER_B");
     Bind(DS_TaxItem, "DS_TaxItem");
+    // A category is known by its code: found by it, refused twice by it, taken back by it.
+    CDS_TaxItem->SetKeyField(CDS_TaxItemTAX_ITEM_NO->FieldName());
     // The bottom panel carries the status line, read from the left.
     Panel2->SetAlignment(TPanel::taLeftJustify);
     Panel2->Widget()->installEventFilter(this);

@@ -106,6 +106,7 @@ struct Pipeline {
     std::vector<TStringField*> fields;
 
     explicit Pipeline(const QString& path) {
+        cds->SetKeyField(QStringLiteral("TAX_ITEM_NO"));
         conn->SetName(QStringLiteral("SQLConnection1"));
         conn->SetDriverName(QStringLiteral("Interbase"));
         conn->SetLoginPrompt(false);

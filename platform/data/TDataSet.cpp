@@ -470,8 +470,7 @@ QVariant TDataSet::FieldValueAt(int Row, const TField* Field) const {
 }
 
 int TDataSet::KeyFieldIndex() const {
-    if (FFields.empty()) return -1;
-    if (FKeyField.isEmpty()) return 0;
+    if (FKeyField.isEmpty()) return -1;
     const TField* f = FindField(FKeyField);
     return f ? f->Index() : -1;
 }

@@ -133,9 +133,9 @@ public:
     virtual void Refresh();
 
     // --- fields
-    // The field whose value identifies a row (its code); empty: the first field. Its
-    // leading blanks are dropped as it is set, as a fixed-length value's trailing ones
-    // are, so " 01" and "01" are one code.
+    // The field whose value identifies a row (its code); empty: rows have none, and
+    // nothing finds a row by a value. The key's leading blanks are dropped as it is
+    // set, as a fixed-length value's trailing ones are, so " 01" and "01" are one code.
     QString KeyField() const { return FKeyField; }
     void SetKeyField(const QString& Value) { FKeyField = Value; }
     // The index of the key field; -1 when the dataset has no fields or no such field.

@@ -85,6 +85,7 @@ void TstDBControls::init() {
     form->SetClientWidth(600);
     form->SetClientHeight(300);
     cds = new TClientDataSet(form);
+    cds->SetKeyField(QStringLiteral("TAX_ITEM_NO"));
     code = AddField(form, cds, "TAX_ITEM_NO", 10, true, QStringLiteral("稅類別代號"));
     name = AddField(form, cds, "TAX_ITEM_NAME", 30, false, QStringLiteral("稅類別名稱"));
     cds->CreateDataSet();

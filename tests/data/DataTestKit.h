@@ -25,6 +25,7 @@ struct CategoryData {
     explicit CategoryData(int Rows = 0) {
         cds = new TClientDataSet(owner.get());
         cds->SetName(QStringLiteral("CDS"));
+        cds->SetKeyField(QStringLiteral("CODE"));
         code = AddField(QStringLiteral("CODE"), 10);
         name = AddField(QStringLiteral("NAME"), 30);
         ds = new TDataSource(owner.get());

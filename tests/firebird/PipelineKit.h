@@ -59,6 +59,7 @@ public:
         CDS_TaxItem = new TClientDataSet(form.get());
         CDS_TaxItem->SetName(QStringLiteral("CDS_TaxItem"));
         CDS_TaxItem->SetProviderName(QStringLiteral("DSP_TaxItem"));
+        CDS_TaxItem->SetKeyField(QStringLiteral("TAX_ITEM_NO"));
         for (const ntax::ColumnDef& d : ntax::kColumnDefs) {
             auto* f = new TStringField(form.get());
             f->SetName(QStringLiteral("CDS_TaxItem") + QLatin1String(d.name));
