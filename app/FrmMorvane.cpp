@@ -28,7 +28,9 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -248,8 +250,10 @@ void TFormMorvane::BindKeys() {
     }
     auto* find = new QShortcut(QKeySequence::Find, Widget());
     connect(find, &QShortcut::activated, this, [this] { ShowFindBar(true); });
-    // Taking back a saved change: Ctrl+Z (an edit keeps it for its own typing), and
-    // the list's context menu.
+    // Taking back a saved change: Ctrl+Z (an edit keeps it for its own typing while a
+    // category is changed or added), and the list's context menu.
+    for (TDBEdit* edit : {DBEdit7, DBEdit8, DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6})
+        if (QLineEdit* line = edit->EditWidget()) line->installEventFilter(this);
     auto* undo = new QShortcut(QKeySequence::Undo, Widget());
     connect(undo, &QShortcut::activated, this,
             [this] { CallGuarded([this] { TakeBackLastSave(); }); });
@@ -295,6 +299,12 @@ void TFormMorvane::UpdatePosition() {
 }
 
 bool TFormMorvane::eventFilter(QObject* Watched, QEvent* Event) {
+    // While the window browses, an edit has no typing of a change to undo: Ctrl+Z in it
+    // is the window's, and takes back a save.
+    if (Event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(Watched) &&
+        static_cast<QKeyEvent*>(Event)->matches(QKeySequence::Undo) && CDS_TaxItem->Active() &&
+        CDS_TaxItem->State() == dsBrowse)
+        return true;
     if (Panel2 && Watched == Panel2->Widget() && Event->type() == QEvent::Resize) UpdatePosition();
     if (Panel2 && Watched == Panel2->Widget() && Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void categoryBeingSavedElsewhereIsNotAConflict();
     void savedChangesAreTakenBack_data();
     void savedChangesAreTakenBack();
+    void ctrlZInAnEdit_data();
+    void ctrlZInAnEdit();
     void staleRowLeavesAfterASaveOfItsCode();
     void editHoldsWhatTheColumnHolds_data();
     void editHoldsWhatTheColumnHolds();
@@ -241,6 +243,37 @@ void TstEdges::savedChangesAreTakenBack() {
             QCOMPARE(db->TrimmedRows()[0],
                      (Row{"01", "應稅", "A01", "應稅批發", "05", "B01", "應稅零售", "05"}));
     }
+}
+
+// Ctrl+Z in an edit: while the window browses it takes back the last save, as in the
+// list; while a category is being changed it undoes the typing and saves nothing.
+void TstEdges::ctrlZInAnEdit_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");  // the name the edit shows afterwards
+    QTest::addColumn<QString>("stored"); // the name the database holds afterwards
+    QTest::newRow("browsing after a save: taken back")
+        << QStringList{"modify", "DBEdit8=我的名稱", "save"} << "應稅"
+        << "應稅";
+    QTest::newRow("changing: the typing undone")
+        << QStringList{"modify", "DBEdit8=我的名稱", "save", "modify", "DBEdit8=再改"} << "我的名稱"
+        << "我的名稱";
+}
+
+void TstEdges::ctrlZInAnEdit() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    db = std::make_unique<TestDatabase>(kRows);
+    TDialogRecorder dialogs;
+    OPEN_WINDOW();
+    TFormMorvane* f = FormMorvane;
+    Steps(steps);
+    QLineEdit* name = Line(f->DBEdit8);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join('\n')));
+    QCOMPARE(name->text().trimmed(), shown);
+    QCOMPARE(db->TrimmedRows()[0].value(1), stored);
 }
 
 // Another user's transaction holds the category: the save says so, keeps the change
