@@ -4,7 +4,6 @@
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TField.h"
 #include "platform/data/TSQLConnection.h"
-#include "tools/NtaxDatabase.h"
 
 #include <QMetaObject>
 #include <QScopeGuard>
@@ -134,7 +133,7 @@ void TLiveUpdates::Begin() {
             }
             // The driver's thread only asks for a pull; the pull runs on the window's.
             const std::weak_ptr<TStart> weak = start;
-            subscription = listener->Subscribe(QString::fromLatin1(ntax::kLiveEvent), [weak] {
+            subscription = listener->Subscribe(QString::fromLatin1(kEvent), [weak] {
                 if (const auto s = weak.lock()) {
                     std::lock_guard lock(s->Mutex);
                     if (s->Owner)
@@ -235,6 +234,7 @@ void TLiveUpdates::Pull() {
         // The categories as they are now, read in a few statements.
         const QStringList columns = FDataSet->ColumnNames();
         const int key = FDataSet->KeyFieldIndex();
+        if (key < 0) return; // no key: nothing tells the changed rows
         std::map<QByteArray, std::vector<db::Param>> now;
         std::vector<db::Param> keys;
         for (const Entry& e : entries)

@@ -26,6 +26,8 @@ class TSQLConnection;
 class TLiveUpdates : public QObject {
     Q_OBJECT
 public:
+    // The event tools/sql/live_updates.sql posts on every committed change.
+    static constexpr char kEvent[] = "NTAX_ITEM_CHANGED";
     // What a pull saw, for the window to say.
     struct TSeen {
         QStringList Changed; // codes of categories other users changed or added

@@ -44,9 +44,9 @@ using Category = std::array<QString, 8>;
 // The statements of tools/sql/ntax_item.sql.
 QStringList SchemaStatements();
 // The statements of tools/sql/live_updates.sql: the log of changed codes and the
-// trigger that fills it and announces each committed change (event kLiveEvent).
+// trigger that fills it and announces each committed change (the event the window
+// listens for, TLiveUpdates::kEvent).
 QStringList LiveUpdateStatements();
-inline constexpr char kLiveEvent[] = "NTAX_ITEM_CHANGED";
 // Adds them to the database `att` is attached to (an old one restored from backup);
 // false when it has them already.
 bool AddLiveUpdates(db::Attachment& att);

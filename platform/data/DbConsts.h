@@ -88,6 +88,7 @@ inline constexpr char SChangeOfDeletion[] = QT_TRANSLATE_NOOP("DbConsts", "the d
 inline constexpr char SChangeOfValue[] = QT_TRANSLATE_NOOP("DbConsts", "the change to %1 %2");
 inline constexpr char SChangeOfKey[] =
     QT_TRANSLATE_NOOP("DbConsts", "the change to %1 %2 (to become %3)");
+//: A value quoted inside a sentence.
 inline constexpr char SQuotedValue[] = QT_TRANSLATE_NOOP("DbConsts", "'%1'");
 inline constexpr char SEmptyValue[] = QT_TRANSLATE_NOOP("DbConsts", "(empty)");
 

@@ -393,9 +393,11 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
     c.RowId = Refusal.RefusedRow;
     c.Mine = Refusal.Refused;
     const int key = KeyFieldIndex();
+    // Without a key the row cannot be looked up again: the refusal stands as it is.
+    if (key < 0) throw Refusal;
     const std::vector<db::Param>& read =
         c.Mine.Kind == TUpdateKind::ukInsert ? c.Mine.NewValues : c.Mine.OldValues;
-    if (key < 0 || size_t(key) >= read.size()) {
+    if (size_t(key) >= read.size()) {
         c.Gone = true;
         c.ChooseDefaults();
         return c;

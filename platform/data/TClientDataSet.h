@@ -35,7 +35,7 @@ class TDataSetProvider;
 // the database's words in Reason and their kind in kind; Unwritten holds every other
 // change still in the log after the apply (refused too, or not tried because the apply
 // stopped), oldest first. The message says all of it in the user's terms: each change
-// named by the row's first field (its code), e.g. "the change to Code '02'".
+// named by the row's key field (its code), e.g. "the change to Code '02'".
 class EApplyError : public db::DbError {
 public:
     EApplyError(Kind k, const QString& Message, uint32_t Row, TUpdateRecord RefusedChange,
@@ -104,7 +104,8 @@ public:
     // Reads the refused row as the database holds it now, found by the value its key
     // field had when it was read (the code), or, when no row has that key any more, by
     // all its other values under a key this dataset does not show (the row renamed);
-    // the choices start at their defaults.
+    // the choices start at their defaults. Without a key field it throws the refusal
+    // itself: nothing finds the row again.
     TRowConflict ReadConflict(const EApplyError& Refusal);
     // Carries out the user's decision on the log and the rows; nothing is written
     // until the next ApplyUpdates.
@@ -131,7 +132,7 @@ public:
     // The logged changes, oldest first.
     std::vector<TUpdateRecord> Delta() const;
     // How the messages name a change: "the new Code '05'", "the change to Code '01'",
-    // "the deletion of Code '02'" (the first field's label and value).
+    // "the deletion of Code '02'" (the key field's label and value; "(empty)" without one).
     QString DescribeChange(const TUpdateRecord& Change) const;
     // Several changes named so, joined by "; ".
     QString DescribeChanges(const std::vector<TUpdateRecord>& Changes) const;

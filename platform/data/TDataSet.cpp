@@ -21,7 +21,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
-// Sizes count characters, not UTF-16 units: a character outside the basic plane is one.
 // Tab, line feed, escape, DEL and the like: nothing a field of a form is meant to hold,
 // and invisible once stored.
 bool hasControlCharacter(const QString& s) {

@@ -138,7 +138,7 @@ public:
     // set, as a fixed-length value's trailing ones are, so " 01" and "01" are one code.
     QString KeyField() const { return FKeyField; }
     void SetKeyField(const QString& Value) { FKeyField = Value; }
-    // The index of the key field; -1 when the dataset has no fields or no such field.
+    // The index of the key field; -1 when none is named or no field has the name.
     int KeyFieldIndex() const;
     // How much of Field's Size the text takes: its characters. A storage whose columns
     // count otherwise (bytes of a code page) says so.

@@ -12,7 +12,9 @@
 // pads a CHAR value with blanks to its column's length, and the blanks are padding,
 // not content. The driver cuts them when told to, the dataset keeps values without
 // them (Unpadded) and gives them back padded (MissingBlanks), keys and values are
-// compared without them, and the edit lets typing take their room (PaddingFrom).
+// compared without them, and the edit lets typing take their room (PaddingFrom). The
+// padding is ASCII blanks, as the database pads; any white space (the full-width space
+// too) makes a value that is no value (IsNoValue).
 
 #include "platform/classes/TComponent.h"
 

@@ -29,8 +29,6 @@ IProvider* Provider() {
     return provider;
 }
 
-namespace {} // namespace
-
 namespace {
 
 struct ParsedStatus {

@@ -194,7 +194,7 @@ InputMessage::InputMessage(Status& st, const InputLayout& layout,
         const db::Param& p = given[i];
         if (p.null) {
             charsets[i] = layout.Charset(i);
-        } else if (p.codec != db::Utf8Codec()) {
+        } else if (p.codec->Id() >= 0) { // bytes of a set of this driver's, sent as they are
             charsets[i] = unsigned(p.codec->Id());
         } else if (layout.Charset(i) != CS_UTF8) {
             if (encoded.empty()) encoded = given;

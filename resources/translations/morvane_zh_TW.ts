@@ -434,6 +434,7 @@
     </message>
     <message>
         <source>&apos;%1&apos;</source>
+        <extracomment>A value quoted inside a sentence.</extracomment>
         <translation>「%1」</translation>
     </message>
     <message>
