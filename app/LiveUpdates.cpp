@@ -5,6 +5,7 @@
 #include "platform/data/TField.h"
 #include "platform/data/TSQLConnection.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QScopeGuard>
 
@@ -17,6 +18,11 @@ namespace {
 
 // How many keys one read of the changed categories asks for.
 constexpr int kKeysPerRead = 100;
+// Log entries get their ids as the change is made, so one may commit after entries
+// with higher ids were read: an id passed over is looked for in later pulls for this
+// long (a rolled-back change never fills its id), and at most this many at a time.
+constexpr qint64 kMissingMs = 120 * 1000;
+constexpr size_t kMostMissing = 1000;
 
 // A key as the log and the table compare it: without the padding of its CHAR column.
 QByteArray Trimmed(const QByteArray& Key) {
@@ -195,17 +201,19 @@ void TLiveUpdates::Pull() {
         db::Param oldKey, newKey;
     };
     std::vector<Entry> entries;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    std::erase_if(FMissing, [nowMs](const auto& m) { return nowMs - m.second > kMissingMs; });
+    const qint64 from = FMissing.empty() ? FLastId : std::min(FLastId, FMissing.begin()->first - 1);
     try {
         {
             auto tr = FConnection->StartTransaction();
             auto c = tr->Open(QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
                                              "WHERE ID > ? ORDER BY ID"),
-                              {db::Param::Text(QString::number(FLastId))});
+                              {db::Param::Text(QString::number(from))});
             while (c->Fetch()) {
-                Entry e{c->Text(0).toLongLong(),
-                        c->Text(1).isEmpty() ? 'U' : char(c->Text(1)[0].unicode()),
-                        {},
-                        {}};
+                const qint64 id = c->Text(0).toLongLong();
+                if (id <= FLastId && !FMissing.count(id)) continue; // taken before
+                Entry e{id, c->Text(1).isEmpty() ? 'U' : char(c->Text(1)[0].unicode()), {}, {}};
                 for (int col : {2, 3}) {
                     const db::ValueView v = c->Value(col);
                     if (!v.null)
@@ -258,7 +266,15 @@ void TLiveUpdates::Pull() {
             rows.push_back(std::move(r));
         }
         const TRemoteResult result = FDataSet->TakeRemoteRows(rows);
-        FLastId = entries.back().id;
+        for (const Entry& e : entries) {
+            FMissing.erase(e.id);
+            for (qint64 passed = std::max(FLastId, e.id - qint64(kMostMissing)) + 1; passed < e.id;
+                 ++passed)
+                FMissing.emplace(passed, nowMs);
+            FLastId = std::max(FLastId, e.id);
+        }
+        while (FMissing.size() > kMostMissing)
+            FMissing.erase(FMissing.begin());
         for (size_t i : result.Taken) {
             const TRemoteRow& r = rows[i];
             if (r.Now.empty())

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -70,6 +71,7 @@ private:
     QString FDriverName;
     bool FListenedBefore = false;
     QTimer* FWatch = nullptr;
-    qint64 FLastId = 0;
+    qint64 FLastId = 0;                // the highest log id taken
+    std::map<qint64, qint64> FMissing; // log ids passed over, not seen yet: when first missed
     bool FPulling = false;
 };

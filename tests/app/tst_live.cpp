@@ -95,6 +95,29 @@ private Q_SLOTS:
         QVERIFY(TableRows().contains(QStringLiteral("02|重啟後")));
     }
 
+    // A change whose log entry was made before another's but committed after it (its
+    // clerk's transaction stayed open a moment longer) still appears.
+    void aChangeCommittedLateAppears() {
+        TDialogRecorder dialogs;
+        OPEN_LISTENING_WINDOW();
+        std::unique_ptr<db::Attachment> slow;
+        std::unique_ptr<db::Transaction> open;
+        VERIFY_STEP([&] {
+            slow = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+            open = slow->StartTransaction();
+            open->Execute(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '慢的' WHERE "
+                                         "TAX_ITEM_NO = '01'"),
+                          {});
+        });
+        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '快的' WHERE "
+                                 "TAX_ITEM_NO = '03'"));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowRows().contains(QStringLiteral("03|快的")), kSeenWithinMs);
+        VERIFY_STEP([&] { open->Commit(); });
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QVERIFY(TableRows().contains(QStringLiteral("01|慢的")));
+        slow->Detach();
+    }
+
     void othersSavesAppear_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("current"); // the category current afterwards
