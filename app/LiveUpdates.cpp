@@ -23,6 +23,8 @@ constexpr int kKeysPerRead = 100;
 // long (a rolled-back change never fills its id), and at most this many at a time.
 constexpr qint64 kMissingMs = 120 * 1000;
 constexpr size_t kMostMissing = 1000;
+// How many of the newest ids the listener looks at as it starts.
+constexpr int kStartLookBack = 100;
 
 // A key as the log and the table compare it: without the padding of its CHAR column.
 QByteArray Trimmed(const QByteArray& Key) {
@@ -45,6 +47,7 @@ struct TLiveUpdates::TStart {
     std::unique_ptr<db::Attachment> Listener;
     std::unique_ptr<db::EventSubscription> Subscription;
     qint64 LastId = 0;
+    std::vector<qint64> Passed; // ids below LastId not committed yet when it was read
     // How the start ended: made (and adopted), no log to listen to, or failed.
     enum class TOutcome { Pending, Made, NoLog, Failed } Outcome = TOutcome::Pending;
 };
@@ -119,21 +122,32 @@ void TLiveUpdates::Begin() {
         std::unique_ptr<db::Attachment> listener;
         std::unique_ptr<db::EventSubscription> subscription;
         qint64 lastId = 0;
+        std::vector<qint64> passed;
         auto outcome = TStart::TOutcome::Failed;
         try {
             listener = db::Driver::Create(driver)->Attach(cp);
             {
-                // One statement: a database without the log refuses it.
+                // One statement: a database without the log refuses it. The newest ids,
+                // so that those among them not committed yet are looked for later: the
+                // window's first read did not see them either.
                 auto tr = listener->StartTransaction();
                 std::unique_ptr<db::Cursor> last;
                 try {
-                    last = tr->Open(
-                        QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM NTAX_ITEM_LOG"), {});
+                    last = tr->Open(QStringLiteral("SELECT ID FROM NTAX_ITEM_LOG WHERE ID > "
+                                                   "(SELECT MAX(ID) FROM NTAX_ITEM_LOG) - %1 "
+                                                   "ORDER BY ID")
+                                        .arg(kStartLookBack),
+                                    {});
                 } catch (const db::DbError& e) {
                     if (e.kind != db::DbError::Kind::Lost) outcome = TStart::TOutcome::NoLog;
                     throw;
                 }
-                lastId = last->Fetch() ? last->Text(0).toLongLong() : 0;
+                while (last->Fetch()) {
+                    const qint64 id = last->Text(0).toLongLong();
+                    for (qint64 gap = lastId + 1; lastId > 0 && gap < id; ++gap)
+                        passed.push_back(gap);
+                    lastId = id;
+                }
                 last->Close();
                 tr->Commit();
             }
@@ -157,6 +171,7 @@ void TLiveUpdates::Begin() {
                 start->Listener = std::move(listener);
                 start->Subscription = std::move(subscription);
                 start->LastId = lastId;
+                start->Passed = std::move(passed);
                 QMetaObject::invokeMethod(start->Owner, &TLiveUpdates::Adopt, Qt::QueuedConnection);
                 return;
             }
@@ -171,7 +186,12 @@ void TLiveUpdates::Adopt() {
         if (!FStart->Subscription) return;
         FListener = std::move(FStart->Listener);
         FSubscription = std::move(FStart->Subscription);
-        if (!FListenedBefore) FLastId = FStart->LastId;
+        if (!FListenedBefore) {
+            FLastId = FStart->LastId;
+            const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+            for (qint64 id : FStart->Passed)
+                FMissing.emplace(id, nowMs);
+        }
     }
     // Listening again after a loss: what others saved meanwhile is read now.
     if (std::exchange(FListenedBefore, true)) Pull();

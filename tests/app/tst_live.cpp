@@ -118,6 +118,29 @@ private Q_SLOTS:
         slow->Detach();
     }
 
+    // The same when the window opens between the two: its first read did not see the
+    // change still open, and the listener starts above its entry.
+    void aChangeOpenAsTheWindowStartsAppears() {
+        TDialogRecorder dialogs;
+        std::unique_ptr<db::Attachment> slow;
+        std::unique_ptr<db::Transaction> open;
+        VERIFY_STEP([&] {
+            slow = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
+            open = slow->StartTransaction();
+            open->Execute(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '慢的' WHERE "
+                                         "TAX_ITEM_NO = '01'"),
+                          {});
+        });
+        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '快的' WHERE "
+                                 "TAX_ITEM_NO = '03'"));
+        OPEN_LISTENING_WINDOW();
+        QVERIFY(WindowRows().contains(QStringLiteral("03|快的")));
+        VERIFY_STEP([&] { open->Commit(); });
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QVERIFY(TableRows().contains(QStringLiteral("01|慢的")));
+        slow->Detach();
+    }
+
     void othersSavesAppear_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("current"); // the category current afterwards
