@@ -96,32 +96,18 @@ private Q_SLOTS:
     }
 
     // A change whose log entry was made before another's but committed after it (its
-    // clerk's transaction stayed open a moment longer) still appears.
-    void aChangeCommittedLateAppears() {
-        TDialogRecorder dialogs;
-        OPEN_LISTENING_WINDOW();
-        std::unique_ptr<db::Attachment> slow;
-        std::unique_ptr<db::Transaction> open;
-        VERIFY_STEP([&] {
-            slow = db::Driver::Create(QStringLiteral("Interbase"))->Attach(FDb->Params());
-            open = slow->StartTransaction();
-            open->Execute(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '慢的' WHERE "
-                                         "TAX_ITEM_NO = '01'"),
-                          {});
-        });
-        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '快的' WHERE "
-                                 "TAX_ITEM_NO = '03'"));
-        QTRY_VERIFY_WITH_TIMEOUT(WindowRows().contains(QStringLiteral("03|快的")), kSeenWithinMs);
-        VERIFY_STEP([&] { open->Commit(); });
-        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
-        QVERIFY(TableRows().contains(QStringLiteral("01|慢的")));
-        slow->Detach();
+    // clerk's transaction stayed open a moment longer) still appears: with the window
+    // open all along, or opened between the two (its first read did not see the change
+    // still open, and the listener starts above its entry).
+    void aChangeCommittedLateAppears_data() {
+        QTest::addColumn<bool>("openedBetween");
+        QTest::newRow("the window open all along") << false;
+        QTest::newRow("the window opened between the two") << true;
     }
-
-    // The same when the window opens between the two: its first read did not see the
-    // change still open, and the listener starts above its entry.
-    void aChangeOpenAsTheWindowStartsAppears() {
+    void aChangeCommittedLateAppears() {
+        QFETCH(bool, openedBetween);
         TDialogRecorder dialogs;
+        if (!openedBetween) OPEN_LISTENING_WINDOW();
         std::unique_ptr<db::Attachment> slow;
         std::unique_ptr<db::Transaction> open;
         VERIFY_STEP([&] {
@@ -133,8 +119,8 @@ private Q_SLOTS:
         });
         Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '快的' WHERE "
                                  "TAX_ITEM_NO = '03'"));
-        OPEN_LISTENING_WINDOW();
-        QVERIFY(WindowRows().contains(QStringLiteral("03|快的")));
+        if (openedBetween) OPEN_LISTENING_WINDOW();
+        QTRY_VERIFY_WITH_TIMEOUT(WindowRows().contains(QStringLiteral("03|快的")), kSeenWithinMs);
         VERIFY_STEP([&] { open->Commit(); });
         QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
         QVERIFY(TableRows().contains(QStringLiteral("01|慢的")));
