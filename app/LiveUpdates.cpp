@@ -25,6 +25,11 @@ constexpr qint64 kMissingMs = 120 * 1000;
 constexpr size_t kMostMissing = 1000;
 // How many of the newest ids the listener looks at as it starts.
 constexpr int kStartLookBack = 100;
+// How often a listening attachment that could not be made or was lost is made again.
+constexpr int kWatchMs = 3000;
+// How long making it may wait for a server that does not answer: closing the window
+// waits for a start under way.
+constexpr int kListenerConnectSeconds = 3;
 
 // A key as the log and the table compare it: without the padding of its CHAR column.
 QByteArray Trimmed(const QByteArray& Key) {
@@ -46,19 +51,10 @@ struct TLiveUpdates::TStart {
     TLiveUpdates* Owner = nullptr; // null once the object is gone, or a newer start began
     std::unique_ptr<db::Attachment> Listener;
     std::unique_ptr<db::EventSubscription> Subscription;
-    qint64 LastId = 0;
-    std::vector<qint64> Passed; // ids below LastId not committed yet when it was read
+    std::vector<qint64> Ids; // the newest ids of the log, in order, as it started
     // How the start ended: made (and adopted), no log to listen to, or failed.
     enum class TOutcome { Pending, Made, NoLog, Failed } Outcome = TOutcome::Pending;
 };
-
-namespace {
-// How often a listening attachment that could not be made or was lost is made again.
-constexpr int kWatchMs = 3000;
-// How long making it may wait for a server that does not answer: closing the window
-// waits for a start under way.
-constexpr int kListenerConnectSeconds = 3;
-} // namespace
 
 namespace {
 // No event is delivered once the subscription is gone; then the attachment goes.
@@ -121,8 +117,7 @@ void TLiveUpdates::Begin() {
     FStarter = std::thread([start = FStart, cp = listen, driver = FDriverName] {
         std::unique_ptr<db::Attachment> listener;
         std::unique_ptr<db::EventSubscription> subscription;
-        qint64 lastId = 0;
-        std::vector<qint64> passed;
+        std::vector<qint64> ids;
         auto outcome = TStart::TOutcome::Failed;
         try {
             listener = db::Driver::Create(driver)->Attach(cp);
@@ -142,12 +137,8 @@ void TLiveUpdates::Begin() {
                     if (e.kind != db::DbError::Kind::Lost) outcome = TStart::TOutcome::NoLog;
                     throw;
                 }
-                while (last->Fetch()) {
-                    const qint64 id = last->Text(0).toLongLong();
-                    for (qint64 gap = lastId + 1; lastId > 0 && gap < id; ++gap)
-                        passed.push_back(gap);
-                    lastId = id;
-                }
+                while (last->Fetch())
+                    ids.push_back(last->Text(0).toLongLong());
                 last->Close();
                 tr->Commit();
             }
@@ -170,8 +161,7 @@ void TLiveUpdates::Begin() {
             if (start->Owner && subscription) {
                 start->Listener = std::move(listener);
                 start->Subscription = std::move(subscription);
-                start->LastId = lastId;
-                start->Passed = std::move(passed);
+                start->Ids = std::move(ids);
                 QMetaObject::invokeMethod(start->Owner, &TLiveUpdates::Adopt, Qt::QueuedConnection);
                 return;
             }
@@ -186,15 +176,26 @@ void TLiveUpdates::Adopt() {
         if (!FStart->Subscription) return;
         FListener = std::move(FStart->Listener);
         FSubscription = std::move(FStart->Subscription);
-        if (!FListenedBefore) {
-            FLastId = FStart->LastId;
+        if (!FListenedBefore && !FStart->Ids.empty()) {
+            // Taken as seen: the window's first read holds what they logged, and the
+            // ids missing among them are looked for in the pulls.
+            FLastId = FStart->Ids.front();
             const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-            for (qint64 id : FStart->Passed)
-                FMissing.emplace(id, nowMs);
+            for (qint64 id : FStart->Ids)
+                Taken(id, nowMs);
         }
     }
     // Listening again after a loss: what others saved meanwhile is read now.
     if (std::exchange(FListenedBefore, true)) Pull();
+}
+
+void TLiveUpdates::Taken(qint64 Id, qint64 NowMs) {
+    FMissing.erase(Id);
+    for (qint64 passed = std::max(FLastId, Id - qint64(kMostMissing)) + 1; passed < Id; ++passed)
+        FMissing.emplace(passed, NowMs);
+    FLastId = std::max(FLastId, Id);
+    while (FMissing.size() > kMostMissing)
+        FMissing.erase(FMissing.begin());
 }
 
 void TLiveUpdates::Watch() {
@@ -286,15 +287,8 @@ void TLiveUpdates::Pull() {
             rows.push_back(std::move(r));
         }
         const TRemoteResult result = FDataSet->TakeRemoteRows(rows);
-        for (const Entry& e : entries) {
-            FMissing.erase(e.id);
-            for (qint64 passed = std::max(FLastId, e.id - qint64(kMostMissing)) + 1; passed < e.id;
-                 ++passed)
-                FMissing.emplace(passed, nowMs);
-            FLastId = std::max(FLastId, e.id);
-        }
-        while (FMissing.size() > kMostMissing)
-            FMissing.erase(FMissing.begin());
+        for (const Entry& e : entries)
+            Taken(e.id, nowMs);
         for (size_t i : result.Taken) {
             const TRemoteRow& r = rows[i];
             if (r.Now.empty())

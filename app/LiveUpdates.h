@@ -58,6 +58,9 @@ private:
     void Begin();
     void Adopt();
     void Watch();
+    // Log entry Id is taken: the ids between the highest taken before and it, passed
+    // over, are looked for in later pulls (they may commit late).
+    void Taken(qint64 Id, qint64 NowMs);
 
     TSQLConnection* FConnection;
     TDataSetProvider* FProvider;

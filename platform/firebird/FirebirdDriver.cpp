@@ -209,8 +209,8 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
             } else {
                 attachment = AttachOrCreate(st, effective, newDatabaseCharset);
             }
-            const fbi::CharsetInfo* charset = fbi::ConnectionCharset(effective.charset);
-            if (charset && charset->id == fbi::CS_BIG_5 && !fbi::Big5CodecIfKept(st, attachment)) {
+            if (fbi::NamesCharset(effective.charset, fbi::CS_BIG_5) &&
+                !fbi::Big5CodecIfKept(st, attachment)) {
                 // The engine's messages on this connection come in its BIG_5: read it
                 // while the connection is sound, not when a message needs it.
                 fbi::Released<ITransaction> tra{attachment->startTransaction(&st, 0, nullptr)};
