@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 TDBEdit::TDBEdit(TComponent* AOwner)
     : TControl(AOwner, new QLineEdit),
@@ -162,9 +163,14 @@ void TDBEdit::UserEdited(const QString& Typed) {
             }
         }
         if (TextLength(text.left(end)) > limit) {
-            // Refused as a full edit refuses a key: with the desktop's beep.
+            // Refused as a full edit refuses a key: with the desktop's beep, and in
+            // words beside the edit (a beep may not be heard; a paste must not vanish).
             QApplication::beep();
             ShowText(FAccepted, cursor - int(Typed.size() - FAccepted.size()));
+            const TField* field = FDataLink.Field();
+            QToolTip::showText(
+                e->mapToGlobal(QPoint(0, e->height())),
+                tr("Not taken: %1 holds no more.").arg(field ? field->DisplayLabel() : Name()), e);
             return;
         }
         text.truncate(end);

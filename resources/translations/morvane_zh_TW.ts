@@ -616,6 +616,13 @@
     </message>
 </context>
 <context>
+    <name>TDBEdit</name>
+    <message>
+        <source>Not taken: %1 holds no more.</source>
+        <translation>未輸入：%1 已無法容納更多字元。</translation>
+    </message>
+</context>
+<context>
     <name>TDatabaseWait</name>
     <message>
         <source>Waiting for the database server…</source>

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -236,6 +237,8 @@ void TstDBControls::typingStartsAnEditWithinTheFieldSize() {
     QCOMPARE(Line(codeEdit)->text(), QStringLiteral("A01XYZ0123"));
     QCOMPARE(Line(codeEdit)->cursorPosition(), 10);
     QVERIFY(codeEdit->Modified());
+    // What was not taken is said beside the edit, not only beeped.
+    QCOMPARE(QToolTip::text(), QStringLiteral("Not taken: 稅類別代號 holds no more."));
 }
 
 void TstDBControls::typingIntoAPaddedValuePushesOutBlanks() {
