@@ -1,5 +1,7 @@
 #include "app/ConflictDialog.h"
 
+#include "app/WorkMessages.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -27,39 +29,12 @@ TConflictDlgHandler& handler() {
 
 // What happened, in one sentence, and what the buttons can do about it.
 QString Explanation(const TConflictView& View) {
-    QString text;
-    switch (View.Conflict->Case()) {
-    case TConflictCase::Changed:
-        text = Texts::tr("Category '%1' was changed by another user after you read it. Choose for "
-                         "each field whose value to keep; fields marked ● differ.")
-                   .arg(View.Code);
-        break;
-    case TConflictCase::Renamed:
-        text = Texts::tr("Category '%1' was renamed by another user to '%2' after you read it. "
-                         "Choose for each field whose value to keep; fields marked ● differ.")
-                   .arg(View.Code, View.TheirCode);
-        break;
-    case TConflictCase::Gone:
-        text = Texts::tr("Category '%1' was deleted by another user after you read it. Keep your "
-                         "change waiting, save it again as a new category, or discard it?")
-                   .arg(View.Code);
-        break;
-    case TConflictCase::DeletingChanged:
-        text = Texts::tr("Category '%1' was changed by another user after you read it. Keep it "
-                         "as it is now, or delete it anyway?")
-                   .arg(View.Code);
-        break;
-    case TConflictCase::DeletingRenamed:
-        text = Texts::tr("Category '%1' was renamed by another user to '%2' after you read it. "
-                         "Keep it as it is now, or delete it anyway?")
-                   .arg(View.Code, View.TheirCode);
-        break;
-    case TConflictCase::DeletingGone:
-        text = Texts::tr("Category '%1' was deleted by another user.").arg(View.Code);
-        break;
-    }
+    const QString what = work::WorkText(work::WordsFor(View.Conflict->Case()).Explanation);
+    // Only a renamed category's sentence names its code now.
+    QString text = what.contains(QLatin1String("%2")) ? what.arg(View.Code, View.TheirCode)
+                                                      : what.arg(View.Code);
     if (!View.HeldBehind.isEmpty())
-        text += u'\n' + Texts::tr("Waiting behind it, not saved yet: %1.").arg(View.HeldBehind);
+        text += u'\n' + work::WorkText(work::text::SHeldBehind).arg(View.HeldBehind);
     return text;
 }
 
@@ -103,7 +78,7 @@ TConflictAnswer DefaultConflictDlg(TConflictView& View) {
     const bool choosing = !c.Gone && !deleting;
 
     QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(Texts::tr("Another user changed this category"));
+    dialog.setWindowTitle(work::WorkText(work::WordsFor(c.Case()).Title));
     auto* layout = new QVBoxLayout(&dialog);
     auto* text = new QLabel(Explanation(View), &dialog);
     text->setWordWrap(true);

@@ -116,6 +116,13 @@ void TFindBar::FindNext(int Direction) {
 
 void TFindBar::Find(int From, int Direction, bool IncludeFrom) {
     if (!FDataSet || !FDataSet->Active()) return;
+    // Moving away from a category being changed would save it unasked.
+    if (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert) {
+        FNote->setText(WithoutTrailingBlanks(FEdit->text()).isEmpty()
+                           ? QString()
+                           : tr("Save or restore the category being edited first"));
+        return;
+    }
     const int row =
         FIndex.Find(*FDataSet, FCode, FName, FEdit->text(), From, Direction, IncludeFrom);
     if (row < 0) {

@@ -4,7 +4,9 @@
 // whose name contains it, becomes current; Enter or F3 goes on to the next match,
 // Shift+F3 back to the previous one, wrapping round; Escape closes the bar and gives the
 // focus back to where it was. Trailing blanks never count, and a code's letter case does
-// not either. When nothing matches, the bar says so and nothing else changes.
+// not either. When nothing matches, the bar says so and nothing else changes. While a
+// category is being changed or added the bar does not move (that would save it): it
+// says why.
 //
 // The bar only moves the dataset; it owns no data. Matching reads each row's two values
 // as the dataset shows them, so it works in every character set the dataset reads.

@@ -1,5 +1,6 @@
 #include "app/FrmMorvane.h"
 
+#include "app/CategoryWork.h"
 #include "app/ConflictDialog.h"
 #include "app/FindBar.h"
 #include "app/LiveUpdates.h"
@@ -128,13 +129,32 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     FPosition = new QLabel(Panel2->Widget());
     FPosition->setObjectName(QStringLiteral("position"));
     FPosition->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FPositionLink = std::make_unique<TPositionLink>(
-        [this] { UpdatePosition(); },
-        [this] {
-            // Once the save or cancel is over.
-            if (FLive && FLive->Listening())
-                QMetaObject::invokeMethod(FLive.get(), &TLiveUpdates::Pull, Qt::QueuedConnection);
-        });
+    FWork = std::make_unique<TCategoryWork>(CDS_TaxItem,
+                                            [](TConflictView& View) { return ConflictDlg(View); });
+    FWork->SetButtonWords(
+        {ButtonWord(dbSBtnEdit), ButtonWord(dbSBtnSave), ButtonWord(dbSBtnCancel)});
+    // A row the clerk can hardly have seen is not deleted without a word.
+    dbSBtnDelete1->OnGetQuestion = [this](QObject*, QString& Question, TMsgDlgButtons& Buttons,
+                                          int&) {
+        const QString ask = FWork->DeleteQuestion();
+        if (ask.isEmpty()) return;
+        Question = ask;
+        Buttons = TMsgDlgButtons(mbYes) | mbNo;
+    };
+    FPositionLink = std::make_unique<TPositionLink>([this] { UpdatePosition(); },
+                                                    [this] {
+                                                        // Once the save or cancel is over: what
+                                                        // waited for the edit to end.
+                                                        QMetaObject::invokeMethod(
+                                                            this,
+                                                            [this] {
+                                                                if (!FWork) return;
+                                                                Show(FWork->Browsing());
+                                                                if (FLive && FLive->Listening())
+                                                                    FLive->Pull();
+                                                            },
+                                                            Qt::QueuedConnection);
+                                                    });
     FPositionLink->SetDataSource(DS_TaxItem);
     UpdatePosition();
     // The find bar, between the toolbar and the grid, shown on demand.
@@ -150,57 +170,36 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     findLayout->addWidget(FFindBar);
     connect(FFindBar, &TFindBar::Closed, this, [this] { FFindPanel->SetVisible(false); });
     BindKeys();
-    FLive = std::make_unique<TLiveUpdates>(
-        SQLConnection1, DSP_TaxItem, CDS_TaxItem, [this](const TLiveUpdates::TSeen& Seen) {
-            ShowSeenElsewhere(Seen.Changed, Seen.Deleted, Seen.CurrentRemoved, Seen.EditedChanged);
-        });
+    FLive = std::make_unique<TLiveUpdates>(SQLConnection1,
+                                           [this](const std::vector<TLogChange>& Changes) {
+                                               Show(FWork->TakeOthers(Changes));
+                                               MarksFade();
+                                           });
     FLive->Start(); // on a thread of its own: the window does not wait for it
 }
 
 bool TFormMorvane::TakeBackLastSave() {
-    if (FSaved.empty() || !CDS_TaxItem->Active() || CDS_TaxItem->State() != dsBrowse) return false;
-    if (CDS_TaxItem->ChangeCount() > 0) {
-        MessageDlg(tr("Changes wait to be written: save or discard them before taking back a "
-                      "saved one."),
-                   mtInformation, mbOK, 0);
-        return false;
-    }
-    const TUpdateRecord saved = FSaved.back();
-    if (!CDS_TaxItem->TakeBack(saved)) {
-        FSaved.pop_back();
-        ShowStatus(tr("Cannot take back %1: the category is not shown any more")
-                       .arg(CDS_TaxItem->DescribeChange(saved)));
-        return false;
-    }
-    FSaved.pop_back();
-    FTakingBack = true;
-    const auto done = qScopeGuard([this] { FTakingBack = false; });
-    FLastWritten = 0;
-    ApplyPending();
-    // Written as it was asked (not given up for another user's version meanwhile).
-    if (CDS_TaxItem->ChangeCount() == 0 && FLastWritten > 0)
-        ShowStatus(tr("Taken back: %1").arg(CDS_TaxItem->DescribeChange(saved)));
-    return true;
+    const int before = FWork->SavedToTakeBack();
+    Show(FWork->TakeBack());
+    return FWork->SavedToTakeBack() < before;
+}
+
+int TFormMorvane::SavedChangesToTakeBack() const {
+    return FWork->SavedToTakeBack();
 }
 
 bool TFormMorvane::LiveUpdates() const {
     return FLive && FLive->Listening();
 }
 
-void TFormMorvane::ShowSeenElsewhere(const QStringList& Changed, const QStringList& Deleted,
-                                     bool CurrentRemoved, bool EditedChanged) {
-    if (EditedChanged) {
-        ShowStatus(tr("Another user has just changed the category you are editing; saving it "
-                      "shows both versions"));
-        return;
-    }
-    if (CDS_TaxItem->ChangeCount() == 0 || CurrentRemoved) {
-        QStringList parts;
-        if (!Changed.isEmpty()) parts << tr("saved by another user: %1").arg(FewNames(Changed));
-        if (!Deleted.isEmpty()) parts << tr("deleted by another user: %1").arg(FewNames(Deleted));
-        if (CurrentRemoved) parts << tr("the category shown is gone; its neighbour is shown");
-        ShowStatus(parts.join(tr("; ")));
-    }
+void TFormMorvane::Show(const TWorkOutcome& Outcome) {
+    if (!Outcome.Status.isNull()) ShowStatus(Outcome.Status);
+    if (!Outcome.Notice.isEmpty()) MessageDlg(Outcome.Notice, mtInformation, mbOK, 0);
+    if (Outcome.CodeRefused) CDS_TaxItemTAX_ITEM_NO->FocusControl();
+    if (!Outcome.Error.isEmpty()) MessageDlg(Outcome.Error, mtError, mbOK, 0);
+}
+
+void TFormMorvane::MarksFade() {
     // The rows' marks fade: draw the list again once they have.
     QTimer::singleShot(3200, this, [this] {
         if (DBGrid1 && DBGrid1->View()) {
@@ -335,258 +334,22 @@ void TFormMorvane::SpeedButtonNClick(QObject*) {
     Close();
 }
 
-void TFormMorvane::ApplyPending() {
-    // What happened besides writing this user's changes: another user's version taken,
-    // a category found deleted already. The status line tells it as it was.
-    QStringList outcomes;
-    int written = 0;
-    // Each round either writes everything or meets one refusal; a user who keeps
-    // resolving conflicts with a busy third user gets the dialog again each time.
-    for (;;) {
-        const int before = CDS_TaxItem->ChangeCount();
-        const std::vector<uint32_t> ids = CDS_TaxItem->ChangeLog().Ids();
-        const std::vector<TUpdateRecord> delta = CDS_TaxItem->Delta();
-        // What left the log in this round was written: it can be taken back later.
-        const auto keep = [&] {
-            if (FTakingBack) return;
-            for (size_t i = 0; i < ids.size(); ++i)
-                if (!CDS_TaxItem->ChangeLog().Find(ids[i])) FSaved.push_back(delta[i]);
-        };
-        try {
-            CDS_TaxItem->ApplyUpdates(0);
-            keep();
-            ShowSaved(written + before, outcomes);
-            return;
-        } catch (const EApplyError& e) {
-            keep();
-            written += std::max(0, before - CDS_TaxItem->ChangeCount());
-            // A wait for another user's lock that ended with their commit: the row did
-            // change, and is resolved as any change is.
-            std::optional<TRowConflict> conflict;
-            if (e.kind == db::DbError::Kind::Conflict)
-                conflict = CDS_TaxItem->ReadConflict(e);
-            else if (e.kind == db::DbError::Kind::Locked)
-                conflict = ChangedMeanwhile(e);
-            if (conflict) {
-                QString why;
-                if (ResolveConflict(*conflict, e.Unwritten, outcomes, why)) continue;
-                ShowPendingStatus(why);
-                return;
-            }
-            ReportRefusal(e);
-            return;
-        }
-    }
-}
-
-void TFormMorvane::ReportRefusal(const EApplyError& Refusal) {
-    QString message = Refusal.Message();
-    switch (Refusal.kind) {
-    case db::DbError::Kind::Constraint: {
-        const QString holder = DuplicateCodeMessage(Refusal);
-        if (!holder.isEmpty()) {
-            message = holder + u'\n' + message;
-            CDS_TaxItemTAX_ITEM_NO->FocusControl();
-        }
-        ShowPendingStatus(tr("the database refused a change"));
-        break;
-    }
-    case db::DbError::Kind::Locked:
-        message = tr("Another user is saving %1 at this moment. Your change is kept; save "
-                     "it again in a moment.")
-                      .arg(CDS_TaxItem->DescribeChange(Refusal.Refused)) +
-                  u'\n' + message;
-        ShowPendingStatus(tr("another user is saving the same category right now"));
-        break;
-    case db::DbError::Kind::Lost:
-    case db::DbError::Kind::Unreachable:
-        ShowPendingStatus(tr("no connection to the database"));
-        break;
-    case db::DbError::Kind::InDoubt:
-        ShowPendingStatus(tr("the connection broke while a change was being committed"));
-        break;
-    case db::DbError::Kind::Cancelled:
-        ShowPendingStatus(tr("the wait for the database server was cancelled"));
-        break;
-    default:
-        ShowPendingStatus(tr("the database refused a change"));
-    }
-    // What to do with the changes kept, in the words of the buttons that do it.
-    const QString edit = ButtonWord(dbSBtnEdit), save = ButtonWord(dbSBtnSave),
-                  restore = ButtonWord(dbSBtnCancel);
-    message += u'\n';
-    if (Refusal.kind == db::DbError::Kind::Locked)
-        message += tr("These changes are kept in this window only. To send them again, click "
-                      "%1 and then %2; to discard them, click %1 and then %3.")
-                       .arg(edit, save, restore);
-    else if (WorthSendingAgain(Refusal.kind))
-        message += tr("These changes are kept in this window only. To send them again "
-                      "once the database answers, click %1 and then %2; to discard "
-                      "them, click %1 and then %3.")
-                       .arg(edit, save, restore);
-    else
-        message += tr("These changes are kept in this window only. To discard them, "
-                      "click %1 and then %2.")
-                       .arg(edit, restore);
-    MessageDlg(message, mtError, mbOK, 0);
-}
-
-std::optional<TRowConflict> TFormMorvane::ChangedMeanwhile(const EApplyError& Refusal) {
-    if (Refusal.Refused.Kind == TUpdateKind::ukInsert) return std::nullopt;
-    try {
-        TRowConflict c = CDS_TaxItem->ReadConflict(Refusal);
-        if (c.Gone || c.Renamed || !SameStoredValues(c.Theirs, Refusal.Refused.OldValues)) return c;
-    } catch (const std::exception&) {
-        // Not known: reported as the lock it was.
-    }
-    return std::nullopt;
-}
-
-bool TFormMorvane::WorthSendingAgain(db::DbError::Kind Kind) {
-    return db::DbError::Unreached(Kind) || Kind == db::DbError::Kind::Locked ||
-           Kind == db::DbError::Kind::InDoubt;
-}
-
-QString TFormMorvane::CodeOf(const std::vector<db::Param>& Values) const {
-    const int key = CDS_TaxItem->KeyFieldIndex();
-    if (key < 0 || size_t(key) >= Values.size()) return {};
-    return db::ValueText(Values[size_t(key)]).trimmed();
-}
-
-bool TFormMorvane::ResolveConflict(TRowConflict& conflict,
-                                   const std::vector<TUpdateRecord>& HeldBehind,
-                                   QStringList& Outcomes, QString& Why) {
-    Why = conflict.Gone      ? tr("another user deleted the category")
-          : conflict.Renamed ? tr("another user gave the category another code")
-                             : tr("another user changed the same category");
-    const TConflictChoices& choices = ChoicesFor(conflict.Case());
-    const QString code =
-        CodeOf(conflict.Mine.OldValues.empty() ? conflict.Mine.NewValues : conflict.Mine.OldValues);
-    if (choices.Offered.empty()) {
-        // Deleting what is deleted already: nothing to ask, but it was not this user's doing
-        // unless an earlier attempt of theirs, whose answer was lost, did it.
-        CDS_TaxItem->Resolve(conflict, choices.Default);
-        Outcomes << (conflict.Mine.InDoubt
-                         ? tr("category '%1' deleted").arg(code)
-                         : tr("category '%1' had been deleted by another user").arg(code));
-        return true;
-    }
-    TConflictView view;
-    view.Conflict = &conflict;
-    view.Code = code;
-    view.TheirCode = CodeOf(conflict.Theirs);
-    view.HeldBehind = CDS_TaxItem->DescribeChanges(HeldBehind);
-    for (int f = 0; f < CDS_TaxItem->FieldCount(); ++f) {
-        const auto text = [&](const std::vector<db::Param>& Values) {
-            return size_t(f) < Values.size() ? db::ValueText(Values[size_t(f)]) : QString();
-        };
-        view.Labels << CDS_TaxItem->Fields(f)->DisplayLabel();
-        view.Read << text(conflict.Mine.OldValues);
-        view.Theirs << text(conflict.Theirs);
-        view.Mine << db::ValueText(conflict.MineAt(f));
-    }
-    const TConflictAnswer answer = ConflictDlg(view);
-    if (answer == TConflictAnswer::Later) return false;
-    CDS_TaxItem->Resolve(conflict, answer);
-    if (answer == TConflictAnswer::TakeTheirs) {
-        switch (conflict.Case()) {
-        case TConflictCase::Gone:
-            Outcomes << tr("your change to category '%1' discarded: another user had deleted it")
-                            .arg(code);
-            break;
-        case TConflictCase::DeletingChanged:
-        case TConflictCase::DeletingRenamed:
-            Outcomes << tr("category '%1' kept as another user left it").arg(view.TheirCode);
-            break;
-        default:
-            Outcomes << tr("took the other user's version of category '%1'").arg(view.TheirCode);
-        }
-    }
-    return true;
-}
-
-QString TFormMorvane::DuplicateCodeMessage(const EApplyError& Refusal) {
-    const int key = CDS_TaxItem->KeyFieldIndex();
-    if (Refusal.Refused.Kind == TUpdateKind::ukDelete || key < 0 ||
-        size_t(key) >= Refusal.Refused.NewValues.size())
-        return {};
-    const db::Param& code = Refusal.Refused.NewValues[size_t(key)];
-    if (size_t(key) < Refusal.Refused.OldValues.size() &&
-        SameParam(code, Refusal.Refused.OldValues[size_t(key)]))
-        return {}; // the code did not change: some other rule refused it
-    try {
-        const std::vector<db::Param> holder =
-            DSP_TaxItem->ReadRow(CDS_TaxItem->ColumnNames(), key, code);
-        if (holder.empty()) return {};
-        return tr("The code '%1' is already used by the category '%2'.")
-            .arg(db::ValueText(code).trimmed(),
-                 holder.size() > 1 ? db::ValueText(holder[1]).trimmed() : QString());
-    } catch (const std::exception&) {
-        return {}; // the refusal itself is what the user needs to hear about
-    }
-}
-
 void TFormMorvane::ShowStatus(const QString& Text) {
     FStatus = Text;
     Panel2->SetCaption(Text);
 }
 
-void TFormMorvane::ShowSaved(int Written, const QStringList& Outcomes) {
-    FLastWritten = Written;
-    QStringList parts;
-    if (Written > 0 || Outcomes.isEmpty())
-        parts << tr("Saved %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    parts << Outcomes;
-    //: Joins the parts of the status line.
-    ShowStatus(parts.join(tr("; ")));
-}
-
-QStringList TFormMorvane::PendingNames() const {
-    QStringList names;
-    for (const TUpdateRecord& c : CDS_TaxItem->Delta()) {
-        if (c.Kind == TUpdateKind::ukDelete)
-            names << tr("%1 (deleted)").arg(CodeOf(c.OldValues));
-        else
-            names << CodeOf(c.NewValues);
-    }
-    return names;
-}
-
-void TFormMorvane::ShowPendingStatus(const QString& Why) {
-    const int pending = CDS_TaxItem->ChangeCount();
-    if (pending == 0) {
-        ShowStatus(QString());
-        return;
-    }
-    // A click on the status line lists them all.
-    ShowStatus(tr("%n change(s) not saved: %1", "", pending).arg(Why) + u' ' +
-               tr("(%1)").arg(FewNames(PendingNames())));
-}
-
-QString TFormMorvane::FewNames(QStringList Names) {
-    // Few enough to read at a glance in the status line.
-    constexpr int kNamed = 3;
-    if (Names.size() > kNamed) {
-        Names = Names.mid(0, kNamed);
-        Names << QStringLiteral("…");
-    }
-    return Names.join(tr(", "));
-}
-
 void TFormMorvane::ListPending() {
-    if (!CDS_TaxItem || !CDS_TaxItem->Active() || CDS_TaxItem->ChangeCount() == 0) return;
-    MessageDlg(tr("Not saved yet:") + u'\n' +
-                   CDS_TaxItem->DescribeChanges(CDS_TaxItem->Delta())
-                       .replace(QStringLiteral("; "), QStringLiteral("\n")),
-               mtInformation, mbOK, 0);
+    const QString list = FWork ? FWork->WaitingList() : QString();
+    if (!list.isEmpty()) MessageDlg(list, mtInformation, mbOK, 0);
 }
 
 void TFormMorvane::CDS_TaxItemAfterPost(TDataSet*) {
-    ApplyPending();
+    Show(FWork->Apply());
 }
 
 void TFormMorvane::CDS_TaxItemAfterDelete(TDataSet*) {
-    ApplyPending();
+    Show(FWork->Apply());
 }
 
 bool TFormMorvane::CloseQuery() {
@@ -594,38 +357,20 @@ bool TFormMorvane::CloseQuery() {
     // What is typed reaches the record when the edits hand it over.
     if (CDS_TaxItem->State() == dsEdit || CDS_TaxItem->State() == dsInsert)
         CDS_TaxItem->UpdateRecord();
-    const bool typing = CDS_TaxItem->Modified();
-    const int pending = CDS_TaxItem->ChangeCount();
-    if (pending == 0 && !typing) return true;
-    QString message;
-    if (typing)
-        message += tr("The category being edited has not been sent to the database.") + u'\n';
-    if (pending > 0)
-        message += tr("%n change(s) sent but not written (refused, or waiting for the database): "
-                      "%1.",
-                      "", pending)
-                       .arg(PendingNames().join(tr(", "))) +
-                   u'\n';
-    message += tr("Close the window and lose them? (Cancel keeps the window open.)");
-    return MessageDlg(message, mtWarning, TMsgDlgButtons(mbOK) | mbCancel, 0, mbCancel) == mrOk;
+    const QString question = FWork->CloseQuestion();
+    return question.isEmpty() ||
+           MessageDlg(question, mtWarning, TMsgDlgButtons(mbOK) | mbCancel, 0, mbCancel) == mrOk;
 }
 
 void TFormMorvane::CDS_TaxItemAfterCancel(TDataSet*) {
-    const int pending = CDS_TaxItem->ChangeCount();
-    if (pending == 0) return;
-    // The edit just cancelled was the user's typing; the changes that wait to be written
-    // are work of its own, dropped only when the user says so.
-    const QString question = tr("%n change(s) not written to the database yet: %1.", "", pending)
-                                 .arg(CDS_TaxItem->DescribeChanges(CDS_TaxItem->Delta())) +
-                             u'\n' +
-                             tr("Discard them too? (Cancel keeps them, to be saved later.)");
-    if (MessageDlg(question, mtConfirmation, TMsgDlgButtons(mbOK) | mbCancel, 0, mbCancel) !=
-        mrOk) {
-        ShowPendingStatus(tr("kept to be saved later"));
-        return;
-    }
-    CDS_TaxItem->CancelUpdates();
-    ShowStatus(tr("Unsaved changes discarded"));
+    // The edit just cancelled was the clerk's typing; the changes that wait to be
+    // written are work of their own, dropped only when the clerk says so.
+    const QString question = FWork->DiscardQuestion();
+    if (question.isEmpty()) return;
+    if (MessageDlg(question, mtConfirmation, TMsgDlgButtons(mbOK) | mbCancel, 0, mbCancel) != mrOk)
+        Show(FWork->KeepWaiting());
+    else
+        Show(FWork->Discard());
 }
 
 void RegisterMorvaneClasses() {

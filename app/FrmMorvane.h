@@ -15,13 +15,9 @@
 // wait to be written asks before discarding them too.
 
 #include "platform/controls/TForm.h"
-#include "platform/data/DbDriver.h"
 #include "platform/data/TDataSet.h"
-#include "platform/data/TRowConflict.h"
-#include "platform/data/TUpdateRecord.h"
 
 #include <memory>
-#include <optional>
 
 class TPanel;
 class TSpeedButton;
@@ -36,6 +32,8 @@ class TDataSetProvider;
 class TClientDataSet;
 class TStringField;
 class TDataSource;
+class TCategoryWork;
+struct TWorkOutcome;
 
 class TFormMorvane : public TForm {
     Q_OBJECT
@@ -112,7 +110,9 @@ public:
     // written as any save is, so another user's change made since is asked about.
     // Repeatable, newest first. False when there is nothing to take back.
     bool TakeBackLastSave();
-    int SavedChangesToTakeBack() const { return int(FSaved.size()); }
+    int SavedChangesToTakeBack() const;
+    // The clerk's work with the table: what this window binds and shows.
+    TCategoryWork* Work() const { return FWork.get(); }
     // The find bar above the grid (Ctrl+F opens it).
     class TFindBar* FindBar() const {
         return FFindBar;
@@ -125,34 +125,14 @@ public:
 
 private:
     template <class T> void Bind(T*& Member, const char* Name);
-    // Writes what is pending; a change that met another user's is shown to the user,
-    // resolved as they decide and written again.
-    void ApplyPending();
-    // Reports a refusal other than another user's change in the error box, in the
-    // user's terms, and says in the status line why changes wait.
-    void ReportRefusal(const class EApplyError& Refusal);
+    // Shows what a step of the clerk's work did: the status line, the error box, the
+    // focus on the code when the code was refused.
+    void Show(const TWorkOutcome& Outcome);
+    void ShowStatus(const QString& Text);
+    // The marks of rows other users changed fade: the list is drawn again then.
+    void MarksFade();
     // A toolbar button's caption as a message names it: without its function key.
     static QString ButtonWord(const TSpeedButton* Button);
-    static bool WorthSendingAgain(db::DbError::Kind Kind);
-    // The conflict, when the row a lock refusal is about is no longer as it was read.
-    std::optional<TRowConflict> ChangedMeanwhile(const EApplyError& Refusal);
-    // Asks about a conflict read from a refusal (HeldBehind: the changes waiting behind
-    // it). True when the user decided (and the log was changed accordingly), false when
-    // the change is to wait, Why then saying why for the status line. What happened
-    // besides writing goes into Outcomes.
-    bool ResolveConflict(TRowConflict& Conflict, const std::vector<TUpdateRecord>& HeldBehind,
-                         QStringList& Outcomes, QString& Why);
-    // The refusal of a code another category has: the message names that category.
-    QString DuplicateCodeMessage(const EApplyError& Refusal);
-    // The category code among a change's values.
-    QString CodeOf(const std::vector<db::Param>& Values) const;
-    // The codes of the categories whose changes wait, oldest first.
-    QStringList PendingNames() const;
-    void ShowStatus(const QString& Text);
-    void ShowSaved(int Written, const QStringList& Outcomes);
-    void ShowPendingStatus(const QString& Why);
-    // The first few of Names, and "…" when there are more.
-    static QString FewNames(QStringList Names);
     // Lists every change that waits (a click on the status line).
     void ListPending();
     // The keyboard: each toolbar button whose caption ends in a function key ("儲存F8")
@@ -163,9 +143,6 @@ private:
     void PressButton(TSpeedButton* Button);
     void ShowFindBar(bool Show);
     void UpdatePosition();
-    // What other users saved, as live updates brought it.
-    void ShowSeenElsewhere(const QStringList& Changed, const QStringList& Deleted,
-                           bool CurrentRemoved, bool EditedChanged);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QString FStatus;
@@ -173,11 +150,8 @@ private:
     TPanel* FFindPanel = nullptr;
     class QLabel* FPosition = nullptr;
     std::unique_ptr<class TPositionLink> FPositionLink;
+    std::unique_ptr<TCategoryWork> FWork;
     std::unique_ptr<class TLiveUpdates> FLive;
-    // This session's saved changes, oldest first, as they were written.
-    std::vector<TUpdateRecord> FSaved;
-    bool FTakingBack = false;
-    int FLastWritten = 0; // changes the last apply wrote
 };
 
 // The main form once the application has created it.

@@ -1,8 +1,5 @@
 #include "app/LiveUpdates.h"
 
-#include "platform/data/TClientDataSet.h"
-#include "platform/data/TDataSetProvider.h"
-#include "platform/data/TField.h"
 #include "platform/data/TSQLConnection.h"
 
 #include <QDateTime>
@@ -16,8 +13,6 @@
 
 namespace {
 
-// How many keys one read of the changed categories asks for.
-constexpr int kKeysPerRead = 100;
 // Log entries get their ids as the change is made, so one may commit after entries
 // with higher ids were read: an id passed over is looked for in later pulls for this
 // long (a rolled-back change never fills its id), and at most this many at a time.
@@ -31,17 +26,10 @@ constexpr int kWatchMs = 3000;
 // waits for a start under way.
 constexpr int kListenerConnectSeconds = 3;
 
-// A key as the log and the table compare it: without the padding of its CHAR column.
-QByteArray Trimmed(const QByteArray& Key) {
-    return TField::Unpadded(Key).toByteArray();
-}
-
 } // namespace
 
-TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TDataSetProvider* Provider,
-                           TClientDataSet* DataSet, TSeenHandler Seen, QObject* Parent)
-    : QObject(Parent), FConnection(Connection), FProvider(Provider), FDataSet(DataSet),
-      FSeen(std::move(Seen)) {}
+TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TChangesHandler Changes, QObject* Parent)
+    : QObject(Parent), FConnection(Connection), FChanges(std::move(Changes)) {}
 
 // What the starting thread hands over to the window's thread. When the window is
 // closing (Owner null) the thread lets go of what it made itself; the window waits for
@@ -213,94 +201,41 @@ void TLiveUpdates::Watch() {
 }
 
 void TLiveUpdates::Pull() {
-    if (FPulling || !FDataSet->Active()) return;
+    if (FPulling) return;
     FPulling = true;
     const auto done = qScopeGuard([this] { FPulling = false; });
-    struct Entry {
-        qint64 id;
-        char op;
-        db::Param oldKey, newKey;
-    };
-    std::vector<Entry> entries;
+    std::vector<qint64> ids;
+    std::vector<TLogChange> changes;
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     std::erase_if(FMissing, [nowMs](const auto& m) { return nowMs - m.second > kMissingMs; });
     const qint64 from = FMissing.empty() ? FLastId : std::min(FLastId, FMissing.begin()->first - 1);
     try {
-        {
-            auto tr = FConnection->StartTransaction();
-            auto c = tr->Open(QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
-                                             "WHERE ID > ? ORDER BY ID"),
-                              {db::Param::Text(QString::number(from))});
-            while (c->Fetch()) {
-                const qint64 id = c->Text(0).toLongLong();
-                if (id <= FLastId && !FMissing.count(id)) continue; // taken before
-                Entry e{id, c->Text(1).isEmpty() ? 'U' : char(c->Text(1)[0].unicode()), {}, {}};
-                for (int col : {2, 3}) {
-                    const db::ValueView v = c->Value(col);
-                    if (!v.null)
-                        (col == 2 ? e.oldKey : e.newKey) =
-                            db::Param::Bytes(v.data, v.size, c->Columns()[size_t(col)].codec);
-                }
-                entries.push_back(std::move(e));
+        auto tr = FConnection->StartTransaction();
+        auto c = tr->Open(QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
+                                         "WHERE ID > ? ORDER BY ID"),
+                          {db::Param::Text(QString::number(from))});
+        while (c->Fetch()) {
+            const qint64 id = c->Text(0).toLongLong();
+            if (id <= FLastId && !FMissing.count(id)) continue; // taken before
+            TLogChange e;
+            e.Op = c->Text(1).isEmpty() ? 'U' : char(c->Text(1)[0].unicode());
+            for (int col : {2, 3}) {
+                const db::ValueView v = c->Value(col);
+                if (!v.null)
+                    (col == 2 ? e.OldKey : e.NewKey) =
+                        db::Param::Bytes(v.data, v.size, c->Columns()[size_t(col)].codec);
             }
-            c->Close();
-            tr->Commit();
+            ids.push_back(id);
+            changes.push_back(std::move(e));
         }
-        if (entries.empty()) return;
-        TSeen seen;
-        if (FDataSet->State() != dsBrowse) {
-            // Nothing changes under an edit: say whether it is about the category being
-            // edited, and take everything once the window browses again.
-            const int key = FDataSet->KeyFieldIndex();
-            const QByteArray editing =
-                key >= 0 ? FDataSet->Fields(key)->AsString().trimmed().toUtf8() : QByteArray();
-            for (const Entry& e : entries)
-                if (!e.oldKey.null && db::ValueText(e.oldKey).trimmed().toUtf8() == editing)
-                    seen.EditedChanged = true;
-            if (seen.EditedChanged) FSeen(seen);
-            return;
-        }
-        // The categories as they are now, read in a few statements.
-        const QStringList columns = FDataSet->ColumnNames();
-        const int key = FDataSet->KeyFieldIndex();
-        if (key < 0) return; // no key: nothing tells the changed rows
-        std::map<QByteArray, std::vector<db::Param>> now;
-        std::vector<db::Param> keys;
-        for (const Entry& e : entries)
-            if (!e.newKey.null && !now.count(Trimmed(e.newKey.text))) {
-                now[Trimmed(e.newKey.text)] = {};
-                keys.push_back(e.newKey);
-            }
-        for (size_t at = 0; at < keys.size(); at += kKeysPerRead) {
-            const size_t n = std::min<size_t>(kKeysPerRead, keys.size() - at);
-            const std::vector<db::Param> part(keys.begin() + qsizetype(at),
-                                              keys.begin() + qsizetype(at + n));
-            for (std::vector<db::Param>& row : FProvider->ReadRowsIn(columns, key, part))
-                now[Trimmed(row[size_t(key)].text)] = std::move(row);
-        }
-        std::vector<TRemoteRow> rows;
-        for (const Entry& e : entries) {
-            TRemoteRow r;
-            r.OldKey = e.op == 'I' ? db::Param::Null() : e.oldKey;
-            if (e.op != 'D' && !e.newKey.null) r.Now = now[Trimmed(e.newKey.text)];
-            if (r.OldKey.null && r.Now.empty()) continue; // added and gone again
-            rows.push_back(std::move(r));
-        }
-        const TRemoteResult result = FDataSet->TakeRemoteRows(rows);
-        for (const Entry& e : entries)
-            Taken(e.id, nowMs);
-        for (size_t i : result.Taken) {
-            const TRemoteRow& r = rows[i];
-            if (r.Now.empty())
-                seen.Deleted << db::ValueText(r.OldKey).trimmed();
-            else
-                seen.Changed << db::ValueText(r.Now[size_t(key)]).trimmed();
-        }
-        seen.Changed.removeDuplicates();
-        seen.Deleted.removeDuplicates();
-        seen.CurrentRemoved = result.CurrentRemoved;
-        if (!seen.Changed.isEmpty() || !seen.Deleted.isEmpty()) FSeen(seen);
+        c->Close();
+        tr->Commit();
     } catch (const std::exception&) {
-        // The next event, or the next browse, tries again from the same entry.
+        return; // the next event, or the next browse, tries again from the same entry
     }
+    if (changes.empty()) return;
+    // Whoever takes them now owns them: what it cannot take yet it keeps.
+    FChanges(changes);
+    for (qint64 id : ids)
+        Taken(id, nowMs);
 }

@@ -3,12 +3,11 @@
 // changes (the table NTAX_ITEM_LOG and its trigger, which posts the event
 // NTAX_ITEM_CHANGED on every committed change), the window listens on an attachment of
 // its own. Each event brings, on the user-interface thread, a read of the log since the
-// last entry seen and of just the categories it names; the client dataset takes them
-// (TClientDataSet::TakeRemoteRows). While a category is being edited or added nothing
-// is taken: the window only learns whether the category being edited was among them,
-// and takes everything once it browses again. Without the log, or on the embedded
-// engine, nothing listens and the window works as before.
+// last entry seen, handed as row changes (codes before and after) to whoever takes
+// them (TCategoryWork::TakeOthers), which reads the categories they name. Without the
+// log, or on the embedded engine, nothing listens and the window works as before.
 
+#include "app/CategoryWork.h"
 #include "platform/data/DbDriver.h"
 
 #include <QObject>
@@ -20,8 +19,6 @@
 #include <memory>
 #include <thread>
 
-class TClientDataSet;
-class TDataSetProvider;
 class TSQLConnection;
 
 class TLiveUpdates : public QObject {
@@ -29,17 +26,10 @@ class TLiveUpdates : public QObject {
 public:
     // The event tools/sql/live_updates.sql posts on every committed change.
     static constexpr char kEvent[] = "NTAX_ITEM_CHANGED";
-    // What a pull saw, for the window to say.
-    struct TSeen {
-        QStringList Changed; // codes of categories other users changed or added
-        QStringList Deleted; // codes of categories other users deleted
-        bool CurrentRemoved = false;
-        bool EditedChanged = false; // the category being edited was changed meanwhile
-    };
-    using TSeenHandler = std::function<void(const TSeen&)>;
+    // Takes the changes a pull read; they count as taken once it returns.
+    using TChangesHandler = std::function<void(const std::vector<TLogChange>&)>;
 
-    TLiveUpdates(TSQLConnection* Connection, TDataSetProvider* Provider, TClientDataSet* DataSet,
-                 TSeenHandler Seen, QObject* Parent = nullptr);
+    TLiveUpdates(TSQLConnection* Connection, TChangesHandler Changes, QObject* Parent = nullptr);
     ~TLiveUpdates() override;
 
     // Starts listening when the connection is a server's; false (and nothing listens)
@@ -50,7 +40,7 @@ public:
     // is made again a few seconds later, and what others saved meanwhile is read then.
     bool Start();
     bool Listening() const { return FSubscription != nullptr; }
-    // Reads what other users committed since the last pull and takes it.
+    // Reads what other users committed since the last pull and hands it over.
     void Pull();
 
 private:
@@ -63,9 +53,7 @@ private:
     void Taken(qint64 Id, qint64 NowMs);
 
     TSQLConnection* FConnection;
-    TDataSetProvider* FProvider;
-    TClientDataSet* FDataSet;
-    TSeenHandler FSeen;
+    TChangesHandler FChanges;
     std::unique_ptr<db::Attachment> FListener;
     std::unique_ptr<db::EventSubscription> FSubscription;
     std::shared_ptr<TStart> FStart; // shared with the thread that starts listening

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace {
 std::vector<db::ValueView> viewsOf(const std::vector<db::Param>& params) {
@@ -248,21 +251,13 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     const std::vector<TUpdateRecord> delta = FLog.Delta();
     const TApplyResult result = provider->ApplyUpdates(FColumnNames, delta, MaxErrors);
     std::vector<TUpdateRecord> unwritten;
-    std::vector<std::pair<uint32_t, QByteArray>> savedKeys;
-    const int key = KeyFieldIndex();
     for (size_t i = 0; i < ids.size(); ++i) {
-        if (result.Applied[i]) {
+        if (result.Applied[i])
             FLog.Accept(ids[i]);
-            const TUpdateRecord& c = delta[i];
-            if (c.Kind != TUpdateKind::ukDelete && key >= 0 && size_t(key) < c.NewValues.size() &&
-                !c.NewValues[size_t(key)].null)
-                savedKeys.emplace_back(ids[i], c.NewValues[size_t(key)].text);
-        } else if (int(i) != result.FirstErrorIndex) {
+        else if (int(i) != result.FirstErrorIndex)
             unwritten.push_back(delta[i]);
-        }
     }
     const bool written = std::count(result.Applied.begin(), result.Applied.end(), true) > 0;
-    if (!savedKeys.empty()) DropStaleRows(savedKeys);
     // Controls that mark rows with pending changes look again.
     if (written) DataEvent(DataEvents::deDataSetChange, 0);
     if (result.ErrorCount > 0) {
@@ -300,22 +295,6 @@ int TClientDataSet::FindKey(QByteArrayView Key, uint32_t ExceptId) const {
         if (!v.null && FStore.Id(r) != ExceptId && TField::Unpadded(v.bytes()) == wanted) return r;
     }
     return -1;
-}
-
-void TClientDataSet::DropStaleRows(const std::vector<std::pair<uint32_t, QByteArray>>& Saved) {
-    // Another row shown under a key just saved is one the database no longer holds as
-    // shown (another user deleted or re-keyed it before this save): it must not stay
-    // on offer, to be deleted or saved over the row just written.
-    const TCurrentMark current = MarkCurrent();
-    bool dropped = false;
-    for (const auto& [id, key] : Saved) {
-        for (int r = FindKey(key, id); r >= 0; r = FindKey(key, id)) {
-            if (FLog.Find(FStore.Id(r))) break; // a change of the user's own: kept
-            FStore.Remove(r);
-            dropped = true;
-        }
-    }
-    if (dropped) Reposition(current);
 }
 
 QString TClientDataSet::DescribeChange(const TUpdateRecord& Change) const {
@@ -478,59 +457,162 @@ void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answe
     Reposition(current);
 }
 
-TRemoteResult TClientDataSet::TakeRemoteRows(const std::vector<TRemoteRow>& Rows, int MarkSeconds) {
+TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     CheckActive();
-    TRemoteResult result;
-    if (State() != dsBrowse) return result; // an edit is never changed under the user
+    TTakeResult result;
     const int key = KeyFieldIndex();
-    if (key < 0) return result;
-    const TCurrentMark current = MarkCurrent();
-    const qint64 until = QDateTime::currentMSecsSinceEpoch() + qint64(MarkSeconds) * 1000;
-    bool moved = false, changed = false;
-    for (size_t index = 0; index < Rows.size(); ++index) {
-        const TRemoteRow& r = Rows[index];
-        int row = r.OldKey.null ? -1 : FindKey(r.OldKey.text, 0);
-        const db::Param* newKey =
-            r.Now.empty() || size_t(key) >= r.Now.size() ? nullptr : &r.Now[size_t(key)];
-        // Shown already under its new key: this user's own save, or taken before.
-        if (row < 0 && newKey && !newKey->null) row = FindKey(newKey->text, 0);
-        if (row >= 0 && FLog.Find(FStore.Id(row))) {
-            result.KeptPending.push_back(r.OldKey.null && newKey ? *newKey : r.OldKey);
-            continue;
-        }
-        if (r.Now.empty()) {
-            if (row < 0) continue;
-            if (FStore.Id(row) == current.Id) result.CurrentRemoved = true;
-            FChangedElsewhere.erase(FStore.Id(row));
-            FStore.Remove(row);
-            ++result.Removed;
-            result.Taken.push_back(index);
-            moved = true;
-            continue;
-        }
-        if (r.Now.size() != size_t(FieldCount())) continue;
-        if (row >= 0) {
-            // This user's own save comes back too: the values as typed, padded.
-            if (SameStoredValues(RowParams(row), r.Now)) continue;
-            FStore.Update(row, viewsOf(r.Now).data());
-            FChangedElsewhere[FStore.Id(row)] = until;
-            ++result.Updated;
-            result.Taken.push_back(index);
-            changed = true;
-            continue;
-        }
-        const int at = SortedPosition(newKey->text);
-        const uint32_t id = FStore.Insert(at, viewsOf(r.Now).data(), FLog.DeletedKeys());
-        FChangedElsewhere[id] = until;
-        ++result.Inserted;
-        result.Taken.push_back(index);
-        moved = true;
+    if (State() != dsBrowse || key < 0) return result; // an edit is never changed under the user
+    const auto unpadded = [](QByteArrayView Bytes) {
+        return TField::Unpadded(Bytes).toByteArray();
+    };
+    std::set<QByteArray> keys;
+    for (const db::Param& k : Now.Keys)
+        if (!k.null) keys.insert(unpadded(k.text));
+    // The rows a pending modify or delete was read as: the change stands for them.
+    std::set<QByteArray> pendingRead;
+    for (const TUpdateRecord& c : FLog.Delta())
+        if (c.Kind != TUpdateKind::ukInsert && size_t(key) < c.OldValues.size() &&
+            !c.OldValues[size_t(key)].null)
+            pendingRead.insert(unpadded(c.OldValues[size_t(key)].text));
+    std::map<QByteArray, const std::vector<db::Param>*> wanted;
+    for (const std::vector<db::Param>& row : Now.Rows) {
+        if (row.size() != size_t(FieldCount()) || row[size_t(key)].null) continue;
+        const QByteArray k = unpadded(row[size_t(key)].text);
+        keys.insert(k);
+        if (pendingRead.count(k))
+            result.KeptPending.push_back(row[size_t(key)]);
+        else
+            wanted.emplace(k, &row);
     }
-    if (moved)
-        Reposition(current);
-    else if (changed)
-        DataEvent(DataEvents::deDataSetChange, 0);
+    if (keys.empty()) return result;
+
+    TCurrentMark current = MarkCurrent();
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + qint64(MarkSeconds) * 1000;
+    const auto mark = [&](uint32_t Id) {
+        if (MarkSeconds > 0) FChangedElsewhere[Id] = until;
+    };
+    // The rows shown under those keys, without a change pending: the first of each key
+    // is the database's row (or leaves), any other is a copy that leaves.
+    std::vector<uint32_t> leave;
+    std::vector<std::pair<uint32_t, const std::vector<db::Param>*>> keep;
+    std::set<QByteArray> shown;
+    for (int r = 0; r < FStore.Count(); ++r) {
+        const db::ValueView v = FStore.Value(r, key);
+        if (v.null) continue;
+        const QByteArray k = unpadded(v.bytes());
+        if (!keys.count(k)) continue;
+        const uint32_t id = FStore.Id(r);
+        if (FLog.Find(id)) {
+            result.KeptPending.push_back(db::Param::Bytes(v.data, v.size, FCodecs[size_t(key)]));
+            continue;
+        }
+        const auto w = wanted.find(k);
+        if (w == wanted.end() || !shown.insert(k).second) {
+            // The current row's copy that stays takes its place as current.
+            if (id == current.Id && w != wanted.end()) current.Id = 0;
+            leave.push_back(id);
+            continue;
+        }
+        keep.emplace_back(id, w->second);
+    }
+    bool touched = false;
+    for (uint32_t id : leave) {
+        const int r = FStore.FindId(id);
+        if (id == current.Id) result.CurrentRemoved = true;
+        result.Gone.push_back(db::Param::Bytes(FStore.Value(r, key).data, FStore.Value(r, key).size,
+                                               FCodecs[size_t(key)]));
+        FChangedElsewhere.erase(id);
+        FStore.Remove(r);
+        ++result.Removed;
+        touched = true;
+    }
+    for (const auto& [id, values] : keep) {
+        const int r = FStore.FindId(id);
+        const QByteArray k = unpadded((*values)[size_t(key)].text);
+        if (!SameStoredValues(RowParams(r), *values)) {
+            FStore.Update(r, viewsOf(*values).data());
+            mark(id);
+            ++result.Updated;
+            result.Changed.push_back((*values)[size_t(key)]);
+            touched = true;
+        }
+        wanted.erase(k);
+    }
+    for (const auto& [k, values] : wanted) {
+        const uint32_t id = FStore.Insert(SortedPosition((*values)[size_t(key)].text),
+                                          viewsOf(*values).data(), FLog.DeletedKeys());
+        mark(id);
+        // A current row that left for a copy of itself is current again.
+        if (current.Id == 0 && current.Row >= 0) current.Id = id;
+        ++result.Inserted;
+        result.Changed.push_back((*values)[size_t(key)]);
+        touched = true;
+    }
+    if (current.Id == 0 && current.Row >= 0)
+        for (const auto& [keptId, values] : keep)
+            if (current.Id == 0) current.Id = keptId;
+    result.Moved = PlaceInKeyOrder(current.Id);
+    if (touched || result.Moved > 0) Reposition(current);
     return result;
+}
+
+int TClientDataSet::PlaceInKeyOrder(uint32_t& CurrentId) {
+    // Rows with a pending change stay where the user left them; every other row shows
+    // in key order. Rows come out of order when a key changes (another user's rename),
+    // and when a cancel puts rows back where they once were while others moved: the
+    // longest run already in order stays, every other row moves to where its key sorts.
+    const int key = KeyFieldIndex();
+    if (key < 0) return 0;
+    std::vector<int> rows;
+    std::vector<QByteArrayView> keys;
+    for (int r = 0; r < FStore.Count(); ++r) {
+        const db::ValueView v = FStore.Value(r, key);
+        if (v.null || FLog.Find(FStore.Id(r))) continue;
+        rows.push_back(r);
+        keys.push_back(TField::Unpadded(v.bytes()));
+    }
+    if (std::is_sorted(keys.begin(), keys.end())) return 0;
+    // The longest non-decreasing run (patience sorting), by its rows' places in rows.
+    std::vector<size_t> tails, before(rows.size(), SIZE_MAX);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto at = std::upper_bound(tails.begin(), tails.end(), i,
+                                         [&](size_t I, size_t T) { return keys[I] < keys[T]; });
+        if (at != tails.begin()) before[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> stays(rows.size(), false);
+    for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = before[i])
+        stays[i] = true;
+    std::vector<uint32_t> moving;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!stays[i]) moving.push_back(FStore.Id(rows[i]));
+    // All of them out first: a row still out of order is no landmark for another.
+    struct TMoving {
+        uint32_t Id;
+        std::vector<db::Param> Values;
+        std::optional<qint64> Marked;
+    };
+    std::vector<TMoving> out;
+    for (uint32_t id : moving) {
+        const int r = FStore.FindId(id);
+        TMoving m{id, RowParams(r), std::nullopt};
+        if (const auto mark = FChangedElsewhere.find(id); mark != FChangedElsewhere.end()) {
+            m.Marked = mark->second;
+            FChangedElsewhere.erase(mark);
+        }
+        FStore.Remove(r);
+        out.push_back(std::move(m));
+    }
+    for (const TMoving& m : out) {
+        const uint32_t id = FStore.Insert(SortedPosition(m.Values[size_t(key)].text),
+                                          viewsOf(m.Values).data(), FLog.DeletedKeys());
+        if (m.Marked) FChangedElsewhere[id] = *m.Marked;
+        if (CurrentId == m.Id) CurrentId = id;
+    }
+    return int(moving.size());
 }
 
 int TClientDataSet::SortedPosition(QByteArrayView Key) const {
@@ -538,12 +620,15 @@ int TClientDataSet::SortedPosition(QByteArrayView Key) const {
     const QByteArrayView wanted = TField::Unpadded(Key);
     for (int i = 0; key >= 0 && i < FStore.Count(); ++i) {
         const db::ValueView v = FStore.Value(i, key);
-        if (!v.null && TField::Unpadded(v.bytes()).compare(wanted) > 0) return i;
+        // A row with a pending change may stand anywhere: it is no landmark.
+        if (!v.null && !FLog.Find(FStore.Id(i)) && TField::Unpadded(v.bytes()).compare(wanted) > 0)
+            return i;
     }
     return FStore.Count();
 }
 
-bool TClientDataSet::TakeBack(const TUpdateRecord& Saved) {
+bool TClientDataSet::TakeBack(const TUpdateRecord& Saved, const db::Param& ShownUnder,
+                              TIfNotShown IfNotShown) {
     CheckActive();
     if (State() != dsBrowse || !FLog.Empty()) return false;
     const int key = KeyFieldIndex();
@@ -553,7 +638,11 @@ bool TClientDataSet::TakeBack(const TUpdateRecord& Saved) {
     const TCurrentMark current = MarkCurrent();
     switch (Saved.Kind) {
     case TUpdateKind::ukModify: {
-        const int row = FindKey(asSaved[size_t(key)].text, 0);
+        int row = FindKey((ShownUnder.null ? asSaved[size_t(key)] : ShownUnder).text, 0);
+        if (row < 0 && IfNotShown == TIfNotShown::ShowAgain) {
+            row = SortedPosition(asSaved[size_t(key)].text);
+            FStore.Insert(row, viewsOf(Saved.NewValues).data(), FLog.DeletedKeys());
+        }
         if (row < 0) return false;
         FStore.Update(row, viewsOf(Saved.OldValues).data());
         FLog.Modified(FStore.Id(row), Saved.NewValues, Saved.OldValues);
@@ -567,7 +656,7 @@ bool TClientDataSet::TakeBack(const TUpdateRecord& Saved) {
         break;
     }
     case TUpdateKind::ukInsert: {
-        const int row = FindKey(asSaved[size_t(key)].text, 0);
+        const int row = FindKey((ShownUnder.null ? asSaved[size_t(key)] : ShownUnder).text, 0);
         if (row < 0) return false;
         const uint32_t id = FStore.Id(row);
         const uint64_t at = FStore.Key(row);

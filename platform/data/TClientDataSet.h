@@ -48,22 +48,22 @@ public:
     std::vector<TUpdateRecord> Unwritten;
 };
 
-// Another user's committed change of one row, as the database holds it now: the row
-// that had the key OldKey (null: a row new to this dataset) now holds Now (empty: it
-// was deleted).
-struct TRemoteRow {
-    db::Param OldKey;
-    std::vector<db::Param> Now;
+// What the database holds now under some keys (a category's codes), as read after a
+// step that touched them: Keys are every key looked at (a row's old and new key both),
+// Rows the rows the database holds under any of them.
+struct TRowsNow {
+    std::vector<db::Param> Keys;
+    std::vector<std::vector<db::Param>> Rows;
 };
 
-// What taking other users' rows did.
-struct TRemoteResult {
-    int Updated = 0, Inserted = 0, Removed = 0;
-    bool CurrentRemoved = false; // the current row was one of the deleted
-    // Keys of rows left alone because this user has a change of them pending.
+// What taking such rows did to the rows shown.
+struct TTakeResult {
+    int Updated = 0, Inserted = 0, Removed = 0, Moved = 0;
+    bool CurrentRemoved = false; // the current row left; its neighbour is current
+    // Keys left alone because a change of this user's pending holds them.
     std::vector<db::Param> KeptPending;
-    // The rows (indexes into what was given) that changed what the dataset holds.
-    std::vector<size_t> Taken;
+    // Keys of rows that came in or got new values, and of rows that left.
+    std::vector<db::Param> Changed, Gone;
 };
 
 class TClientDataSet : public TDataSet {
@@ -111,20 +111,33 @@ public:
     // until the next ApplyUpdates.
     void Resolve(const TRowConflict& Conflict, TConflictAnswer Answer);
     // --- taking back a change this user saved
-    // Saved is a change as it was written. A modify's row (found by its key as saved)
-    // gets its values before; a deleted row comes back where its key sorts; an
-    // inserted row goes. The change is logged against the values as saved, so writing
-    // it meets a change another user made since as any save does. False (and nothing
-    // done) when the row to take back is not shown, or changes are pending.
-    bool TakeBack(const TUpdateRecord& Saved);
+    // Saved is a change as it was written. A modify's row (found by its key as saved,
+    // or by ShownUnder when another user gave it another key since) gets its values
+    // before; a deleted row comes back where its key sorts; an inserted row goes. The
+    // change is logged against the values as saved, so writing it meets a change
+    // another user made since as any save does. False (and nothing done) when the row
+    // to take back is not shown (a deleted one: when its key is shown already), or
+    // changes are pending. IfNotShown ShowAgain: a modify's row that is not shown comes
+    // back as saved, so that writing the take-back asks what to do about its absence.
+    enum class TIfNotShown { Refuse, ShowAgain };
+    bool TakeBack(const TUpdateRecord& Saved, const db::Param& ShownUnder = db::Param::Null(),
+                  TIfNotShown IfNotShown = TIfNotShown::Refuse);
 
-    // --- other users' committed changes (live updates)
-    // Takes the rows as other users left them, while browsing: changed rows get their
-    // new values as last read (so this user's next save of them meets no conflict),
-    // deleted ones go (the current row moving to its neighbour), new ones come in where
-    // their key sorts. A row with a change of this user's pending is left exactly as it
-    // is. The rows taken are marked as changed elsewhere for MarkSeconds.
-    TRemoteResult TakeRemoteRows(const std::vector<TRemoteRow>& Rows, int MarkSeconds = 3);
+    // --- the rows as the database holds them
+    // The one way rows shown change after a write, a decision, a discard or another
+    // user's save: while browsing, every row shown under one of Now's keys without a
+    // pending change of this user's takes the database's values and the place its key
+    // sorts to, or leaves when the database holds no row under its key; a row the
+    // database holds that is not shown comes in once, where its key sorts. A key is
+    // shown at most once. A row the database holds under a key a pending modify or
+    // delete of this user's was read with stays out: the pending change stands for it.
+    // Rows that came in or changed are marked as changed elsewhere for MarkSeconds
+    // (0: not marked). While editing nothing changes and nothing is taken.
+    TTakeResult TakeRows(const TRowsNow& Now, int MarkSeconds);
+    // A row's value as the dataset holds it, not as an edit of it shows it.
+    QVariant StoredValue(int Row, int FieldIndex) const {
+        return Row >= 0 && Row < FStore.Count() ? InternalValue(Row, FieldIndex) : QVariant();
+    }
     // Whether a row (among RowCount()) was changed by another user in the last seconds.
     bool RowChangedElsewhere(int Row) const override;
     quint64 DataGeneration() const override { return FStore.Generation(); }
@@ -160,15 +173,15 @@ private:
     class Fetcher;
 
     void Fetch(TRecordStore& Store);
-    // Where a row with this key goes among the rows shown: before the first whose key
-    // sorts after it.
+    // Where a row with this key goes among the rows shown: before the first without a
+    // pending change whose key sorts after it.
     int SortedPosition(QByteArrayView Key) const;
+    // Moves rows without a pending change that are out of key order to where their
+    // keys sort (CurrentId follows the current row); returns how many moved.
+    int PlaceInKeyOrder(uint32_t& CurrentId);
     // The row (index in the store) whose key field holds Key, padding aside, other than
     // the row ExceptId; -1 when there is none.
     int FindKey(QByteArrayView Key, uint32_t ExceptId) const;
-    // Removes the rows without a pending change shown under a key just saved by another
-    // row (id, key bytes).
-    void DropStaleRows(const std::vector<std::pair<uint32_t, QByteArray>>& Saved);
     // The values as the database holds them (each column's bytes, padding included).
     std::vector<db::Param> RowParams(int Row) const;
     // The blanks a stored value of a fetched CHAR column lacks (none for a value the

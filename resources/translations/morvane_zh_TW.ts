@@ -2,15 +2,236 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="en">
 <context>
-    <name>ConflictDialog</name>
+    <name>CategoryWork</name>
     <message>
-        <source>Category &apos;%1&apos; was changed by another user after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
-        <translation>類別「%1」在您讀取後已被其他使用者修改。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
+        <source>another user changed the same category</source>
+        <translation>其他使用者修改了同一類別</translation>
     </message>
     <message>
         <source>Another user changed this category</source>
         <translation>其他使用者已修改此類別</translation>
     </message>
+    <message>
+        <source>Category &apos;%1&apos; was changed by another user after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
+        <translation>類別「%1」在您讀取後已被其他使用者修改。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
+    </message>
+    <message>
+        <source>another user gave the category another code</source>
+        <translation>其他使用者改了這個類別的代號</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was renamed by another user to &apos;%2&apos; after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
+        <translation>類別「%1」在您讀取後已被其他使用者改名為「%2」。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
+    </message>
+    <message>
+        <source>another user deleted the category</source>
+        <translation>其他使用者刪除了這個類別</translation>
+    </message>
+    <message>
+        <source>Another user deleted this category</source>
+        <translation>其他使用者已刪除此類別</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was deleted by another user after you read it. Keep your change waiting, save it again as a new category, or discard it?</source>
+        <translation>類別「%1」在您讀取後已被其他使用者刪除。要讓您的修改繼續等候、另存為新類別，還是放棄？</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was changed by another user after you read it. Keep it as it is now, or delete it anyway?</source>
+        <translation>類別「%1」在您讀取後已被其他使用者修改。要保留它現在的內容，還是仍要刪除？</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was renamed by another user to &apos;%2&apos; after you read it. Keep it as it is now, or delete it anyway?</source>
+        <translation>類別「%1」在您讀取後已被其他使用者改名為「%2」。要保留它現在的內容，還是仍要刪除？</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; was deleted by another user.</source>
+        <translation>類別「%1」已被其他使用者刪除。</translation>
+    </message>
+    <message>
+        <source>the database refused a change</source>
+        <translation>資料庫拒絕了一項變更</translation>
+    </message>
+    <message>
+        <source>no connection to the database</source>
+        <translation>無法連線到資料庫</translation>
+    </message>
+    <message>
+        <source>the wait for the database server was cancelled</source>
+        <translation>已取消等候資料庫伺服器</translation>
+    </message>
+    <message>
+        <source>another user is saving the same category right now</source>
+        <translation>其他使用者此刻正在儲存同一類別</translation>
+    </message>
+    <message>
+        <source>the connection broke while a change was being committed</source>
+        <translation>提交變更時連線中斷</translation>
+    </message>
+    <message>
+        <source>These changes are kept in this window only. To send them again, click %1 and then %2; to discard them, click %1 and then %3.</source>
+        <translation>這些變更只保留在本視窗中。若要重新送出，請按「%1」再按「%2」；若要放棄，請按「%1」再按「%3」。</translation>
+    </message>
+    <message>
+        <source>These changes are kept in this window only. To send them again once the database answers, click %1 and then %2; to discard them, click %1 and then %3.</source>
+        <translation>這些變更只保留在本視窗中。資料庫恢復回應後，按「%1」再按「%2」即可重新送出；若要放棄，請按「%1」再按「%3」。</translation>
+    </message>
+    <message>
+        <source>These changes are kept in this window only. To discard them, click %1 and then %2.</source>
+        <translation>這些變更只保留在本視窗中。若要放棄，請按「%1」再按「%2」。</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>已儲存 %1</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>Nothing was changed: nothing to save</source>
+        <translation>沒有任何變更，無須儲存</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) not saved: %1</source>
+        <translation>
+            <numerusform>%n 筆變更未儲存：%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(%1)</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
+        <source>%1 (deleted)</source>
+        <translation>%1（刪除）</translation>
+    </message>
+    <message>
+        <source>The code &apos;%1&apos; is already used by the category &apos;%2&apos;.</source>
+        <translation>代號「%1」已被類別「%2」使用。</translation>
+    </message>
+    <message>
+        <source>Another user is saving %1 at this moment. Your change is kept; save it again in a moment.</source>
+        <translation>其他使用者此刻正在儲存%1。您的修改已保留；請稍後再儲存一次。</translation>
+    </message>
+    <message>
+        <source>category &apos;%1&apos; deleted</source>
+        <translation>類別「%1」已刪除</translation>
+    </message>
+    <message>
+        <source>category &apos;%1&apos; had been deleted by another user</source>
+        <translation>類別「%1」已被其他使用者刪除</translation>
+    </message>
+    <message>
+        <source>your change to category &apos;%1&apos; discarded: another user had deleted it</source>
+        <translation>已放棄您對類別「%1」的修改：其他使用者已刪除它</translation>
+    </message>
+    <message>
+        <source>category &apos;%1&apos; kept as another user left it</source>
+        <translation>類別「%1」保留其他使用者修改後的內容</translation>
+    </message>
+    <message>
+        <source>took the other user&apos;s version of category &apos;%1&apos;</source>
+        <translation>已採用其他使用者對類別「%1」的內容</translation>
+    </message>
+    <message>
+        <source>Waiting behind it, not saved yet: %1.</source>
+        <translation>排在其後、尚未儲存的變更：%1。</translation>
+    </message>
+    <message>
+        <source>kept to be saved later</source>
+        <translation>已保留，稍後再儲存</translation>
+    </message>
+    <message>
+        <source>Unsaved changes discarded</source>
+        <translation>未儲存的變更已放棄</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) not written to the database yet: %1.</source>
+        <translation>
+            <numerusform>%n 筆變更尚未寫入資料庫：%1。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Discard them too? (Cancel keeps them, to be saved later.)</source>
+        <translation>也要放棄這些變更嗎？（按「取消」保留，稍後再儲存。）</translation>
+    </message>
+    <message>
+        <source>Not saved yet:</source>
+        <translation>尚未儲存：</translation>
+    </message>
+    <message>
+        <source>The category being edited has not been sent to the database.</source>
+        <translation>正在編輯的類別尚未送到資料庫。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) sent but not written (refused, or waiting for the database): %1.</source>
+        <translation>
+            <numerusform>%n 筆變更已送出但未寫入（被拒絕，或在等候資料庫）：%1。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Close the window and lose them? (Cancel keeps the window open.)</source>
+        <translation>要關閉視窗並放棄這些變更嗎？（按「取消」保留視窗。）</translation>
+    </message>
+    <message>
+        <source>Taken back: %1</source>
+        <translation>已復原：%1</translation>
+    </message>
+    <message>
+        <source>Nothing to take back: no change saved in this window</source>
+        <translation>沒有可復原的儲存：此視窗尚未儲存任何變更</translation>
+    </message>
+    <message>
+        <source>Changes wait to be written: save or discard them before taking back a saved one.</source>
+        <translation>仍有變更等待寫入：請先儲存或放棄這些變更，再復原已儲存的變更。</translation>
+    </message>
+    <message>
+        <source>Cannot take back %1: another user has deleted the category since</source>
+        <translation>無法復原%1：其他使用者已刪除此類別</translation>
+    </message>
+    <message>
+        <source>Cannot take back %1: the code &apos;%2&apos; is now used by the category &apos;%3&apos;</source>
+        <translation>無法復原%1：代號「%2」已由類別「%3」使用</translation>
+    </message>
+    <message>
+        <source>saved by another user: %1</source>
+        <translation>其他使用者剛儲存：%1</translation>
+    </message>
+    <message>
+        <source>deleted by another user: %1</source>
+        <translation>其他使用者剛刪除：%1</translation>
+    </message>
+    <message>
+        <source>the category shown is gone; its neighbour is shown</source>
+        <translation>原本顯示的類別已不存在，改顯示相鄰的類別</translation>
+    </message>
+    <message>
+        <source>Another user has just changed the category you are editing; saving it shows both versions</source>
+        <translation>其他使用者剛修改了您正在編輯的類別；儲存時會並列顯示雙方的內容</translation>
+    </message>
+    <message>
+        <source>Another user has just deleted the category you are editing; saving it asks what to do</source>
+        <translation>其他使用者剛刪除了您正在編輯的類別；儲存時會詢問如何處理</translation>
+    </message>
+    <message>
+        <source>Another user has just saved a category with the code &apos;%1&apos; you are giving this one</source>
+        <translation>其他使用者剛儲存了代號「%1」的類別，正是您要給此類別的代號</translation>
+    </message>
+    <message>
+        <source>Category &apos;%1&apos; (%2) was just changed by another user. Delete it?</source>
+        <translation>類別「%1」（%2）剛被其他使用者修改。確定要刪除嗎？</translation>
+    </message>
+    <message>
+        <source>The category you were on was just deleted by another user; category &apos;%1&apos; (%2) is shown in its place. Delete it?</source>
+        <translation>您剛才所在的類別已被其他使用者刪除，現在顯示的是類別「%1」（%2）。確定要刪除嗎？</translation>
+    </message>
+</context>
+<context>
+    <name>ConflictDialog</name>
     <message>
         <source>Field</source>
         <translation>欄位</translation>
@@ -66,30 +287,6 @@
     <message>
         <source>Decide later</source>
         <translation>稍後決定</translation>
-    </message>
-    <message>
-        <source>Category &apos;%1&apos; was renamed by another user to &apos;%2&apos; after you read it. Choose for each field whose value to keep; fields marked ● differ.</source>
-        <translation>類別「%1」在您讀取後已被其他使用者改名為「%2」。請逐欄選擇要保留誰的值；標有 ● 的欄位內容不同。</translation>
-    </message>
-    <message>
-        <source>Category &apos;%1&apos; was deleted by another user after you read it. Keep your change waiting, save it again as a new category, or discard it?</source>
-        <translation>類別「%1」在您讀取後已被其他使用者刪除。要讓您的修改繼續等候、另存為新類別，還是放棄？</translation>
-    </message>
-    <message>
-        <source>Category &apos;%1&apos; was changed by another user after you read it. Keep it as it is now, or delete it anyway?</source>
-        <translation>類別「%1」在您讀取後已被其他使用者修改。要保留它現在的內容，還是仍要刪除？</translation>
-    </message>
-    <message>
-        <source>Category &apos;%1&apos; was renamed by another user to &apos;%2&apos; after you read it. Keep it as it is now, or delete it anyway?</source>
-        <translation>類別「%1」在您讀取後已被其他使用者改名為「%2」。要保留它現在的內容，還是仍要刪除？</translation>
-    </message>
-    <message>
-        <source>Category &apos;%1&apos; was deleted by another user.</source>
-        <translation>類別「%1」已被其他使用者刪除。</translation>
-    </message>
-    <message>
-        <source>Waiting behind it, not saved yet: %1.</source>
-        <translation>排在其後、尚未儲存的變更：%1。</translation>
     </message>
 </context>
 <context>
@@ -655,183 +852,24 @@
         <source>No match</source>
         <translation>找不到符合的類別</translation>
     </message>
+    <message>
+        <source>Save or restore the category being edited first</source>
+        <translation>請先儲存或還原正在編輯的類別</translation>
+    </message>
 </context>
 <context>
     <name>TFormMorvane</name>
     <message>
-        <source>Saved %1</source>
-        <translation>已儲存 %1</translation>
-    </message>
-    <message>
-        <source>another user changed the same category</source>
-        <translation>其他使用者修改了同一類別</translation>
-    </message>
-    <message>
-        <source>no connection to the database</source>
-        <translation>無法連線到資料庫</translation>
-    </message>
-    <message>
-        <source>the wait for the database server was cancelled</source>
-        <translation>已取消等候資料庫伺服器</translation>
-    </message>
-    <message>
-        <source>the database refused a change</source>
-        <translation>資料庫拒絕了一項變更</translation>
-    </message>
-    <message>
-        <source>The code &apos;%1&apos; is already used by the category &apos;%2&apos;.</source>
-        <translation>代號「%1」已被類別「%2」使用。</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n change(s) not saved: %1</source>
-        <translation>
-            <numerusform>%n 筆變更未儲存：%1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Unsaved changes discarded</source>
-        <translation>未儲存的變更已放棄</translation>
-    </message>
-    <message>
         <source>Click to list the changes not saved yet</source>
         <translation>按一下可列出尚未儲存的變更</translation>
-    </message>
-    <message>
-        <source>Another user is saving %1 at this moment. Your change is kept; save it again in a moment.</source>
-        <translation>其他使用者此刻正在儲存%1。您的修改已保留；請稍後再儲存一次。</translation>
-    </message>
-    <message>
-        <source>another user is saving the same category right now</source>
-        <translation>其他使用者此刻正在儲存同一類別</translation>
-    </message>
-    <message>
-        <source>the connection broke while a change was being committed</source>
-        <translation>提交變更時連線中斷</translation>
-    </message>
-    <message>
-        <source>category &apos;%1&apos; deleted</source>
-        <translation>類別「%1」已刪除</translation>
-    </message>
-    <message>
-        <source>category &apos;%1&apos; had been deleted by another user</source>
-        <translation>類別「%1」已被其他使用者刪除</translation>
-    </message>
-    <message>
-        <source>your change to category &apos;%1&apos; discarded: another user had deleted it</source>
-        <translation>已放棄您對類別「%1」的修改：其他使用者已刪除它</translation>
-    </message>
-    <message>
-        <source>category &apos;%1&apos; kept as another user left it</source>
-        <translation>類別「%1」保留其他使用者修改後的內容</translation>
-    </message>
-    <message>
-        <source>took the other user&apos;s version of category &apos;%1&apos;</source>
-        <translation>已採用其他使用者對類別「%1」的內容</translation>
-    </message>
-    <message>
-        <source>; </source>
-        <extracomment>Joins the parts of the status line.</extracomment>
-        <translation>；</translation>
-    </message>
-    <message>
-        <source>%1 (deleted)</source>
-        <translation>%1（刪除）</translation>
-    </message>
-    <message>
-        <source>(%1)</source>
-        <translation>（%1）</translation>
-    </message>
-    <message>
-        <source>, </source>
-        <translation>、</translation>
-    </message>
-    <message>
-        <source>Not saved yet:</source>
-        <translation>尚未儲存：</translation>
-    </message>
-    <message>
-        <source>The category being edited has not been sent to the database.</source>
-        <translation>正在編輯的類別尚未送到資料庫。</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n change(s) sent but not written (refused, or waiting for the database): %1.</source>
-        <translation>
-            <numerusform>%n 筆變更已送出但未寫入（被拒絕，或在等候資料庫）：%1。</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Close the window and lose them? (Cancel keeps the window open.)</source>
-        <translation>要關閉視窗並放棄這些變更嗎？（按「取消」保留視窗。）</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n change(s) not written to the database yet: %1.</source>
-        <translation>
-            <numerusform>%n 筆變更尚未寫入資料庫：%1。</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Discard them too? (Cancel keeps them, to be saved later.)</source>
-        <translation>也要放棄這些變更嗎？（按「取消」保留，稍後再儲存。）</translation>
-    </message>
-    <message>
-        <source>kept to be saved later</source>
-        <translation>已保留，稍後再儲存</translation>
     </message>
     <message>
         <source>Row %1 of %2</source>
         <translation>第 %1 / %2 筆</translation>
     </message>
     <message>
-        <source>Another user has just changed the category you are editing; saving it shows both versions</source>
-        <translation>其他使用者剛修改了您正在編輯的類別；儲存時會並列顯示雙方的內容</translation>
-    </message>
-    <message>
-        <source>saved by another user: %1</source>
-        <translation>其他使用者剛儲存：%1</translation>
-    </message>
-    <message>
-        <source>deleted by another user: %1</source>
-        <translation>其他使用者剛刪除：%1</translation>
-    </message>
-    <message>
-        <source>the category shown is gone; its neighbour is shown</source>
-        <translation>原本顯示的類別已不存在，改顯示相鄰的類別</translation>
-    </message>
-    <message>
-        <source>another user deleted the category</source>
-        <translation>其他使用者刪除了這個類別</translation>
-    </message>
-    <message>
-        <source>another user gave the category another code</source>
-        <translation>其他使用者改了這個類別的代號</translation>
-    </message>
-    <message>
-        <source>Changes wait to be written: save or discard them before taking back a saved one.</source>
-        <translation>仍有變更等待寫入：請先儲存或放棄這些變更，再復原已儲存的變更。</translation>
-    </message>
-    <message>
-        <source>Cannot take back %1: the category is not shown any more</source>
-        <translation>無法復原%1：該類別已不在清單中</translation>
-    </message>
-    <message>
-        <source>Taken back: %1</source>
-        <translation>已復原：%1</translation>
-    </message>
-    <message>
         <source>Take back the last save (Ctrl+Z)</source>
         <translation>復原上一次儲存（Ctrl+Z）</translation>
-    </message>
-    <message>
-        <source>These changes are kept in this window only. To send them again, click %1 and then %2; to discard them, click %1 and then %3.</source>
-        <translation>這些變更只保留在本視窗中。若要重新送出，請按「%1」再按「%2」；若要放棄，請按「%1」再按「%3」。</translation>
-    </message>
-    <message>
-        <source>These changes are kept in this window only. To send them again once the database answers, click %1 and then %2; to discard them, click %1 and then %3.</source>
-        <translation>這些變更只保留在本視窗中。資料庫恢復回應後，按「%1」再按「%2」即可重新送出；若要放棄，請按「%1」再按「%3」。</translation>
-    </message>
-    <message>
-        <source>These changes are kept in this window only. To discard them, click %1 and then %2.</source>
-        <translation>這些變更只保留在本視窗中。若要放棄，請按「%1」再按「%2」。</translation>
     </message>
 </context>
 </TS>

@@ -383,7 +383,6 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
     TDialogRecorder dialogs;
     OPEN_WINDOW();
     TFormMorvane* f = FormMorvane;
-    const QStringList readAtStart = WindowRows();
     if (!otherUser.isEmpty()) ExecuteElsewhere(*db, otherUser, otherValues);
     for (const QString& step : steps) {
         Perform(step);
@@ -412,8 +411,9 @@ void TstToolbar::refusedChangeIsReportedAndRestoreThrowsItAway() {
     QVERIFY2(dialogs.shown.back().Msg.contains(QLatin1String("1 change(s) not written")),
              qPrintable(dialogs.shown.back().Msg));
     QCOMPARE(f->CDS_TaxItem->ChangeCount(), 0);
-    QCOMPARE(WindowRows(), readAtStart);
-    QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(readAtStart.size()));
+    // What the discarded change stood for is shown as the table holds it now.
+    QCOMPARE(WindowRows(), CodesAndNames(db->TrimmedRows()));
+    QCOMPARE(f->DBGrid1->View()->model()->rowCount(), int(db->TrimmedRows().size()));
     QCOMPARE(CodesAndNames(db->TrimmedRows()), database);
     QVERIFY(!Button(QStringLiteral("save"))->Enabled());
 }

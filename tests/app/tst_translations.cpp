@@ -102,7 +102,7 @@ void TstTranslations::initTestCase() {
 
 void TstTranslations::otherLocalesKeepTheEnglishSource() {
     QVERIFY(!InstallMorvaneTranslations(QLocale(QLocale::German, QLocale::Germany)));
-    QCOMPARE(QCoreApplication::translate("TFormMorvane", "Saved %1"), QStringLiteral("Saved %1"));
+    QCOMPARE(QCoreApplication::translate("CategoryWork", "Saved %1"), QStringLiteral("Saved %1"));
     CategoryData data;
     QCOMPARE(testkit::errorOf([&] { data.cds->FieldByName(QStringLiteral("RATE")); }),
              QString::fromUtf8(DbConsts::SFieldNotFound).arg(u"CDS", u"RATE"));
@@ -112,9 +112,12 @@ void TstTranslations::chineseLocaleGetsTraditionalChinese_data() {
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("translation");
-    QTest::newRow("status line") << "TFormMorvane"
+    QTest::newRow("status line") << "CategoryWork"
                                  << "Saved %1"
                                  << "已儲存 %1";
+    QTest::newRow("conflict dialog's title, by case") << "CategoryWork"
+                                                      << "Another user deleted this category"
+                                                      << "其他使用者已刪除此類別";
     QTest::newRow("conflict dialog") << "ConflictDialog"
                                      << "Save the merged values"
                                      << "儲存合併結果";
