@@ -1,7 +1,8 @@
 // Saving one edited category: the window's path (Edit, a new name, Post, and the
 // after-post handler applying the change as one UPDATE located by every column in a
-// transaction of its own) against a raw loop running a prepared, parameterized UPDATE
-// located by the code, each in its own transaction, over the same client library.
+// transaction of its own, then reading the row again) against a raw loop running a
+// prepared, parameterized UPDATE located by the code, each in its own transaction,
+// over the same client library.
 // Rounds alternate between the two; the median round counts.
 //
 //   bench_apply [OPS_PER_ROUND]    default 200
@@ -10,6 +11,8 @@
 
 #include "BenchKit.h"
 #include "RawFirebird.h"
+
+#include "app/CategoryWork.h"
 
 namespace {
 constexpr int kRows = 10000;
@@ -25,6 +28,9 @@ struct Figures {
 // Median seconds per operation of each side over `path`.
 Figures Measure(const QString& path, int ops) {
     bench::Pipeline pipe(path);
+    // As the window saves: through the clerk's work, which reads the saved row again.
+    TCategoryWork work(pipe.cds, {});
+    pipe.cds->AfterPost = [&work](TDataSet*) { work.Apply(); };
     pipe.Open();
     rawfb::Updater raw(
         path, QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE TAX_ITEM_NO = ?"));

@@ -1,6 +1,6 @@
 // The window's rows are the table's, at the edges where clerks meet: the open window and
 // another clerk's SQL on the loopback server, one script per case. A script's steps are
-// the user's (toolbar keys, "DBEditN=text", "grid:CODE", "ctrlz", "find:text"), the
+// the user's (toolbar keys, "DBEditN=text", "tab", "grid:CODE", "ctrlz", "find:text"), the
 // other clerk's ("sql:statement", committed at once), the answers to come
 // ("answer:later" or "answer:enter" for conflicts, "reply:no" for message boxes), and
 // checks, which start with "=":
@@ -10,6 +10,8 @@
 //   =asked:text      a message box contained text
 //   =conflict:Case   the last conflict asked about was of this case (its code now after /)
 //   =editing         the category is still being changed
+// A clerk takes a moment between steps and reads a dialog before answering it: the
+// window goes on taking other clerks' saves meanwhile, as it does.
 
 #include "tests/app/AppTestKit.h"
 
@@ -38,6 +40,9 @@ const std::vector<Row> kRows = {
 
 // Long enough for a loaded machine; live updates show a change within about a second.
 constexpr int kSeenWithinMs = 10000;
+// A clerk's moment between two steps, and before answering a dialog.
+constexpr int kMomentMs = 300;
+constexpr int kReadingMs = 1000;
 
 // Every column of every row the window shows, in its order, trimmed.
 std::vector<Row> ShownRows() {
@@ -97,6 +102,7 @@ void TstPicture::windowShowsTheTable_data() {
         << QStringList{"grid:06",
                        "modify",
                        "DBEdit7=06N",
+                       "tab",
                        "sql:UPDATE NTAX_ITEM SET PER_B = '33' WHERE TAX_ITEM_NO = '06'",
                        "answer:enter",
                        "save",
@@ -161,6 +167,7 @@ void TstPicture::windowShowsTheTable_data() {
         << QStringList{"grid:05",
                        "modify",
                        "DBEdit7=05N",
+                       "tab",
                        "sql:UPDATE NTAX_ITEM SET PER_B = '44' WHERE TAX_ITEM_NO = '05'",
                        "=status:Another user has just changed the category you are editing",
                        "=editing"};
@@ -223,6 +230,7 @@ void TstPicture::windowShowsTheTable() {
     QString lastCase;
     const TConflictDlgHandler previous = SetConflictDlgHandler([&](TConflictView& View) {
         ++dialogs.conflicts;
+        QTest::qWait(kReadingMs);
         lastCase = CaseName(View.Conflict->Case());
         if (View.Conflict->Case() == TConflictCase::Renamed) lastCase += u'/' + View.TheirCode;
         return next == TConflictAnswer::Later ? next : ChoicesFor(View.Conflict->Case()).Default;
@@ -243,6 +251,8 @@ void TstPicture::windowShowsTheTable() {
         } else if (step == QLatin1String("ctrlz")) {
             f->DBGrid1->View()->setFocus();
             QTest::keyClick(f->DBGrid1->View(), Qt::Key_Z, Qt::ControlModifier);
+        } else if (step == QLatin1String("tab")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         } else if (step.startsWith(QLatin1String("find:"))) {
             QTest::keyClick(f->Widget(), Qt::Key_F, Qt::ControlModifier);
             Type(f->FindBar()->Edit(), arg);
@@ -266,6 +276,7 @@ void TstPicture::windowShowsTheTable() {
         } else {
             Perform(step);
         }
+        if (!step.startsWith(u'=')) QTest::qWait(kMomentMs);
         if (QTest::currentTestFailed()) {
             qWarning("at step %s; status: %s", qPrintable(step), qPrintable(f->StatusText()));
             return;

@@ -8,7 +8,8 @@
 //     and no code is shown twice;
 //   - a step that asks nothing to be written wrote nothing.
 // A seed that once failed is a row of the table. MORVANE_MODEL_SECONDS=N runs new seeds
-// for N seconds on top (the long run the README names).
+// for N seconds on top (the long run the README names), from seed 1000 on or
+// MORVANE_MODEL_FIRST_SEED + 1000.
 
 #include "app/CategoryWork.h"
 #include "app/LiveUpdates.h"
@@ -353,9 +354,12 @@ private Q_SLOTS:
         if (seconds <= 0) QSKIP("MORVANE_MODEL_SECONDS is not set");
         QElapsedTimer clock;
         clock.start();
-        for (quint32 seed =
-                 quint32(qEnvironmentVariableIntValue("MORVANE_MODEL_FIRST_SEED") + 1000);
-             clock.elapsed() < seconds * 1000LL; ++seed) {
+        // New seeds from 1000 on (MORVANE_MODEL_FIRST_SEED moves them on).
+        const quint32 first =
+            quint32(qEnvironmentVariableIntValue("MORVANE_MODEL_FIRST_SEED") + 1000);
+        quint32 seed = first;
+        const auto ran = qScopeGuard([&] { qInfo("seeds %u to %u, 100 steps each", first, seed); });
+        for (; clock.elapsed() < seconds * 1000LL; ++seed) {
             QString failure;
             bool agreed = false;
             VERIFY_STEP([&] { agreed = RunSeed(seed, 100, failure); });
@@ -365,5 +369,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstWorkModel)
+int main(int argc, char** argv) {
+    // The long run outlasts Qt Test's watchdog of a test function unless told.
+    if (const int seconds = qEnvironmentVariableIntValue("MORVANE_MODEL_SECONDS"); seconds > 0)
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((seconds + 300) * 1000LL));
+    QCoreApplication app(argc, argv);
+    TstWorkModel tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_work_model.moc"
