@@ -434,11 +434,14 @@ TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes) {
                 false};
     }
     const TTakeResult taken = Reconcile(keys, true);
-    QStringList changed, gone;
+    QStringList changed, gone, renamed;
+    // A code another user changed is not a deleted category.
+    for (const TLogChange& c : Changes)
+        if (c.Op == 'U' && !c.OldKey.null) renamed << db::ValueText(c.OldKey).trimmed();
     for (const db::Param& k : taken.Changed)
         changed << db::ValueText(k).trimmed();
     for (const db::Param& k : taken.Gone)
-        gone << db::ValueText(k).trimmed();
+        if (!renamed.contains(db::ValueText(k).trimmed())) gone << db::ValueText(k).trimmed();
     changed.removeDuplicates();
     gone.removeDuplicates();
     if (changed.isEmpty() && gone.isEmpty()) return {};

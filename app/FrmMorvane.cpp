@@ -133,13 +133,12 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
                                             [](TConflictView& View) { return ConflictDlg(View); });
     FWork->SetButtonWords(
         {ButtonWord(dbSBtnEdit), ButtonWord(dbSBtnSave), ButtonWord(dbSBtnCancel)});
-    // A row the clerk can hardly have seen is not deleted without a word.
-    dbSBtnDelete1->OnGetQuestion = [this](QObject*, QString& Question, TMsgDlgButtons& Buttons,
-                                          int&) {
+    // A row the clerk can hardly have seen is not deleted without a word; Enter keeps it.
+    dbSBtnDelete1->OnBeforeAction = [this](QObject*, bool& ActionIsDone) {
         const QString ask = FWork->DeleteQuestion();
-        if (ask.isEmpty()) return;
-        Question = ask;
-        Buttons = TMsgDlgButtons(mbYes) | mbNo;
+        if (!ask.isEmpty())
+            ActionIsDone =
+                MessageDlg(ask, mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, 0, mbNo) != mrYes;
     };
     FPositionLink = std::make_unique<TPositionLink>([this] { UpdatePosition(); },
                                                     [this] {

@@ -237,7 +237,11 @@ bool TDBEdit::eventFilter(QObject* Watched, QEvent* Event) {
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 CallGuarded([this] { FocusLost(); });
         } else if (Event->type() == QEvent::FocusIn) {
-            if (FAutoSelect && LineEdit()) LineEdit()->selectAll();
+            // Selected from the end back to the start: the edit shows the text's start, not
+            // the blanks that pad a fixed-length value.
+            if (FAutoSelect && LineEdit())
+                LineEdit()->setSelection(int(LineEdit()->text().size()),
+                                         -int(LineEdit()->text().size()));
         } else if (Event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(Event);
             if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier &&
