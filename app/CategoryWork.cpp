@@ -56,13 +56,14 @@ std::vector<db::Param> TCategoryWork::KeysOf(const std::vector<TUpdateRecord>& C
     return keys;
 }
 
-TTakeResult TCategoryWork::Reconcile(std::vector<db::Param> Keys, bool Marked) {
+TTakeResult TCategoryWork::Reconcile(std::vector<db::Param> Keys, bool Marked,
+                                     std::vector<std::pair<db::Param, db::Param>> Renamed) {
     if (!IsBrowsing(FDataSet)) {
-        FLater.insert(FLater.end(), Keys.begin(), Keys.end());
+        FUnread.insert(FUnread.end(), Keys.begin(), Keys.end());
         return {};
     }
-    Keys.insert(Keys.end(), FLater.begin(), FLater.end());
-    FLater.clear();
+    Keys.insert(Keys.end(), FUnread.begin(), FUnread.end());
+    FUnread.clear();
     const int key = FDataSet->KeyFieldIndex();
     if (Keys.empty() || key < 0) return {};
     TRowsNow now;
@@ -77,10 +78,11 @@ TTakeResult TCategoryWork::Reconcile(std::vector<db::Param> Keys, bool Marked) {
         }
     } catch (const std::exception&) {
         // The database does not answer now: the next step reads them.
-        FLater = std::move(Keys);
+        FUnread = std::move(Keys);
         return {};
     }
     now.Keys = std::move(Keys);
+    now.Renamed = std::move(Renamed);
     TTakeResult taken = FDataSet->TakeRows(now, Marked ? kMarkSeconds : 0);
     if (taken.CurrentRemoved && FDataSet->RowCount() > 0) {
         FArrived = FDataSet->Fields(key)->AsString().trimmed();
@@ -331,6 +333,8 @@ TWorkOutcome TCategoryWork::TakeBack() {
                 holder = FDataSet->Provider()->ReadRow(FDataSet->ColumnNames(), key,
                                                        saved.OldValues[size_t(key)]);
             } catch (const std::exception&) {
+                FSaved.push_back(saved); // not known why: it can be taken back later
+                throw;
             }
             if (!holder.empty())
                 return {
@@ -394,54 +398,35 @@ QString TCategoryWork::CloseQuestion() const {
 }
 
 TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes) {
+    const int key = FDataSet->KeyFieldIndex();
+    if (key < 0 || (Changes.empty() && FOthersLater.empty())) return {};
+    if (!FDataSet->Active() || FDataSet->State() != dsBrowse) {
+        // Nothing changes under an edit: taken once the clerk browses again.
+        FOthersLater.insert(FOthersLater.end(), Changes.begin(), Changes.end());
+        return FDataSet->Active() ? EditedElsewhere(Changes) : TWorkOutcome{};
+    }
+    std::vector<TLogChange> all = std::move(FOthersLater);
+    FOthersLater.clear();
+    all.insert(all.end(), Changes.begin(), Changes.end());
     std::vector<db::Param> keys;
-    for (const TLogChange& c : Changes)
+    std::vector<std::pair<db::Param, db::Param>> renamed;
+    QStringList renamedFrom;
+    for (const TLogChange& c : all) {
         for (const db::Param* k : {&c.OldKey, &c.NewKey})
             if (!k->null) keys.push_back(*k);
-    if (keys.empty() && FLater.empty()) return {};
-    const int key = FDataSet->KeyFieldIndex();
-    if (key < 0) return {};
-    if (!FDataSet->Active()) {
-        FLater.insert(FLater.end(), keys.begin(), keys.end());
-        return {};
-    }
-    if (FDataSet->State() != dsBrowse) {
-        // Nothing changes under an edit: say whether it is about the category being
-        // edited (its code as read, or the one being typed), and take it all later.
-        FLater.insert(FLater.end(), keys.begin(), keys.end());
-        const QByteArray typed = FDataSet->Fields(key)->AsString().trimmed().toUtf8();
-        const QByteArray read =
-            FDataSet->State() == dsEdit
-                ? FDataSet->StoredValue(FDataSet->CurrentRow(), key).toString().trimmed().toUtf8()
-                : QByteArray();
-        const auto same = [](const db::Param& K, const QByteArray& Code) {
-            return !K.null && !Code.isEmpty() && db::ValueText(K).trimmed().toUtf8() == Code;
-        };
-        const char* said = nullptr;
-        QString taken;
-        for (const TLogChange& c : Changes) {
-            if (same(c.OldKey, read)) {
-                said = c.Op == 'D' ? text::SEditedDeleted : text::SEditedChanged;
-            } else if (!said && read != typed && same(c.NewKey, typed)) {
-                said = text::SEditedCodeTaken;
-                taken = QString::fromUtf8(typed);
-            }
+        if (c.Op == 'U' && !c.OldKey.null && !c.NewKey.null &&
+            !SameStoredValue(c.OldKey, c.NewKey)) {
+            renamed.emplace_back(c.OldKey, c.NewKey);
+            renamedFrom << db::ValueText(c.OldKey).trimmed();
         }
-        if (!said) return {};
-        return {said == text::SEditedCodeTaken ? WorkText(said).arg(taken) : WorkText(said),
-                {},
-                {},
-                false};
     }
-    const TTakeResult taken = Reconcile(keys, true);
-    QStringList changed, gone, renamed;
-    // A code another user changed is not a deleted category.
-    for (const TLogChange& c : Changes)
-        if (c.Op == 'U' && !c.OldKey.null) renamed << db::ValueText(c.OldKey).trimmed();
+    const TTakeResult taken = Reconcile(keys, true, renamed);
+    QStringList changed, gone;
     for (const db::Param& k : taken.Changed)
         changed << db::ValueText(k).trimmed();
+    // A code another user changed is not a deleted category.
     for (const db::Param& k : taken.Gone)
-        if (!renamed.contains(db::ValueText(k).trimmed())) gone << db::ValueText(k).trimmed();
+        if (!renamedFrom.contains(db::ValueText(k).trimmed())) gone << db::ValueText(k).trimmed();
     changed.removeDuplicates();
     gone.removeDuplicates();
     if (changed.isEmpty() && gone.isEmpty()) return {};
@@ -454,9 +439,46 @@ TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes) {
     return {parts.join(WorkText(text::SJoin)), {}, {}, false};
 }
 
+TWorkOutcome TCategoryWork::EditedElsewhere(const std::vector<TLogChange>& Changes) const {
+    // Whether the changes are about the category being edited: its code as read, or
+    // the one being typed.
+    const int key = FDataSet->KeyFieldIndex();
+    const QByteArray typed = FDataSet->Fields(key)->AsString().trimmed().toUtf8();
+    const QByteArray read =
+        FDataSet->State() == dsEdit
+            ? FDataSet->StoredValue(FDataSet->CurrentRow(), key).toString().trimmed().toUtf8()
+            : QByteArray();
+    const auto same = [](const db::Param& K, const QByteArray& Code) {
+        return !K.null && !Code.isEmpty() && db::ValueText(K).trimmed().toUtf8() == Code;
+    };
+    const char* said = nullptr;
+    for (const TLogChange& c : Changes) {
+        if (same(c.OldKey, read))
+            said = c.Op == 'D' ? text::SEditedDeleted : text::SEditedChanged;
+        else if (!said && read != typed && same(c.NewKey, typed))
+            said = text::SEditedCodeTaken;
+    }
+    if (!said) return {};
+    return {said == text::SEditedCodeTaken ? WorkText(said).arg(QString::fromUtf8(typed))
+                                           : WorkText(said),
+            {},
+            {},
+            false};
+}
+
 TWorkOutcome TCategoryWork::Browsing() {
-    if (FLater.empty() || !IsBrowsing(FDataSet)) return {};
+    if (FOthersLater.empty() || !IsBrowsing(FDataSet)) return {};
     return TakeOthers({});
+}
+
+QString TCategoryWork::CurrentCode() const {
+    const int key = FDataSet->KeyFieldIndex();
+    if (key < 0 || !FDataSet->Active() || FDataSet->RowCount() == 0) return {};
+    return FDataSet->Fields(key)->AsString().trimmed();
+}
+
+TWorkOutcome TCategoryWork::NotDeleted() const {
+    return {WorkText(text::SNotDeletedMoved), {}, {}, false};
 }
 
 QString TCategoryWork::DeleteQuestion() const {

@@ -84,6 +84,10 @@ public:
     // seen it: another user changed it a moment ago, or it took the place of one
     // another user deleted. Empty: delete without asking.
     QString DeleteQuestion() const;
+    // The current category's code; a delete asked about goes ahead only while it is
+    // still the one asked about (the rows may change while the question is open).
+    QString CurrentCode() const;
+    TWorkOutcome NotDeleted() const;
 
 private:
     std::vector<db::Param> KeysOf(const std::vector<TUpdateRecord>& Changes) const;
@@ -92,7 +96,11 @@ private:
     // Reads the rows under Keys (and those that waited) again and places them; marked
     // as another user's for a moment when Marked. A read that fails leaves the keys to
     // the next step.
-    TTakeResult Reconcile(std::vector<db::Param> Keys, bool Marked);
+    TTakeResult Reconcile(std::vector<db::Param> Keys, bool Marked,
+                          std::vector<std::pair<db::Param, db::Param>> Renamed = {});
+    // What the clerk is told while editing when others' changes are about the category
+    // being edited.
+    TWorkOutcome EditedElsewhere(const std::vector<TLogChange>& Changes) const;
     TWorkOutcome Saved(int Written, const QStringList& Outcomes);
     TWorkOutcome Waiting(const QString& Why) const;
     TWorkOutcome Refused(const EApplyError& Refusal);
@@ -110,8 +118,10 @@ private:
     std::vector<TUpdateRecord> FSaved;
     bool FTakingBack = false;
     int FLastWritten = 0;
-    // Keys to read again once the clerk browses (or the database answers).
-    std::vector<db::Param> FLater;
+    // Other users' changes not taken yet: the clerk was editing.
+    std::vector<TLogChange> FOthersLater;
+    // Keys of this clerk's steps not read again yet (the database did not answer).
+    std::vector<db::Param> FUnread;
     // The row that became current when another user deleted the one shown: its code,
     // and until when (ms since the epoch) deleting it asks first.
     QString FArrived;

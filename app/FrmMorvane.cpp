@@ -136,9 +136,14 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     // A row the clerk can hardly have seen is not deleted without a word; Enter keeps it.
     dbSBtnDelete1->OnBeforeAction = [this](QObject*, bool& ActionIsDone) {
         const QString ask = FWork->DeleteQuestion();
-        if (!ask.isEmpty())
-            ActionIsDone =
-                MessageDlg(ask, mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, 0, mbNo) != mrYes;
+        if (ask.isEmpty()) return;
+        const QString asked = FWork->CurrentCode();
+        ActionIsDone =
+            MessageDlg(ask, mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, 0, mbNo) != mrYes;
+        if (!ActionIsDone && FWork->CurrentCode() != asked) {
+            ActionIsDone = true;
+            Show(FWork->NotDeleted());
+        }
     };
     FPositionLink = std::make_unique<TPositionLink>([this] { UpdatePosition(); },
                                                     [this] {

@@ -121,6 +121,9 @@ inline constexpr const char* SDeleteJustChanged = QT_TRANSLATE_NOOP(
 inline constexpr const char* SDeleteJustArrived =
     QT_TRANSLATE_NOOP("CategoryWork", "The category you were on was just deleted by another user; "
                                       "category '%1' (%2) is shown in its place. Delete it?");
+inline constexpr const char* SNotDeletedMoved =
+    QT_TRANSLATE_NOOP("CategoryWork", "Nothing deleted: another user changed the list while you "
+                                      "were asked, and another category is shown now");
 } // namespace text
 
 } // namespace work

@@ -491,11 +491,39 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     const auto mark = [&](uint32_t Id) {
         if (MarkSeconds > 0) FChangedElsewhere[Id] = until;
     };
-    // The rows shown under those keys, without a change pending: the first of each key
-    // is the database's row (or leaves), any other is a copy that leaves.
-    std::vector<uint32_t> leave;
+    const auto keyParam = [&](int Row) {
+        const db::ValueView v = FStore.Value(Row, key);
+        return db::Param::Bytes(v.data, v.size, FCodecs[size_t(key)]);
+    };
+    // A row another user gave a new key is the row shown under its old key: it takes
+    // the new key's values (and stays current), rather than leaving for a new one.
+    std::map<uint32_t, QByteArray> renamedRow; // row id -> the key it takes
+    std::set<QByteArray> claimed;              // keys a renamed row takes
+    for (const auto& [oldKey, newKey] : Now.Renamed) {
+        if (oldKey.null || newKey.null) continue;
+        const QByteArray o = unpadded(oldKey.text), n = unpadded(newKey.text);
+        if (o == n || !wanted.count(n) || claimed.count(n)) continue;
+        for (int r = 0; r < FStore.Count(); ++r) {
+            const db::ValueView v = FStore.Value(r, key);
+            if (v.null || FLog.Find(FStore.Id(r)) || unpadded(v.bytes()) != o ||
+                renamedRow.count(FStore.Id(r)))
+                continue;
+            renamedRow[FStore.Id(r)] = n;
+            claimed.insert(n);
+            break;
+        }
+    }
+    // The rows shown under those keys, without a change pending: one row of each key is
+    // the database's row (or leaves), any other is a copy that leaves.
+    struct TLeaving {
+        uint32_t Id;
+        db::Param Key;
+        bool Gone; // the database holds no row under its key
+    };
+    std::vector<TLeaving> leave;
     std::vector<std::pair<uint32_t, const std::vector<db::Param>*>> keep;
     std::set<QByteArray> shown;
+    QByteArray currentFollows; // the current row left for a copy under this key
     for (int r = 0; r < FStore.Count(); ++r) {
         const db::ValueView v = FStore.Value(r, key);
         if (v.null) continue;
@@ -503,32 +531,33 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
         if (!keys.count(k)) continue;
         const uint32_t id = FStore.Id(r);
         if (FLog.Find(id)) {
-            result.KeptPending.push_back(db::Param::Bytes(v.data, v.size, FCodecs[size_t(key)]));
+            result.KeptPending.push_back(keyParam(r));
+            continue;
+        }
+        if (const auto renamed = renamedRow.find(id); renamed != renamedRow.end()) {
+            shown.insert(renamed->second);
+            keep.emplace_back(id, wanted[renamed->second]);
             continue;
         }
         const auto w = wanted.find(k);
-        if (w == wanted.end() || !shown.insert(k).second) {
-            // The current row's copy that stays takes its place as current.
-            if (id == current.Id && w != wanted.end()) current.Id = 0;
-            leave.push_back(id);
+        if (w == wanted.end() || claimed.count(k) || !shown.insert(k).second) {
+            if (id == current.Id && w != wanted.end()) currentFollows = k;
+            leave.push_back({id, keyParam(r), w == wanted.end()});
             continue;
         }
         keep.emplace_back(id, w->second);
     }
     bool touched = false;
-    for (uint32_t id : leave) {
-        const int r = FStore.FindId(id);
-        if (id == current.Id) result.CurrentRemoved = true;
-        result.Gone.push_back(db::Param::Bytes(FStore.Value(r, key).data, FStore.Value(r, key).size,
-                                               FCodecs[size_t(key)]));
-        FChangedElsewhere.erase(id);
-        FStore.Remove(r);
+    for (const TLeaving& l : leave) {
+        if (l.Id == current.Id && currentFollows.isNull()) result.CurrentRemoved = true;
+        if (l.Gone) result.Gone.push_back(l.Key);
+        FChangedElsewhere.erase(l.Id);
+        FStore.Remove(FStore.FindId(l.Id));
         ++result.Removed;
         touched = true;
     }
     for (const auto& [id, values] : keep) {
         const int r = FStore.FindId(id);
-        const QByteArray k = unpadded((*values)[size_t(key)].text);
         if (!SameStoredValues(RowParams(r), *values)) {
             FStore.Update(r, viewsOf(*values).data());
             mark(id);
@@ -536,21 +565,19 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
             result.Changed.push_back((*values)[size_t(key)]);
             touched = true;
         }
+        const QByteArray k = unpadded((*values)[size_t(key)].text);
+        if (k == currentFollows) current.Id = id;
         wanted.erase(k);
     }
     for (const auto& [k, values] : wanted) {
         const uint32_t id = FStore.Insert(SortedPosition((*values)[size_t(key)].text),
                                           viewsOf(*values).data(), FLog.DeletedKeys());
         mark(id);
-        // A current row that left for a copy of itself is current again.
-        if (current.Id == 0 && current.Row >= 0) current.Id = id;
+        if (k == currentFollows) current.Id = id;
         ++result.Inserted;
         result.Changed.push_back((*values)[size_t(key)]);
         touched = true;
     }
-    if (current.Id == 0 && current.Row >= 0)
-        for (const auto& [keptId, values] : keep)
-            if (current.Id == 0) current.Id = keptId;
     result.Moved = PlaceInKeyOrder(current.Id);
     if (touched || result.Moved > 0) Reposition(current);
     return result;

@@ -51,9 +51,11 @@ public:
 // What the database holds now under some keys (a category's codes), as read after a
 // step that touched them: Keys are every key looked at (a row's old and new key both),
 // Rows the rows the database holds under any of them.
+// Renamed: the keys another user changed (old, new), when known.
 struct TRowsNow {
     std::vector<db::Param> Keys;
     std::vector<std::vector<db::Param>> Rows;
+    std::vector<std::pair<db::Param, db::Param>> Renamed;
 };
 
 // What taking such rows did to the rows shown.
@@ -128,9 +130,11 @@ public:
     // user's save: while browsing, every row shown under one of Now's keys without a
     // pending change of this user's takes the database's values and the place its key
     // sorts to, or leaves when the database holds no row under its key; a row the
-    // database holds that is not shown comes in once, where its key sorts. A key is
-    // shown at most once. A row the database holds under a key a pending modify or
-    // delete of this user's was read with stays out: the pending change stands for it.
+    // database holds that is not shown comes in once, where its key sorts; a row shown
+    // under a key another user renamed takes the new key's row. Among rows without a
+    // pending change a key is shown at most once. A row the database holds under a key
+    // a pending modify or delete of this user's was read with stays out: the pending
+    // change stands for it (a pending insert does not: the row it clashes with shows).
     // Rows that came in or changed are marked as changed elsewhere for MarkSeconds
     // (0: not marked). While editing nothing changes and nothing is taken.
     TTakeResult TakeRows(const TRowsNow& Now, int MarkSeconds);

@@ -229,6 +229,10 @@
         <source>The category you were on was just deleted by another user; category &apos;%1&apos; (%2) is shown in its place. Delete it?</source>
         <translation>您剛才所在的類別已被其他使用者刪除，現在顯示的是類別「%1」（%2）。確定要刪除嗎？</translation>
     </message>
+    <message>
+        <source>Nothing deleted: another user changed the list while you were asked, and another category is shown now</source>
+        <translation>沒有刪除任何類別：詢問期間其他使用者變更了清單，現在顯示的是另一個類別</translation>
+    </message>
 </context>
 <context>
     <name>ConflictDialog</name>

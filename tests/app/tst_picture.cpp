@@ -2,7 +2,8 @@
 // another clerk's SQL on the loopback server, one script per case. A script's steps are
 // the user's (toolbar keys, "DBEditN=text", "tab", "grid:CODE", "ctrlz", "find:text"), the
 // other clerk's ("sql:statement", committed at once), the answers to come
-// ("answer:later" or "answer:enter" for conflicts, "reply:no" for message boxes), and
+// ("answer:later" or "answer:enter" for conflicts, "reply:no" or "reply:yes" for message
+// boxes, "whileasked:statement" for the other clerk to run while the next box is open), and
 // checks, which start with "=":
 //   =same            the rows shown, every column, in order, become the table's
 //   =table:A|B,...   the table holds these codes, in order
@@ -10,6 +11,7 @@
 //   =asked:text      a message box contained text
 //   =conflict:Case   the last conflict asked about was of this case (its code now after /)
 //   =editing         the category is still being changed
+//   =current:CODE    the category shown is CODE
 // A clerk takes a moment between steps and reads a dialog before answering it: the
 // window goes on taking other clerks' saves meanwhile, as it does.
 
@@ -216,6 +218,20 @@ void TstPicture::windowShowsTheTable_data() {
                        "delete",
                        "=asked:was just changed by another user. Delete it?",
                        "=table:02,03,05,06,09,12"};
+    QTest::newRow("9. a delete asked about deletes nothing once the list changed meanwhile")
+        << QStringList{"grid:06",
+                       "sql:UPDATE NTAX_ITEM SET PER_A = '21' WHERE TAX_ITEM_NO = '06'",
+                       "=same",
+                       "reply:yes",
+                       "whileasked:DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '06'",
+                       "delete",
+                       "=status:Nothing deleted",
+                       "=table:02,03,05,09,12",
+                       "=same"};
+    QTest::newRow("4. the category shown, renamed by another clerk, stays shown under its new code")
+        << QStringList{"grid:03",
+                       "sql:UPDATE NTAX_ITEM SET TAX_ITEM_NO = '10' WHERE TAX_ITEM_NO = '03'",
+                       "=same", "=current:10", "=status:saved by another user: 10"};
     QTest::newRow("10. saving with nothing changed says so and writes nothing") << QStringList{
         "grid:03", "modify", "save", "=status:Nothing was changed", "=table:02,03,05,06,09,12"};
 }
@@ -247,7 +263,17 @@ void TstPicture::windowShowsTheTable() {
             next = arg == QLatin1String("later") ? TConflictAnswer::Later
                                                  : TConflictAnswer::SaveMerged;
         } else if (step.startsWith(QLatin1String("reply:"))) {
-            dialogs.SetAnswer(arg == QLatin1String("no") ? mrNo : mrOk);
+            dialogs.SetAnswer(arg == QLatin1String("no")    ? mrNo
+                              : arg == QLatin1String("yes") ? mrYes
+                                                            : mrOk);
+        } else if (step.startsWith(QLatin1String("whileasked:"))) {
+            // Once, for the next box shown.
+            dialogs.WhileShown = [&, sql = std::make_shared<QString>(arg)] {
+                if (sql->isEmpty()) return;
+                const QString statement = std::exchange(*sql, QString());
+                VERIFY_STEP([&] { FDb->Execute(statement, {}); });
+                QTest::qWait(kReadingMs);
+            };
         } else if (step == QLatin1String("ctrlz")) {
             f->DBGrid1->View()->setFocus();
             QTest::keyClick(f->DBGrid1->View(), Qt::Key_Z, Qt::ControlModifier);
@@ -271,6 +297,8 @@ void TstPicture::windowShowsTheTable() {
                      qPrintable(dialogs.Messages().join(u'\n')));
         } else if (step.startsWith(QLatin1String("=conflict:"))) {
             QCOMPARE(lastCase, arg);
+        } else if (step.startsWith(QLatin1String("=current:"))) {
+            QCOMPARE(f->CDS_TaxItemTAX_ITEM_NO->AsString().trimmed(), arg);
         } else if (step == QLatin1String("=editing")) {
             QCOMPARE(f->CDS_TaxItem->State(), dsEdit);
         } else {

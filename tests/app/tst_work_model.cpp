@@ -6,7 +6,8 @@
 //   - with nothing waiting, the rows shown are SELECT ... ORDER BY TAX_ITEM_NO, in order;
 //   - with changes waiting, every other row shown is the table's row under its code,
 //     and no code is shown twice;
-//   - a step that asks nothing to be written wrote nothing.
+//   - a step that asks nothing to be written wrote nothing;
+//   - a change saved without a question and with nothing left waiting is in the table.
 // A seed that once failed is a row of the table. MORVANE_MODEL_SECONDS=N runs new seeds
 // for N seconds on top (the long run the README names), from seed 1000 on or
 // MORVANE_MODEL_FIRST_SEED + 1000.
@@ -61,6 +62,7 @@ public:
                 if (View.Conflict->Differs(int(f))) View.Conflict->TakeMine[f] = Pick(2) == 0;
             const TConflictAnswer a = answers[size_t(Pick(int(answers.size())))];
             FLog << QStringLiteral("  conflict %1 answered %2").arg(int(choices.Case)).arg(int(a));
+            ++FAsked;
             return a;
         });
         FLive = std::make_unique<TLiveUpdates>(
@@ -80,10 +82,13 @@ public:
         for (int i = 0; i < Steps; ++i) {
             const bool mine = Pick(3) != 0;
             int asked = 0;
+            const int askedBefore = FAsked;
+            FExpect = {};
             try {
                 asked = mine ? MyStep() : OtherStep();
             } catch (const std::exception& e) {
                 FLog << QStringLiteral("  threw: %1").arg(QString::fromUtf8(e.what()));
+                FExpect = {}; // refused before it was written
                 if (p.CDS_TaxItem->State() != dsBrowse) p.CDS_TaxItem->Cancel();
             }
             if (mine) {
@@ -94,6 +99,8 @@ public:
                         QStringLiteral("wrote %1 with %2 asked").arg(written.join(u',')).arg(asked);
                     return false;
                 }
+                if (FAsked == askedBefore && p.CDS_TaxItem->ChangeCount() == 0 && !Saved())
+                    return false;
             } else {
                 FDb.Changes();
             }
@@ -144,6 +151,7 @@ private:
             const QString value =
                 field == 1 ? QStringLiteral("名%1").arg(Pick(100)) : QString::number(10 + Pick(80));
             FLog << QStringLiteral("mine: %1 field %2 = %3").arg(Current()).arg(field).arg(value);
+            FExpect = {Current(), field, value};
             cds->Edit();
             p.Field(field)->SetAsString(value);
             cds->Post();
@@ -153,6 +161,7 @@ private:
             if (!GoToRandomRow()) return 0;
             const QString code = Code();
             FLog << QStringLiteral("mine: rename %1 -> %2").arg(Current(), code);
+            FExpect = {code, 0, code};
             cds->Edit();
             p.Field(0)->SetAsString(code);
             cds->Post();
@@ -167,12 +176,15 @@ private:
                 {}};
             for (int f = 0; f < 8; ++f)
                 if (!values[f].isEmpty()) p.Field(f)->SetAsString(values[f]);
+            FExpect = {code, 1, values[1]};
             cds->Post();
             return waiting + 1;
         }
         case 4: { // delete
             if (!GoToRandomRow()) return 0;
             FLog << QStringLiteral("mine: delete %1").arg(Current());
+            // (Deleting a new category never written takes nothing from the table.)
+            if (!cds->RowHasPendingChange(cds->CurrentRow())) FExpect = {Current(), -1, {}};
             cds->Delete();
             return waiting + 1;
         }
@@ -251,6 +263,29 @@ private:
         return 0;
     }
 
+    // The change this clerk's step asked for, once it is saved with nothing left waiting
+    // and no question asked: the table holds Value in Field under Code (Field -1: no
+    // row under Code).
+    struct TExpect {
+        QString Code;
+        int Field = -2; // -2: nothing expected
+        QString Value;
+    } FExpect;
+    bool Saved() {
+        if (FExpect.Field == -2) return true;
+        for (const Row& r : FDb.TrimmedRows())
+            if (r[0] == FExpect.Code) {
+                if (FExpect.Field >= 0 && r[FExpect.Field] == FExpect.Value) return true;
+                FFailure = QStringLiteral("saved without a word, but the table holds %1")
+                               .arg(r.join(u'|'));
+                return false;
+            }
+        if (FExpect.Field == -1) return true;
+        FFailure =
+            QStringLiteral("saved without a word, but the table has no %1").arg(FExpect.Code);
+        return false;
+    }
+
     bool Check() {
         TClientDataSet* cds = p.CDS_TaxItem;
         if (cds->State() != dsBrowse) {
@@ -308,6 +343,7 @@ private:
     std::unique_ptr<TLiveUpdates> FLive;
     QStringList FLog;
     QString FFailure;
+    int FAsked = 0; // conflicts asked about
 };
 
 } // namespace
