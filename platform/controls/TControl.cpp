@@ -8,6 +8,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FWidget(new QWidget) {
@@ -100,7 +101,30 @@ void TControl::RemoveControl(TControl* C) {
 
 // --- geometry and alignment ------------------------------------------------------
 
+namespace {
+
+// A size whose rectangle's own width (right - left + 1) is an int.
+int FittingSize(int Size) {
+    return std::max(Size, INT_MIN + 1);
+}
+
+} // namespace
+
+int TControl::FittingPosition(int Pos, int Size) {
+    const qint64 low = std::max<qint64>(INT_MIN, qint64(INT_MIN) + 1 - Size);
+    const qint64 high = std::min<qint64>(INT_MAX, qint64(INT_MAX) + 1 - Size);
+    return int(std::clamp<qint64>(Pos, low, high));
+}
+
+QRect TControl::BoundsRect() const {
+    return QRect(FittingPosition(FLeft, FWidth), FittingPosition(FTop, FHeight), FWidth, FHeight);
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    // The position is kept as given, whatever the size read before or after it:
+    // what is stored reads back the same in any order. Only the rectangle moves in.
+    AWidth = FittingSize(AWidth);
+    AHeight = FittingSize(AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     const bool resized = AWidth != FWidth || AHeight != FHeight;
     FLeft = ALeft;
@@ -164,11 +188,11 @@ void TControl::Realign() {
             case alTop:
                 return a->FTop < b->FTop;
             case alBottom:
-                return a->FTop + a->FHeight > b->FTop + b->FHeight;
+                return a->BoundsRect().bottom() > b->BoundsRect().bottom();
             case alLeft:
                 return a->FLeft < b->FLeft;
             case alRight:
-                return a->FLeft + a->FWidth > b->FLeft + b->FWidth;
+                return a->BoundsRect().right() > b->BoundsRect().right();
             default:
                 return false;
             }

@@ -88,7 +88,10 @@ public:
     int ControlCount() const { return int(FControls.size()); }
     TControl* Controls(int Index) const { return FControls.at(size_t(Index)); }
 
-    // --- geometry, in the parent's client coordinates
+    // --- geometry, in the parent's client coordinates. Left and Top are kept as set;
+    // a size is above INT_MIN. Every edge of BoundsRect() (and of the widget) is an
+    // int: where Left + Width - 1 or Top + Height - 1 would pass the edge of int, the
+    // rectangle keeps its size and moves in until it does not.
     int Left() const { return FLeft; }
     int Top() const { return FTop; }
     int Width() const { return FWidth; }
@@ -98,7 +101,10 @@ public:
     void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
-    QRect BoundsRect() const { return QRect(FLeft, FTop, FWidth, FHeight); }
+    QRect BoundsRect() const;
+    // The position nearest to Pos at which a rectangle of Size has its far edge
+    // (Pos + Size - 1) within int.
+    static int FittingPosition(int Pos, int Size);
     // The area children are aligned in, in this control's coordinates.
     virtual QRect ClientRect() const { return QRect(0, 0, FWidth, FHeight); }
     int ClientWidth() const { return ClientRect().width(); }

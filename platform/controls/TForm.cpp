@@ -53,7 +53,10 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 QRect TForm::WidgetGeometry() const {
     const QRect c = ClientRect();
-    return QRect(Left(), Top(), c.width(), c.height());
+    // The client area is no wider than the window, so the window's fitted place
+    // keeps its edges within int too.
+    const QRect b = BoundsRect();
+    return QRect(b.left(), b.top(), c.width(), c.height());
 }
 
 QRect TForm::BoundsFromWidget() const {

@@ -170,6 +170,8 @@ private Q_SLOTS:
     void windowNoSmallerThanItsFrame_data();
     void windowNoSmallerThanItsFrame();
     void gridOnAWindowOfNegativeWidthComesAndGoes();
+    void boundsAtTheEdgeOfIntStayARectangle_data();
+    void boundsAtTheEdgeOfIntStayARectangle();
 };
 
 void TstFormStream::readsEverySetting() {
@@ -277,6 +279,78 @@ void TstFormStream::gridOnAWindowOfNegativeWidthComesAndGoes() {
     form->ShowForm();
     QVERIFY(form->ClientWidth() >= 0);
     form.reset();
+}
+
+// Found by the form reader fuzz target: a position or size near the edge of int put
+// the control's far edge (Left + Width - 1) beyond it when its rectangle was built.
+// The stored values are kept (they read back the same in any order); the rectangle
+// keeps the size and moves in until its far edge is an int.
+void TstFormStream::boundsAtTheEdgeOfIntStayARectangle_data() {
+    QTest::addColumn<QString>("formLines");
+    QTest::addColumn<QString>("panelLines");
+    QTest::addColumn<QRect>("formBounds");
+    QTest::addColumn<QRect>("panelBounds");
+    // The description's own bounds: the window at (0, 0) 300 x 200, the panel at
+    // (10, 20) 100 x 50.
+    const QRect form(0, 0, 300, 200), panel(10, 20, 100, 50);
+    QTest::newRow("panel's Left at the largest int")
+        << ""
+        << "Left = 2147483647" << form << QRect(INT_MAX - 99, 20, 100, 50);
+    QTest::newRow("panel's Top at the largest int")
+        << ""
+        << "Top = 2147483647" << form << QRect(10, INT_MAX - 49, 100, 50);
+    QTest::newRow("panel's Width at the largest int")
+        << ""
+        << "Width = 2147483647" << form << QRect(1, 20, INT_MAX, 50);
+    QTest::newRow("panel's Height at the largest int")
+        << ""
+        << "Height = 2147483647" << form << QRect(10, 1, 100, INT_MAX);
+    QTest::newRow("panel's Left at the smallest int, its width negative")
+        << ""
+        << "Width = -5\n    Left = -2147483648" << form << QRect(INT_MIN + 6, 20, -5, 50);
+    QTest::newRow("panel's Width at the smallest int")
+        << ""
+        << "Width = -2147483648" << form << QRect(10, 20, INT_MIN + 1, 50);
+    QTest::newRow("window's Left at the largest int")
+        << "Left = 2147483647"
+        << "" << QRect(INT_MAX - 299, 0, 300, 200) << panel;
+    QTest::newRow("window's Top at the largest int, its height after it")
+        << "Top = 2147483647\n  Height = 2147483647"
+        << "" << QRect(0, 1, 300, INT_MAX) << panel;
+}
+
+void TstFormStream::boundsAtTheEdgeOfIntStayARectangle() {
+    QFETCH(QString, formLines);
+    QFETCH(QString, panelLines);
+    QFETCH(QRect, formBounds);
+    QFETCH(QRect, panelBounds);
+    TStreamForm first;
+    ReadComponent(&first, QStringLiteral("object StreamForm: TStreamForm\n"
+                                         "  Width = 300\n  Height = 200\n  %1\n"
+                                         "  object P: TPanel\n"
+                                         "    Left = 10\n    Top = 20\n"
+                                         "    Width = 100\n    Height = 50\n    %2\n"
+                                         "  end\nend\n")
+                              .arg(formLines, panelLines));
+    auto* p = qobject_cast<TControl*>(first.FindComponent(QStringLiteral("P")));
+    QVERIFY(p);
+    for (const auto& [control, bounds] : {std::pair<TControl*, QRect>(&first, formBounds),
+                                          std::pair<TControl*, QRect>(p, panelBounds)}) {
+        const QRect r = control->BoundsRect();
+        QCOMPARE(r, bounds);
+        QCOMPARE(control->Width(), bounds.width());
+        QCOMPARE(control->Height(), bounds.height());
+        // The far edges, counted without overflow, are where the rectangle has them.
+        QCOMPARE(qint64(r.right()), qint64(r.left()) + control->Width() - 1);
+        QCOMPARE(qint64(r.bottom()), qint64(r.top()) + control->Height() - 1);
+        QCOMPARE(control->Widget()->pos(), r.topLeft());
+    }
+    // What is stored reads back to the same bounds.
+    const QString written = WriteComponent(&first);
+    TStreamForm second;
+    ReadComponent(&second, written);
+    QCOMPARE(WriteComponent(&second), written);
+    QCOMPARE(second.BoundsRect(), first.BoundsRect());
 }
 
 QTEST_MAIN(TstFormStream)
