@@ -351,6 +351,16 @@ void TCustomDBSpeedButton::EnabledChanged() {
     UpdateEnabledState();
 }
 
+void TCustomDBSpeedButton::SetEnabled(bool Value) {
+    const bool Changes = Value != Enabled();
+    TSpeedButton::SetEnabled(Value); // a change reaches EnabledChanged, which takes it
+    if (Changes || FUpdatingState || IsLoading() || BeingDestroyed()) return;
+    // The state stays as the data had set it, but code has spoken: disabling a button
+    // its data had already disabled still switches automatic enabling off.
+    FRuntimeEnabled = Value;
+    UpdateEnabledState();
+}
+
 void TCustomDBSpeedButton::UpdateEnabledState() {
     if (IsDesigning() || BeingDestroyed() || !FRuntimeEnabled) return;
     TFlagGuard Updating(FUpdatingState);

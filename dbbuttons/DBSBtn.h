@@ -8,7 +8,8 @@
 // is linked, or when one of the conditions in DisableReasons holds. Every active,
 // dataset or editing change of the data link recomputes the state; OnEnabledChanged
 // fires only when the computed state differs from the previous one. Code that sets
-// Enabled itself switches automatic enabling off (false) or back on (true).
+// Enabled itself switches automatic enabling off (false) or back on (true), also when
+// the button already was in that state.
 //
 // Clicking (mouse, linked menu item, repeat timer): the platform's click (OnClick),
 // then the confirmation question (OnGetQuestion may change it), OnBeforeAction
@@ -129,6 +130,9 @@ public:
     // name up to number 65 exists, or the name would not change.
     bool ComputeAutomaticName(TDBButtonType NewType, QString& NewName) const;
 
+    // Code's word on automatic enabling, also when the data had already set the
+    // button to Value (see the enabling rule above).
+    void SetEnabled(bool Value) override;
     void Click() override;
     void Loaded() override;
     void DefineProperties(TFiler& Filer) override;

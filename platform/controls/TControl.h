@@ -118,7 +118,9 @@ public:
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Value);
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool Value);
+    // Virtual: a control may take the call itself as a word from code, also when the
+    // value does not change (EnabledChanged() runs only when it does).
+    virtual void SetEnabled(bool Value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     void Show() { SetVisible(true); }

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void enablingRule();
     void followsTheDatasetLive();
     void enabledSetByCode();
+    void disablingADisabledButtonSwitchesAutomaticEnablingOff_data();
+    void disablingADisabledButtonSwitchesAutomaticEnablingOff();
     void onEnabledChangedOnlyOnRealChange();
     void failingEnabledHandlerLeavesNoUpdatingState();
     void menuItemMirrorsEnabledState();
@@ -278,6 +280,51 @@ void TstDBSBtnState::enabledSetByCode() {
     bench.cds->Next();
     QVERIFY(first->Enabled());
     QCOMPARE(changes, 2);
+}
+
+// Code's word counts even when the data had already disabled the button: the button
+// stays off through the next dataset change that would otherwise enable it.
+void TstDBSBtnState::disablingADisabledButtonSwitchesAutomaticEnablingOff_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("move"); // would enable the button under automatic enabling
+    QTest::newRow("First on the first row, then Next") << nbFirst << "first row"
+                                                       << "next";
+    QTest::newRow("Next on the last row, then Prior") << nbNext << "last row"
+                                                      << "prior";
+    QTest::newRow("Post while browsing, then Edit") << nbPost << "middle row"
+                                                    << "edit";
+    QTest::newRow("Insert while editing, then Cancel") << nbInsert << "editing"
+                                                       << "cancel";
+}
+
+void TstDBSBtnState::disablingADisabledButtonSwitchesAutomaticEnablingOff() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(QString, situation);
+    QFETCH(QString, move);
+    TButtonBench bench;
+    TDBSpeedButton* b = bench.Button(type);
+    Situate(bench, situation);
+    QVERIFY(!b->Enabled()); // off by its data
+    int changes = 0;
+    b->OnEnabledChanged = [&](QObject*) { ++changes; };
+    b->SetEnabled(false);
+    QVERIFY(!b->RuntimeEnabled());
+    const std::map<QString, std::function<void()>> moves{
+        {"next", [&] { bench.cds->Next(); }},
+        {"prior", [&] { bench.cds->Prior(); }},
+        {"edit", [&] { bench.cds->Edit(); }},
+        {"cancel", [&] { bench.cds->Cancel(); }},
+    };
+    moves.at(move)();
+    QVERIFY(!b->Enabled());
+    QVERIFY(!b->Widget()->isEnabled());
+    QCOMPARE(changes, 0);
+    // Enabled again by code: automatic enabling is back, and after the move the data
+    // allows the button.
+    b->SetEnabled(true);
+    QVERIFY(b->RuntimeEnabled());
+    QVERIFY(b->Enabled());
 }
 
 void TstDBSBtnState::onEnabledChangedOnlyOnRealChange() {
