@@ -200,6 +200,7 @@ void TCustomDBSpeedButton::SetMenuItem(TMenuItem* Value) {
     if (TMenuItem* Old = MenuItem()) {
         UnhookMenuItem(true);
         Old->RemoveFreeNotification(this);
+        Old->SetDisabledReason({}); // the reason was this button's
     }
     FMenuItem = Value;
     if (!Value) return;
@@ -256,6 +257,7 @@ void TCustomDBSpeedButton::SetLanguage(TDBButtonLanguage Value) {
     FLanguage = Value;
     DefaultDBButtonLanguage = Value;
     ApplyToolTip(); // a disabled button says why in its language
+    if (TMenuItem* Item = MenuItem()) Item->SetDisabledReason(DisabledHint());
 }
 
 void TCustomDBSpeedButton::ApplyDefaultDisableReasons() {
@@ -380,7 +382,10 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
         SetEnabled(false);
     }
     ApplyToolTip();
-    if (TMenuItem* Item = MenuItem()) Item->SetEnabled(Enabled());
+    if (TMenuItem* Item = MenuItem()) {
+        Item->SetEnabled(Enabled());
+        Item->SetDisabledReason(DisabledHint()); // the item says why, as the button does
+    }
     if (Enabled() != WasEnabled && OnEnabledChanged) OnEnabledChanged(this);
 }
 

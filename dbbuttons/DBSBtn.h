@@ -29,7 +29,10 @@
 // before- and after-action handlers, the dataset's own events): the click then stops
 // there, and a failure of the dataset operation still propagates.
 //
-// A linked menu item mirrors the button's enabled state from the moment it is linked.
+// A linked menu item mirrors the button's enabled state from the moment it is linked,
+// and while the button is disabled by its data the item gives the same reason
+// (DisabledHint, as its DisabledReason: the action's status tip and tool tip); an
+// unlinked item is left without the button's reason.
 //
 // Ownership: the button owns its data link and its repeat timer; it only references
 // its data source and menu item and drops them when they are removed. A menu item

@@ -24,6 +24,24 @@ void TMenuItem::SetEnabled(bool Value) {
     FAction->setEnabled(Value);
 }
 
+void TMenuItem::SetHint(const QString& Value) {
+    FHint = Value;
+    ApplyTips();
+}
+
+void TMenuItem::SetDisabledReason(const QString& Value) {
+    FDisabledReason = Value;
+    ApplyTips();
+}
+
+void TMenuItem::ApplyTips() {
+    // A disabled command says why where a menu shows its tips; an empty tool tip
+    // falls back to the item's text.
+    const QString tip = FDisabledReason.isEmpty() ? FHint : FDisabledReason;
+    FAction->setStatusTip(tip);
+    FAction->setToolTip(tip);
+}
+
 void TMenuItem::SetVisible(bool Value) {
     FVisible = Value;
     FAction->setVisible(Value);

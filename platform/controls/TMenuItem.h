@@ -2,6 +2,9 @@
 // A command of a menu. Click() fires OnClick with the item as sender; the item's
 // QAction (for placing it in Qt menus) triggers Click(). OnClick is a single handler:
 // code that takes it over keeps the previous one and hands it back when done.
+//
+// The action's status tip and tool tip say why the item is disabled while whoever
+// disables it gives a reason (DisabledReason, not stored), else they show the Hint.
 
 #include "platform/classes/TComponent.h"
 #include "platform/classes/TEvent.h"
@@ -27,7 +30,10 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     QString Hint() const { return FHint; }
-    void SetHint(const QString& Value) { FHint = Value; }
+    void SetHint(const QString& Value);
+    // Why the item is disabled, in the words of what disabled it; empty for none.
+    QString DisabledReason() const { return FDisabledReason; }
+    void SetDisabledReason(const QString& Value);
 
     virtual void Click();
     TNotifyEvent OnClick;
@@ -40,4 +46,7 @@ private:
     bool FEnabled = true;
     bool FVisible = true;
     QString FHint;
+    QString FDisabledReason;
+
+    void ApplyTips();
 };

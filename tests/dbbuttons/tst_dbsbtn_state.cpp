@@ -152,6 +152,8 @@ private Q_SLOTS:
     void menuItemMirrorsEnabledState();
     void linkedMenuItemTakesTheButtonsStateAtOnce_data();
     void linkedMenuItemTakesTheButtonsStateAtOnce();
+    void linkedMenuItemSaysWhyItIsDisabled_data();
+    void linkedMenuItemSaysWhyItIsDisabled();
     void menuItemHandBackOnRelinkAndDestruction();
     void menuItemClickRunsButtonThenOwnHandler();
     void buttonsSharingAMenuItem_data();
@@ -412,6 +414,71 @@ void TstDBSBtnState::linkedMenuItemTakesTheButtonsStateAtOnce() {
     first->OnClick = [&](QObject*) { ++clicks; };
     item->Click();
     QCOMPARE(clicks, onFirstRow ? 0 : 1); // a disabled item clicks nothing
+}
+
+// The item a button keeps in step gives the reason the button gives as its tool tip,
+// where a menu shows it (status tip, tool tip); it follows the data and the button's
+// language, and shows its own hint again when the button enables it or lets it go.
+void TstDBSBtnState::linkedMenuItemSaysWhyItIsDisabled_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<TDBButtonLanguage>("language");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("reasonStart"); // empty: enabled, no reason
+    QTest::newRow("Save while browsing") << nbPost << blUSEnglish << "middle row"
+                                         << "Save: ";
+    QTest::newRow("First on the first row") << nbFirst << blUSEnglish << "first row"
+                                            << "First: ";
+    QTest::newRow("Delete while editing") << nbDelete << blUSEnglish << "editing"
+                                          << "Delete: ";
+    QTest::newRow("New on a read-only dataset") << nbInsert << blUSEnglish << "read-only"
+                                                << "New: ";
+    QTest::newRow("Save while browsing, in German") << nbPost << blGerman << "middle row"
+                                                    << "Sichern: ";
+    QTest::newRow("Next in the middle: enabled") << nbNext << blUSEnglish << "middle row"
+                                                 << "";
+}
+
+void TstDBSBtnState::linkedMenuItemSaysWhyItIsDisabled() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(TDBButtonLanguage, language);
+    QFETCH(QString, situation);
+    QFETCH(QString, reasonStart);
+    TButtonBench bench;
+    if (situation == "read-only") bench.cds->SetReadOnly(true); // no notification: before linking
+    auto* item = new TMenuItem(bench.owner.get());
+    const QString ownHint = QStringLiteral("The item's own hint");
+    item->SetHint(ownHint);
+    TDBSpeedButton* b = bench.Button(type);
+    b->SetLanguage(language);
+    b->SetMenuItem(item);
+    Situate(bench, situation);
+    const auto tipsSay = [&](const QString& Tip) {
+        return item->Action()->statusTip() == Tip && item->Action()->toolTip() == Tip;
+    };
+    QCOMPARE(b->Enabled(), reasonStart.isEmpty());
+    QCOMPARE(item->Enabled(), b->Enabled());
+    QCOMPARE(item->DisabledReason(), b->DisabledHint());
+    if (reasonStart.isEmpty()) {
+        QVERIFY(item->DisabledReason().isEmpty());
+        QVERIFY(tipsSay(ownHint));
+    } else {
+        QVERIFY2(item->DisabledReason().startsWith(reasonStart),
+                 qPrintable(item->DisabledReason()));
+        QVERIFY(item->DisabledReason().size() > reasonStart.size());
+        QCOMPARE(b->Widget()->toolTip(), item->DisabledReason()); // as the button says it
+        // In the button's new language at once.
+        const QString before = item->DisabledReason();
+        b->SetLanguage(blSpanish);
+        QVERIFY(item->DisabledReason() != before);
+        QCOMPARE(item->DisabledReason(), b->DisabledHint());
+        QVERIFY(tipsSay(item->DisabledReason()));
+        QVERIFY(tipsSay(item->DisabledReason()));
+    }
+    // The item gives up the button's reason with the button.
+    b->SetMenuItem(nullptr);
+    QVERIFY(item->DisabledReason().isEmpty());
+    QVERIFY(tipsSay(ownHint));
+    QCOMPARE(item->Hint(), ownHint);
 }
 
 void TstDBSBtnState::menuItemHandBackOnRelinkAndDestruction() {
