@@ -143,6 +143,8 @@ private Q_SLOTS:
     void initTestCase();
     void enablingRule_data();
     void enablingRule();
+    void everyTypeInEveryState_data();
+    void everyTypeInEveryState();
     void followsTheDatasetLive();
     void enabledSetByCode();
     void disablingADisabledButtonSwitchesAutomaticEnablingOff_data();
@@ -235,6 +237,65 @@ void TstDBSBtnState::enablingRule() {
     QCOMPARE(b->Enabled(), enabled);
     QCOMPARE(b->Widget()->isEnabled(), enabled);
     QVERIFY(b->RuntimeEnabled());
+}
+
+// The rule as the toolbar's user knows it, for every type with its own reasons on a
+// live button, written out here rather than taken from the kit:
+//  - nothing is on without an open dataset;
+//  - First and Prior are off at the first row, Next and Last at the last, all four
+//    on an empty dataset;
+//  - New (insert, append) is off on a read-only dataset; Delete and Edit also, and on
+//    an empty one;
+//  - Save and Cancel are on only while a row is edited or inserted, when every other
+//    type's button is off (moving, new, delete, edit, refresh);
+//  - a custom button has no reasons: on whenever the dataset is open.
+void TstDBSBtnState::everyTypeInEveryState_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("enabled");
+    const std::vector<std::pair<TDBButtonType, const char*>> types{
+        {nbCustom, "Custom"}, {nbFirst, "First"},   {nbPrior, "Prior"},   {nbNext, "Next"},
+        {nbLast, "Last"},     {nbInsert, "Insert"}, {nbAppend, "Append"}, {nbDelete, "Delete"},
+        {nbEdit, "Edit"},     {nbPost, "Post"},     {nbCancel, "Cancel"}, {nbRefresh, "Refresh"},
+    };
+    // One column per type, in the order above: + on, - off.
+    // clang-format off
+    const std::vector<std::pair<const char*, const char*>> rule{
+        //               Cu Fi Pr Ne La In Ap De Ed Po Ca Re
+        {"closed",      "-  -  -  -  -  -  -  -  -  -  -  -"},
+        {"empty",       "+  -  -  -  -  +  +  -  -  -  -  +"},
+        {"first row",   "+  -  -  +  +  +  +  +  +  -  -  +"},
+        {"middle row",  "+  +  +  +  +  +  +  +  +  -  -  +"},
+        {"last row",    "+  +  +  -  -  +  +  +  +  -  -  +"},
+        {"editing",     "+  -  -  -  -  -  -  -  -  +  +  -"},
+        {"inserting",   "+  -  -  -  -  -  -  -  -  +  +  -"},
+        {"read-only",   "+  +  +  +  +  -  -  -  -  -  -  +"},
+    };
+    // clang-format on
+    for (const auto& [situation, marks] : rule) {
+        const QString row = QString::fromLatin1(marks).remove(u' ');
+        QVERIFY(row.size() == qsizetype(types.size()));
+        for (size_t t = 0; t < types.size(); ++t) {
+            const bool on = row.at(qsizetype(t)) == u'+';
+            QTest::addRow("%s is %s: %s", types[t].second, on ? "on" : "off", situation)
+                << types[t].first << QString::fromLatin1(situation) << on;
+        }
+    }
+}
+
+void TstDBSBtnState::everyTypeInEveryState() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(QString, situation);
+    QFETCH(bool, enabled);
+    TButtonBench bench(situation == "empty" ? 0 : 5);
+    if (situation == "read-only") bench.cds->SetReadOnly(true); // no notification: before linking
+    TDBSpeedButton* b = bench.Button(type);
+    Situate(bench, situation);
+    QCOMPARE(b->Enabled(), enabled);
+    QCOMPARE(b->Widget()->isEnabled(), enabled);
+    QVERIFY(b->RuntimeEnabled());
+    // A button disabled by its data says so; an enabled one gives no reason.
+    QCOMPARE(b->DisabledHint().isEmpty(), enabled || situation == "closed");
 }
 
 void TstDBSBtnState::followsTheDatasetLive() {
