@@ -3,6 +3,7 @@
 #include "app/CategoryWork.h"
 #include "app/ConflictDialog.h"
 #include "app/FindBar.h"
+#include "app/FirstStart.h"
 #include "app/LiveUpdates.h"
 
 #include "dbbuttons/DBSBtn.h"
@@ -387,6 +388,8 @@ int RunMorvane(TApplication& App) {
     RegisterMorvaneClasses();
     App.Initialize();
     App.SetTitle(QStringLiteral("稅籍類別設定"));
+    // Nothing set up yet: asked once, instead of an error nobody started from a menu reads.
+    if (NeedsFirstStart() && !FirstStartDlg()) return EXIT_SUCCESS;
     try {
         App.CreateForm(FormMorvane);
     } catch (...) {

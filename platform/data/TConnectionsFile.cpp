@@ -22,6 +22,14 @@ QStringList TConnectionsFile::SearchPaths() {
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     paths << QDir::cleanPath(config + QStringLiteral("/morvane/connections.ini"));
+    // The office's, as the desktop's base directories name them; relative ones count
+    // for nothing.
+    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (dirs.isEmpty()) dirs = QStringLiteral("/etc/xdg");
+    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts))
+        if (!QDir::isRelativePath(dir))
+            paths << QDir::cleanPath(dir + QStringLiteral("/morvane/connections.ini"));
+    paths.removeDuplicates();
     if (QCoreApplication::instance())
         paths << QDir::cleanPath(QCoreApplication::applicationDirPath() +
                                  QStringLiteral("/connections.ini"));
@@ -32,7 +40,29 @@ QString TConnectionsFile::Locate() {
     const QStringList paths = SearchPaths();
     for (const QString& p : paths)
         if (QFileInfo(p).isFile()) return p;
-    DatabaseErrorFmt(DbConsts::SNoConnectionsFile, paths.join(QStringLiteral(" and ")));
+    DatabaseErrorFmt(DbConsts::SNoConnectionsFile, paths.join(QStringLiteral(", ")));
+}
+
+QStringList TConnectionsFile::FindEntry(const QString& Name) {
+    std::vector<TConnectionsFile> files;
+    for (const QString& p : SearchPaths())
+        if (QFileInfo(p).isFile()) files.push_back(Load(p));
+    if (files.empty()) Locate(); // fails, naming where it looked
+    QStringList params, names;
+    bool found = false;
+    for (const TConnectionsFile& file : files) {
+        const Section* s = file.Find(Name);
+        if (!s) continue;
+        found = true;
+        for (const QString& p : s->params) {
+            const QString name = paramName(p);
+            if (names.contains(name, Qt::CaseInsensitive)) continue;
+            names << name;
+            params << p;
+        }
+    }
+    if (!found) files.front().Entry(Name); // fails: no file has it
+    return params;
 }
 
 TConnectionsFile TConnectionsFile::Load(const QString& Path) {

@@ -9,11 +9,17 @@
 //   Password=...
 //   Interbase TransIsolation=ReadCommited
 //
-// Where it is looked for, first found wins:
+// Where it is looked for:
 //   1. the file named by the environment variable MORVANE_CONNECTIONS, when it is set
 //      (then nowhere else);
-//   2. $XDG_CONFIG_HOME/morvane/connections.ini (XDG_CONFIG_HOME defaults to ~/.config);
-//   3. connections.ini in the program's own folder.
+//   2. the clerk's own: $XDG_CONFIG_HOME/morvane/connections.ini (XDG_CONFIG_HOME
+//      defaults to ~/.config);
+//   3. the office's: morvane/connections.ini in each folder of $XDG_CONFIG_DIRS, in
+//      order (default /etc/xdg);
+//   4. connections.ini in the program's own folder.
+// An entry is read from every file that has it: a parameter the clerk's own file sets
+// wins over the office's (FindEntry), so an administrator writes one entry for the
+// office and a clerk's file may add or change what is theirs.
 //
 // Section and key names ignore case; keys may contain blanks; values are taken as
 // written, without the blanks around them. Lines starting with ';' or '#' are
@@ -37,6 +43,11 @@ public:
     static QStringList SearchPaths();
     // The first of SearchPaths() that exists; fails naming every place looked at.
     static QString Locate();
+    // The entry Name as the files found among SearchPaths() give it together: each
+    // parameter from the first file that sets it, in that file's order. Fails naming
+    // every place looked at when no file exists, like Entry when none has the entry,
+    // and like Load when a file cannot be read.
+    static QStringList FindEntry(const QString& Name);
     // Reads and checks a file: fails when it cannot be read, on a malformed line
     // (naming the line), or when it holds a password and other users may read or
     // write it.

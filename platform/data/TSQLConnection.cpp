@@ -102,8 +102,7 @@ QString TSQLConnection::ParamValue(const QStringList& Params, const QString& Nam
 
 void TSQLConnection::LoadParamsFromConfiguration() {
     if (FConnectionName.isEmpty()) DatabaseErrorFmt(DbConsts::SNoConnectionName, Name());
-    const TConnectionsFile file = TConnectionsFile::Load(TConnectionsFile::Locate());
-    const QStringList entry = file.Entry(FConnectionName);
+    const QStringList entry = TConnectionsFile::FindEntry(FConnectionName);
     QStringList params;
     for (const QString& line : entry) {
         const QString name = line.section(u'=', 0, 0);

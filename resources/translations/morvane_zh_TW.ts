@@ -779,6 +779,115 @@
     </message>
 </context>
 <context>
+    <name>FirstStart</name>
+    <message>
+        <source>The database %1 has no tax categories table (NTAX_ITEM): it is not this program&apos;s database.</source>
+        <translation>資料庫 %1 沒有稅類別資料表（NTAX_ITEM）：這不是本程式的資料庫。</translation>
+    </message>
+    <message>
+        <source>Cannot open the database %1:
+%2</source>
+        <translation>無法開啟資料庫 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>Cannot write the connection settings %1:
+%2</source>
+        <translation>無法寫入連線設定 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>Enter the server&apos;s name or address.</source>
+        <translation>請輸入伺服器名稱或位址。</translation>
+    </message>
+    <message>
+        <source>Enter the database&apos;s path on the server.</source>
+        <translation>請輸入資料庫在伺服器上的路徑。</translation>
+    </message>
+    <message>
+        <source>Enter the user name.</source>
+        <translation>請輸入使用者名稱。</translation>
+    </message>
+    <message>
+        <source>Choose the database file.</source>
+        <translation>請選擇資料庫檔案。</translation>
+    </message>
+    <message>
+        <source>There is no file %1.</source>
+        <translation>找不到檔案 %1。</translation>
+    </message>
+    <message>
+        <source>Cannot create the database %1:
+%2</source>
+        <translation>無法建立資料庫 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>Setting up the tax categories program</source>
+        <translation>設定稅籍類別程式</translation>
+    </message>
+    <message>
+        <source>This program keeps the tax categories in a database. Where is it?</source>
+        <translation>本程式把稅類別存放在資料庫中。資料庫在哪裡？</translation>
+    </message>
+    <message>
+        <source>A new database on this computer (%1)</source>
+        <translation>在這部電腦上建立新的資料庫（%1）</translation>
+    </message>
+    <message>
+        <source>with the sample tax categories</source>
+        <translation>含範例稅類別</translation>
+    </message>
+    <message>
+        <source>A database on a server</source>
+        <translation>伺服器上的資料庫</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>伺服器</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>連接埠</translation>
+    </message>
+    <message>
+        <source>Database path on the server</source>
+        <translation>資料庫在伺服器上的路徑</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>使用者</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>An existing database file on this computer</source>
+        <translation>這部電腦上既有的資料庫檔案</translation>
+    </message>
+    <message>
+        <source>Database file</source>
+        <translation>資料庫檔案</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>選擇…</translation>
+    </message>
+    <message>
+        <source>Firebird databases (*.fdb *.gdb);;All files (*)</source>
+        <translation>Firebird 資料庫 (*.fdb *.gdb);;所有檔案 (*)</translation>
+    </message>
+    <message>
+        <source>Test the connection</source>
+        <translation>測試連線</translation>
+    </message>
+    <message>
+        <source>The connection works.</source>
+        <translation>連線正常。</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Warning</source>

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void passwordFileMustBePrivate();
     void searchOrder();
     void missingFileSaysWhereItLooked();
+    void officeEntryAndTheClerksOwn_data();
+    void officeEntryAndTheClerksOwn();
     void parametersMapOntoConnection_data();
     void parametersMapOntoConnection();
     void badParameterIsNamed_data();
@@ -79,11 +81,14 @@ void TstConnections::init() {
     dir = testkit::ScratchDir("connections");
     qunsetenv("MORVANE_CONNECTIONS");
     qputenv("XDG_CONFIG_HOME", dir->filePath(QStringLiteral("config")).toUtf8());
+    // The office's folder is the test's too: the machine's /etc/xdg is nobody's business.
+    qputenv("XDG_CONFIG_DIRS", dir->filePath(QStringLiteral("office")).toUtf8());
 }
 
 void TstConnections::cleanup() {
     qunsetenv("MORVANE_CONNECTIONS");
     qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_DIRS");
     dir.reset();
 }
 
@@ -237,10 +242,22 @@ void TstConnections::passwordFileMustBePrivate() {
 
 void TstConnections::searchOrder() {
     const QString xdg = dir->filePath(QStringLiteral("config"));
+    const QString office = dir->filePath(QStringLiteral("office"));
     QCOMPARE(
         TConnectionsFile::SearchPaths(),
         (QStringList{xdg + QStringLiteral("/morvane/connections.ini"),
+                     office + QStringLiteral("/morvane/connections.ini"),
                      QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini")}));
+    // Every folder of XDG_CONFIG_DIRS in order, a relative one left out; /etc/xdg when
+    // none is named.
+    qputenv("XDG_CONFIG_DIRS", (office + QStringLiteral(":relative:/srv/xdg")).toUtf8());
+    QCOMPARE(TConnectionsFile::SearchPaths().mid(1, 2),
+             (QStringList{office + QStringLiteral("/morvane/connections.ini"),
+                          QStringLiteral("/srv/xdg/morvane/connections.ini")}));
+    qunsetenv("XDG_CONFIG_DIRS");
+    QCOMPARE(TConnectionsFile::SearchPaths().at(1),
+             QStringLiteral("/etc/xdg/morvane/connections.ini"));
+    qputenv("XDG_CONFIG_DIRS", office.toUtf8());
     const QString found =
         write(QStringLiteral("config/morvane/connections.ini"), "[Q]\nDatabase=x\n");
     QCOMPARE(TConnectionsFile::Locate(), found);
@@ -258,12 +275,65 @@ void TstConnections::searchOrder() {
 void TstConnections::missingFileSaysWhereItLooked() {
     const QString xdgFile =
         dir->filePath(QStringLiteral("config")) + QStringLiteral("/morvane/connections.ini");
+    const QString officeFile =
+        dir->filePath(QStringLiteral("office")) + QStringLiteral("/morvane/connections.ini");
     const QString appFile =
         QCoreApplication::applicationDirPath() + QStringLiteral("/connections.ini");
     if (QFileInfo::exists(appFile)) QSKIP("a connections.ini lies beside the test program");
     QCOMPARE(errorOf([] { TConnectionsFile::Locate(); }),
-             QStringLiteral("No connection configuration found; looked for %1 and %2")
-                 .arg(xdgFile, appFile));
+             QStringLiteral("No connection configuration found; looked for %1, %2, %3")
+                 .arg(xdgFile, officeFile, appFile));
+}
+
+// An administrator writes the office's entry once (without a password: every clerk may
+// read that file); a clerk's own file wins parameter by parameter.
+void TstConnections::officeEntryAndTheClerksOwn_data() {
+    QTest::addColumn<QByteArray>("office"); // empty: no such file
+    QTest::addColumn<QByteArray>("own");
+    QTest::addColumn<QStringList>("entry"); // empty: refused, with Refusal
+    QTest::addColumn<QString>("refusal");
+    const QByteArray office = "[Quenza]\nDatabase=dbserver:/srv/quenza.fdb\nUser_Name=CLERK\n";
+    QTest::newRow("the office's entry alone")
+        << office << QByteArray()
+        << QStringList{"Database=dbserver:/srv/quenza.fdb", "User_Name=CLERK"} << QString();
+    QTest::newRow("the clerk's own parameters win, the office's others stay")
+        << office << QByteArray("[quenza]\nUser_Name=MEI\nPassword=s3cret\n")
+        << QStringList{"User_Name=MEI", "Password=s3cret", "Database=dbserver:/srv/quenza.fdb"}
+        << QString();
+    QTest::newRow("the clerk's file without the entry")
+        << office << QByteArray("[Other]\nDatabase=x.fdb\n")
+        << QStringList{"Database=dbserver:/srv/quenza.fdb", "User_Name=CLERK"} << QString();
+    QTest::newRow("the clerk's own file alone")
+        << QByteArray() << QByteArray("[Quenza]\nDatabase=mine.fdb\n")
+        << QStringList{"Database=mine.fdb"} << QString();
+    QTest::newRow("an office's file that holds a password readable by all is refused")
+        << QByteArray("[Quenza]\nDatabase=dbserver:/srv/quenza.fdb\nPassword=s3cret\n")
+        << QByteArray() << QStringList{} << "other users can read";
+    QTest::newRow("no file has the entry")
+        << QByteArray("[Other]\nDatabase=x.fdb\n") << QByteArray("[Mine]\nDatabase=y.fdb\n")
+        << QStringList{} << "not defined";
+}
+
+void TstConnections::officeEntryAndTheClerksOwn() {
+    QFETCH(QByteArray, office);
+    QFETCH(QByteArray, own);
+    QFETCH(QStringList, entry);
+    QFETCH(QString, refusal);
+    const QFile::Permissions everyone =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (!office.isEmpty())
+        write(QStringLiteral("office/morvane/connections.ini"), office, everyone);
+    if (!own.isEmpty()) write(QStringLiteral("config/morvane/connections.ini"), own);
+    QStringList found;
+    const QString error =
+        errorOf([&] { found = TConnectionsFile::FindEntry(QStringLiteral("Quenza")); });
+    if (entry.isEmpty()) {
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QVERIFY(!error.contains(QLatin1String("s3cret")));
+        return;
+    }
+    QCOMPARE(error, QString());
+    QCOMPARE(found, entry);
 }
 
 void TstConnections::parametersMapOntoConnection_data() {
@@ -421,7 +491,7 @@ void TstConnections::connectFailuresSayWhich_data() {
         "[Quenza]\nDriverName=NoSuchDriver\nDatabase=x.fdb\nPassword=s3cret-pw\n";
     const auto text = [](const char* s) { return QString::fromUtf8(s); };
     QTest::newRow("no file") << QByteArray() << "Quenza"
-                             << DbMessage(DbConsts::SNoConnectionsFile, text("%1 and %2"));
+                             << DbMessage(DbConsts::SNoConnectionsFile, text("%1, %3, %2"));
     QTest::newRow("no entry") << quenza << "Other"
                               << DbMessage(DbConsts::SConnectionUndefined, text("Other"),
                                            text("%1"), text("Quenza"));
@@ -455,7 +525,11 @@ void TstConnections::connectFailuresSayWhich() {
     conn->SetLoadParamsOnConnect(true);
     conn->SetLoginPrompt(false);
     const QString error = errorOf([&] { conn->SetConnected(true); });
-    message.replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), appFile);
+    const QString officeFile =
+        dir->filePath(QStringLiteral("office")) + QStringLiteral("/morvane/connections.ini");
+    message.replace(QLatin1String("%1"), path)
+        .replace(QLatin1String("%2"), appFile)
+        .replace(QLatin1String("%3"), officeFile);
     QCOMPARE(error, message);
     QVERIFY(!error.contains(QLatin1String("s3cret")));
     QVERIFY(!conn->Connected());
