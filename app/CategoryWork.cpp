@@ -57,16 +57,24 @@ std::vector<db::Param> TCategoryWork::KeysOf(const std::vector<TUpdateRecord>& C
 }
 
 TTakeResult TCategoryWork::Reconcile(std::vector<db::Param> Keys, bool Marked,
-                                     std::vector<std::pair<db::Param, db::Param>> Renamed) {
+                                     std::vector<std::pair<db::Param, db::Param>> Renamed,
+                                     const TRowsNow& Known) {
     if (!IsBrowsing(FDataSet)) {
         FUnread.insert(FUnread.end(), Keys.begin(), Keys.end());
+        FUnread.insert(FUnread.end(), Known.Keys.begin(), Known.Keys.end());
         return {};
     }
     Keys.insert(Keys.end(), FUnread.begin(), FUnread.end());
     FUnread.clear();
     const int key = FDataSet->KeyFieldIndex();
-    if (Keys.empty() || key < 0) return {};
-    TRowsNow now;
+    if ((Keys.empty() && Known.Keys.empty()) || key < 0) return {};
+    // What a write's own transaction read is not read again.
+    const auto known = [&](const db::Param& K) {
+        return std::any_of(Known.Keys.begin(), Known.Keys.end(),
+                           [&](const db::Param& W) { return SameStoredValue(W, K); });
+    };
+    std::erase_if(Keys, known);
+    TRowsNow now = Known;
     try {
         for (size_t at = 0; at < Keys.size(); at += kKeysPerRead) {
             const size_t n = std::min(kKeysPerRead, Keys.size() - at);
@@ -79,9 +87,10 @@ TTakeResult TCategoryWork::Reconcile(std::vector<db::Param> Keys, bool Marked,
     } catch (const std::exception&) {
         // The database does not answer now: the next step reads them.
         FUnread = std::move(Keys);
+        FUnread.insert(FUnread.end(), Known.Keys.begin(), Known.Keys.end());
         return {};
     }
-    now.Keys = std::move(Keys);
+    now.Keys.insert(now.Keys.end(), Keys.begin(), Keys.end());
     now.Renamed = std::move(Renamed);
     TTakeResult taken = FDataSet->TakeRows(now, Marked ? kMarkSeconds : 0);
     if (taken.CurrentRemoved && FDataSet->RowCount() > 0) {
@@ -101,15 +110,26 @@ TWorkOutcome TCategoryWork::Apply() {
     // a category found deleted already. The status line tells it as it was.
     QStringList outcomes;
     int written = 0;
+    // What the writes left, read in their own transactions, and the keys of what was
+    // not written (read again at the end).
+    TRowsNow left;
     std::vector<db::Param> touched;
+    const auto absorb = [&] {
+        const TRowsNow& now = FDataSet->Written();
+        const int key = FDataSet->KeyFieldIndex();
+        for (const db::Param& k : now.Keys)
+            std::erase_if(left.Rows, [&](const std::vector<db::Param>& Row) {
+                return size_t(key) < Row.size() && SameStoredValue(Row[size_t(key)], k);
+            });
+        left.Keys.insert(left.Keys.end(), now.Keys.begin(), now.Keys.end());
+        left.Rows.insert(left.Rows.end(), now.Rows.begin(), now.Rows.end());
+    };
     // Each round either writes everything or meets one refusal; a clerk who keeps
     // resolving conflicts with a busy third user gets the dialog again each time.
     for (;;) {
         const int before = FDataSet->ChangeCount();
         const std::vector<uint32_t> ids = FDataSet->ChangeLog().Ids();
         const std::vector<TUpdateRecord> delta = FDataSet->Delta();
-        const std::vector<db::Param> keys = KeysOf(delta);
-        touched.insert(touched.end(), keys.begin(), keys.end());
         // What left the log in this round was written: it can be taken back later.
         const auto keep = [&] {
             if (FTakingBack) return;
@@ -119,10 +139,16 @@ TWorkOutcome TCategoryWork::Apply() {
         try {
             FDataSet->ApplyUpdates(0);
             keep();
-            Reconcile(touched, false);
+            absorb();
+            Reconcile(touched, false, {}, left);
             return Saved(written + before, outcomes);
         } catch (const EApplyError& e) {
             keep();
+            absorb();
+            const std::vector<db::Param> refused = KeysOf({e.Refused});
+            const std::vector<db::Param> behind = KeysOf(e.Unwritten);
+            touched.insert(touched.end(), refused.begin(), refused.end());
+            touched.insert(touched.end(), behind.begin(), behind.end());
             written += std::max(0, before - FDataSet->ChangeCount());
             // A wait for another user's lock that ended with their commit: the row did
             // change, and is resolved as any change is.
@@ -146,11 +172,11 @@ TWorkOutcome TCategoryWork::Apply() {
                     touched.push_back(conflict->Theirs[size_t(key)]);
                 QString why;
                 if (Resolve(*conflict, e.Unwritten, outcomes, why)) continue;
-                Reconcile(touched, false);
+                Reconcile(touched, false, {}, left);
                 FLastWritten = written;
                 return Waiting(why);
             }
-            Reconcile(touched, false);
+            Reconcile(touched, false, {}, left);
             FLastWritten = written;
             return Refused(e);
         }

@@ -15,6 +15,7 @@
 
 #include "app/ConflictDialog.h"
 #include "platform/data/DbDriver.h"
+#include "platform/data/TClientDataSet.h"
 #include "platform/data/TUpdateRecord.h"
 
 #include <QString>
@@ -22,11 +23,6 @@
 
 #include <functional>
 #include <vector>
-
-class TClientDataSet;
-class EApplyError;
-struct TRowConflict;
-struct TTakeResult;
 
 // What a step did, for the window to show.
 struct TWorkOutcome {
@@ -96,8 +92,10 @@ private:
     // Reads the rows under Keys (and those that waited) again and places them; marked
     // as another user's for a moment when Marked. A read that fails leaves the keys to
     // the next step.
+    // Known: rows a write's own transaction read under its keys, taken as they are.
     TTakeResult Reconcile(std::vector<db::Param> Keys, bool Marked,
-                          std::vector<std::pair<db::Param, db::Param>> Renamed = {});
+                          std::vector<std::pair<db::Param, db::Param>> Renamed = {},
+                          const TRowsNow& Known = {});
     // What the clerk is told while editing when others' changes are about the category
     // being edited.
     TWorkOutcome EditedElsewhere(const std::vector<TLogChange>& Changes) const;

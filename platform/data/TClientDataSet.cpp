@@ -245,17 +245,21 @@ std::vector<TUpdateRecord> TClientDataSet::Delta() const {
 int TClientDataSet::ApplyUpdates(int MaxErrors) {
     CheckActive();
     CheckBrowseMode();
+    FWritten = {};
     if (FLog.Empty()) return 0;
     TDataSetProvider* provider = Provider();
     const std::vector<uint32_t> ids = FLog.Ids();
     const std::vector<TUpdateRecord> delta = FLog.Delta();
-    const TApplyResult result = provider->ApplyUpdates(FColumnNames, delta, MaxErrors);
+    const int key = KeyFieldIndex();
+    const TApplyResult result = provider->ApplyUpdates(FColumnNames, delta, MaxErrors, key);
     std::vector<TUpdateRecord> unwritten;
     for (size_t i = 0; i < ids.size(); ++i) {
-        if (result.Applied[i])
+        if (result.Applied[i]) {
             FLog.Accept(ids[i]);
-        else if (int(i) != result.FirstErrorIndex)
+            if (key >= 0) AddWritten(FWritten, delta[i], result.Written[i], key);
+        } else if (int(i) != result.FirstErrorIndex) {
             unwritten.push_back(delta[i]);
+        }
     }
     const bool written = std::count(result.Applied.begin(), result.Applied.end(), true) > 0;
     // Controls that mark rows with pending changes look again.
@@ -277,6 +281,25 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
                           result.FirstErrorMessage, std::move(unwritten));
     }
     return 0;
+}
+
+void AddWritten(TRowsNow& Into, const TUpdateRecord& Change,
+                const std::vector<std::vector<db::Param>>& Rows, int Key) {
+    const auto keyOf = [Key](const std::vector<db::Param>& Values) -> const db::Param* {
+        return size_t(Key) < Values.size() && !Values[size_t(Key)].null ? &Values[size_t(Key)]
+                                                                        : nullptr;
+    };
+    for (const std::vector<db::Param>* values : {&Change.OldValues, &Change.NewValues}) {
+        const db::Param* k = keyOf(*values);
+        if (!k) continue;
+        // What an earlier change left under this key is not what the database holds now.
+        std::erase_if(Into.Rows, [&](const std::vector<db::Param>& Row) {
+            const db::Param* r = keyOf(Row);
+            return r && SameStoredValue(*r, *k);
+        });
+        Into.Keys.push_back(*k);
+    }
+    Into.Rows.insert(Into.Rows.end(), Rows.begin(), Rows.end());
 }
 
 QString TClientDataSet::DescribeChanges(const std::vector<TUpdateRecord>& Changes) const {

@@ -68,6 +68,11 @@ struct TTakeResult {
     std::vector<db::Param> Changed, Gone;
 };
 
+// Adds to Into what Change left under its keys (Rows, as read in its transaction),
+// dropping what an earlier change had left there.
+void AddWritten(TRowsNow& Into, const TUpdateRecord& Change,
+                const std::vector<std::vector<db::Param>>& Rows, int Key);
+
 class TClientDataSet : public TDataSet {
     Q_OBJECT
     Q_PROPERTY(QString ProviderName READ ProviderName WRITE SetProviderName)
@@ -93,6 +98,10 @@ public:
     // MaxErrors as the provider takes it. Returns the number of refused changes, which
     // is 0: any refusal throws EApplyError.
     int ApplyUpdates(int MaxErrors);
+    // What the last ApplyUpdates left in the database: the keys of every change it
+    // wrote (as read and as written) and the rows under them, read in each change's
+    // own transaction before it committed (a later change's reading of a key wins).
+    const TRowsNow& Written() const { return FWritten; }
     // Cancels a pending edit, then reverts every logged change. A no-op when nothing
     // is logged: no notification is sent.
     void CancelUpdates();
@@ -219,6 +228,7 @@ private:
     std::vector<const db::TextCodec*> FCodecs;
     TRecordStore FStore;
     TChangeLog FLog;
+    TRowsNow FWritten;
     // Rows other users changed lately: the id and until when (ms since the epoch).
     std::unordered_map<uint32_t, qint64> FChangedElsewhere;
 };

@@ -200,21 +200,22 @@ std::vector<db::Param> TDataSetProvider::ReadRow(const QStringList& Columns, int
     return rows.empty() ? std::vector<db::Param>{} : std::move(rows.front());
 }
 
+QString TDataSetProvider::KeyIn(const QStringList& Columns, int KeyColumn, size_t Count) {
+    QStringList marks;
+    for (size_t i = 0; i < Count; ++i)
+        marks << QStringLiteral("?");
+    return sqltext::QuoteIdentifier(Columns.at(KeyColumn)) + QStringLiteral(" IN (") +
+           marks.join(QStringLiteral(", ")) + u')';
+}
+
 std::vector<std::vector<db::Param>>
 TDataSetProvider::ReadRowsIn(const QStringList& Columns, int KeyColumn,
                              const std::vector<db::Param>& Keys) {
-    QStringList marks;
     std::vector<db::Param> params;
     for (const db::Param& k : Keys)
-        if (!k.null) {
-            marks << QStringLiteral("?");
-            params.push_back(k);
-        }
+        if (!k.null) params.push_back(k);
     if (params.empty()) return {};
-    return ReadRows(Columns,
-                    sqltext::QuoteIdentifier(Columns.at(KeyColumn)) + QStringLiteral(" IN (") +
-                        marks.join(QStringLiteral(", ")) + u')',
-                    params);
+    return ReadRows(Columns, KeyIn(Columns, KeyColumn, params.size()), params);
 }
 
 std::vector<std::vector<db::Param>>
@@ -243,7 +244,8 @@ bool TDataSetProvider::HoldsAlready(db::Transaction& Tr, const QStringList& Colu
                 .empty();
 }
 
-void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change) {
+void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change,
+                                   int KeyColumn, std::vector<std::vector<db::Param>>* Written) {
     const TSqlStatement st = StatementFor(Columns, Change);
     if (st.Sql.isEmpty()) return; // nothing differs from what the database holds
     if (!FDataSet || !FDataSet->SQLConnection())
@@ -261,6 +263,15 @@ void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateReco
             rows = -1;
         }
         if (rows == 1 || (rows <= 0 && (rows < 0 || HoldsAlready(*tr, Columns, Change)))) {
+            if (Written && KeyColumn >= 0 && KeyColumn < Columns.size() &&
+                !(Change.OldValues.empty() && Change.NewValues.empty())) {
+                std::vector<db::Param> keys;
+                for (const std::vector<db::Param>* values : {&Change.OldValues, &Change.NewValues})
+                    if (size_t(KeyColumn) < values->size() && !(*values)[size_t(KeyColumn)].null)
+                        keys.push_back((*values)[size_t(KeyColumn)]);
+                *Written =
+                    ReadRows(Columns, KeyIn(Columns, KeyColumn, keys.size()), keys, tr.get());
+            }
             tr->Commit();
             return;
         }
@@ -281,15 +292,16 @@ void TDataSetProvider::ApplyUpdate(const QStringList& Columns, const TUpdateReco
 }
 
 TApplyResult TDataSetProvider::ApplyUpdates(const QStringList& Columns,
-                                            const std::vector<TUpdateRecord>& Delta,
-                                            int MaxErrors) {
+                                            const std::vector<TUpdateRecord>& Delta, int MaxErrors,
+                                            int KeyColumn) {
     TApplyResult result;
     result.Applied.assign(Delta.size(), false);
+    result.Written.resize(Delta.size());
     for (size_t i = 0; i < Delta.size(); ++i) {
         db::DbError::Kind kind = db::DbError::Kind::Other;
         QString message;
         try {
-            ApplyUpdate(Columns, Delta[i]);
+            ApplyUpdate(Columns, Delta[i], KeyColumn, &result.Written[i]);
             result.Applied[i] = true;
             continue;
         } catch (const db::DbError& e) {

@@ -46,8 +46,12 @@ struct TSqlStatement {
 
 // What applying a list of changes did: Applied[i] tells whether change i is now in
 // the database; the first refusal's kind and message are kept for the user.
+// Written: per change written, the rows under its keys (as read and as written) as its
+// own transaction saw them just before it committed (only when the apply was given a key
+// column): what the change left in the database, read without a transaction more.
 struct TApplyResult {
     std::vector<bool> Applied;
+    std::vector<std::vector<std::vector<db::Param>>> Written;
     int ErrorCount = 0;
     int FirstErrorIndex = -1; // the change the first refusal was about
     db::DbError::Kind FirstErrorKind = db::DbError::Kind::Other;
@@ -121,17 +125,22 @@ public:
     // A change the database turns out to hold already (the same values a modify or an
     // insert writes; for a delete in doubt, the row gone) counts as made: an earlier
     // attempt whose commit answer was lost did write it.
-    void ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change);
+    // KeyColumn (when not -1): the rows under the change's keys are read in its
+    // transaction before it commits, into Written.
+    void ApplyUpdate(const QStringList& Columns, const TUpdateRecord& Change, int KeyColumn = -1,
+                     std::vector<std::vector<db::Param>>* Written = nullptr);
     // Writes the changes in order. MaxErrors: how many refusals to go past before
     // stopping (-1: never stop, 0: stop at the first). Refusals are reported in the
-    // result, not thrown.
+    // result, not thrown. KeyColumn: as for ApplyUpdate.
     TApplyResult ApplyUpdates(const QStringList& Columns, const std::vector<TUpdateRecord>& Delta,
-                              int MaxErrors);
+                              int MaxErrors, int KeyColumn = -1);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // "KEY IN (?, ...)" with Count marks.
+    static QString KeyIn(const QStringList& Columns, int KeyColumn, size_t Count);
     // The rows WHERE Where holds (its '?' bound to Params), one value per column of
     // Columns; in Tr, or in a transaction of its own when Tr is null.
     std::vector<std::vector<db::Param>> ReadRows(const QStringList& Columns, const QString& Where,
