@@ -27,7 +27,8 @@ done
 if printf '%s\n' "$contents" | grep -E '/(tst_|bench_)|\.a$'; then fail "build files in the package"; fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libfbclient2 libqt6widgets6 libqt6core6 firebird3.0-server-core qt6-qpa-plugins; do
+for d in libfbclient2 libqt6widgets6 libqt6core6 firebird3.0-server-core qt6-qpa-plugins \
+         fonts-arphic-uming; do
     printf '%s\n' "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
 done
 
