@@ -97,31 +97,75 @@ bool IsPlainUserName(const QString& Name) {
     return plain.match(Name).hasMatch();
 }
 
+namespace {
+// Whether a query with one parameter counts at least one row.
+bool Counts(db::Attachment& att, const QString& Sql, const QString& Value) {
+    auto tra = att.StartTransaction();
+    auto c = tra->Open(Sql, {db::Param::Text(Value)});
+    const bool some = c->Fetch() && c->Text(0).toInt() > 0;
+    c->Close();
+    tra->Commit();
+    return some;
+}
+bool RoleExists(db::Attachment& att) {
+    return Counts(att, QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?"),
+                  QString::fromLatin1(kClerkRole));
+}
+bool LogExists(db::Attachment& att) {
+    return Counts(att,
+                  QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                  QStringLiteral("NTAX_ITEM_LOG"));
+}
+} // namespace
+
 void CreateClerkRole(db::Attachment& att) {
     const QString role = QString::fromLatin1(kClerkRole);
-    bool exists = false;
-    {
-        auto tra = att.StartTransaction();
-        auto c = tra->Open(QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?"),
-                           {db::Param::Text(role)});
-        exists = c->Fetch() && c->Text(0).toInt() > 0;
-        c->Close();
-        tra->Commit();
-    }
-    if (!exists) ExecuteCommitted(att, QStringLiteral("CREATE ROLE %1").arg(role));
+    if (!RoleExists(att)) ExecuteCommitted(att, QStringLiteral("CREATE ROLE %1").arg(role));
     ExecuteCommitted(
         att,
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON NTAX_ITEM TO ROLE %1").arg(role));
+    RestrictLogToClerks(att);
+}
+
+void RestrictLogToClerks(db::Attachment& att) {
+    if (!LogExists(att)) return;
+    // Revoking what was never granted is no error: a new database passes here as well.
+    ExecuteCommitted(att, QStringLiteral("REVOKE SELECT ON NTAX_ITEM_LOG FROM PUBLIC"));
+    if (RoleExists(att))
+        ExecuteCommitted(att, QStringLiteral("GRANT SELECT ON NTAX_ITEM_LOG TO ROLE %1")
+                                  .arg(QString::fromLatin1(kClerkRole)));
+}
+
+bool UserExists(db::Attachment& att, const QString& Name) {
+    // Unquoted in CREATE USER, a plain name is stored in capitals.
+    return Counts(att, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = ?"),
+                  Name.toUpper());
 }
 
 void CreateUser(db::Attachment& att, const QString& Name, const QString& Password) {
     RequirePlainUserName(Name);
     if (Password.isEmpty()) throw std::invalid_argument("a new user needs a password");
+    if (UserExists(att, Name))
+        throw std::runtime_error(
+            QStringLiteral("the user %1 exists already").arg(Name).toStdString());
     // DDL takes no parameters: the name is a plain identifier (checked), the password a
     // string literal with its quotes doubled.
     QString quoted = Password;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    ExecuteCommitted(att, QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(Name, quoted));
+    try {
+        ExecuteCommitted(att, QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(Name, quoted));
+    } catch (const db::DbError& e) {
+        if (db::DbError::Unreached(e.kind)) throw;
+        if (e.kind == db::DbError::Kind::Constraint) // made by someone else meanwhile
+            throw std::runtime_error(
+                QStringLiteral("the user %1 exists already").arg(Name).toStdString());
+        throw db::DbError(e.kind,
+                          db::WithDatabaseWords(
+                              QStringLiteral("The server refused to create the user %1 with the "
+                                             "password given; nothing was created")
+                                  .arg(Name),
+                              e.Message()));
+    }
 }
 
 void GrantClerkRole(db::Attachment& att, const QString& User) {
@@ -154,10 +198,14 @@ bool AddLiveUpdates(db::Attachment& att) {
         const bool there = c->Fetch() && c->Text(0).toInt() > 0;
         c->Close();
         tra->Commit();
-        if (there) return false;
+        if (there) {
+            RestrictLogToClerks(att); // a log an older set-up let everyone read
+            return false;
+        }
     }
     for (const QString& sql : LiveUpdateStatements())
         ExecuteCommitted(att, sql);
+    RestrictLogToClerks(att);
     return true;
 }
 
@@ -255,7 +303,7 @@ QString DefaultDatabaseFile() {
 }
 
 QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password,
-                        const QString& noneCodePage) {
+                        const QString& noneCodePage, const QString& wireCrypt) {
     QStringList entry = {
         QStringLiteral("DriverName=Interbase"),
         QStringLiteral("Database=") + database,
@@ -275,11 +323,13 @@ QStringList QuenzaEntry(const QString& database, const QString& user, const QStr
         QStringLiteral("Trim Char=False"),
     };
     if (!noneCodePage.isEmpty()) entry << QStringLiteral("NoneCodePage=") + noneCodePage;
+    if (!wireCrypt.isEmpty()) entry << QStringLiteral("WireCrypt=") + wireCrypt;
     return entry;
 }
 
 EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const QString& user,
-                             const QString& password, const QString& noneCodePage) {
+                             const QString& password, const QString& noneCodePage,
+                             const QString& wireCrypt) {
     QByteArray existing;
     if (QFileInfo::exists(file)) {
         // Load checks the file as the program will (syntax, permissions with a password).
@@ -301,7 +351,7 @@ EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const
     text += "; The tax category program's database connection. Database is a file path\n"
             "; (embedded engine, no server) or host:path / host/port:path (Firebird server).\n"
             "[Quenza]\n";
-    for (const QString& line : QuenzaEntry(database, user, password, noneCodePage))
+    for (const QString& line : QuenzaEntry(database, user, password, noneCodePage, wireCrypt))
         text += line.toUtf8() + '\n';
 
     QSaveFile out(file);

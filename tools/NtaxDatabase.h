@@ -48,7 +48,8 @@ QStringList SchemaStatements();
 // listens for, TLiveUpdates::kEvent).
 QStringList LiveUpdateStatements();
 // Adds them to the database `att` is attached to (an old one restored from backup);
-// false when it has them already.
+// false when it has them already. Either way the log is left readable by the clerk role
+// and the owner only (RestrictLogToClerks).
 bool AddLiveUpdates(db::Attachment& att);
 // Creates a database (default character set `charset`) and the NTAX_ITEM table in it
 // (with its live updates);
@@ -70,13 +71,25 @@ inline constexpr char kClerkRole[] = "NTAX_CLERK";
 // Whether Name can be a user name here: a plain identifier (letter first, then letters,
 // digits, _ or $; at most 31), so that it goes into the statements as it is.
 bool IsPlainUserName(const QString& Name);
-// Makes the clerk role in the database `att` is attached to, with its rights; a role
-// that exists already is given the rights again.
+// Makes the clerk role in the database `att` is attached to, with its rights (and the
+// right to read the change log, when the database has one); a role that exists already
+// is given the rights again.
 void CreateClerkRole(db::Attachment& att);
+// Whether the server has a user Name (as the server stores it: a plain name in capitals).
+// Only an administrator sees every user.
+bool UserExists(db::Attachment& att, const QString& Name);
 // Creates a user of the server (in the database's security database) with Password.
+// `att` must talk UTF8 (ConnectParams::charset): through a BIG_5 connection the server
+// refuses a one-character password ("string right truncation"). A user that exists
+// already is refused as such; a password the server does not take is refused with the
+// server's words, never with the password.
 void CreateUser(db::Attachment& att, const QString& Name, const QString& Password);
 // Grants the clerk role to an existing user (making the role first when needed).
 void GrantClerkRole(db::Attachment& att, const QString& User);
+// The change log is read by the clerk role and the owner only: takes the right to read
+// it from PUBLIC (as older databases granted it) and gives it to the clerk role when the
+// role exists. Nothing to do without the log.
+void RestrictLogToClerks(db::Attachment& att);
 
 // Realistic categories whose texts Big5 can hold (tools/sql/sample_categories.tsv).
 std::vector<Category> SampleCategories();
@@ -93,13 +106,15 @@ QString DefaultDatabaseFile();
 
 // The parameters of the "Quenza" entry written for `database`, in the order the
 // program's form stores them, then NoneCodePage when one is named.
+// WireCrypt follows when one is named (a server that cannot encrypt: Enabled).
 QStringList QuenzaEntry(const QString& database, const QString& user, const QString& password,
-                        const QString& noneCodePage = {});
+                        const QString& noneCodePage = {}, const QString& wireCrypt = {});
 
 enum class EntryResult { Written, AlreadyPresent };
 // Adds a [Quenza] section to `file` (creating it and its folder) unless the file has
 // one already; the file is left readable by its owner only.
 EntryResult WriteQuenzaEntry(const QString& file, const QString& database, const QString& user,
-                             const QString& password, const QString& noneCodePage = {});
+                             const QString& password, const QString& noneCodePage = {},
+                             const QString& wireCrypt = {});
 
 } // namespace ntax

@@ -2,6 +2,7 @@
 //
 //   ntaxdb [--database PATH] [--samples] [--rows N] [--if-missing] ...
 //   ntaxdb --database HOST:PATH --add-clerk NAME | --grant-clerk NAME
+//   ntaxdb --database HOST:PATH --wire-crypt Enabled ...   (a server that cannot encrypt)
 //
 // A server database needs the user's password: from ISC_PASSWORD, else asked for on
 // the terminal; -p PASSWORD works too but shows it to every local user.
@@ -13,6 +14,7 @@
 
 #include "platform/data/TConnectionsFile.h"
 #include "platform/data/TSQLConnection.h"
+#include "platform/firebird/FbConsts.h"
 #include "platform/firebird/FirebirdDriver.h"
 #include "tools/NtaxDatabase.h"
 
@@ -26,6 +28,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <termios.h>
 #include <unistd.h>
@@ -72,6 +75,21 @@ QString AskPassword(const QString& prompt) {
     std::getline(std::cin, line);
     if (quiet) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}
+
+// The WireCrypt setting a --wire-crypt value names, in the spelling connections.ini
+// takes; empty for a value that is none of them.
+QString WireCryptSetting(const QString& value, db::ConnectParams::WireCrypt* crypt) {
+    using W = db::ConnectParams::WireCrypt;
+    for (const auto& [name, w] : {std::pair{QStringLiteral("Required"), W::Required},
+                                  std::pair{QStringLiteral("Enabled"), W::Enabled},
+                                  std::pair{QStringLiteral("Disabled"), W::Disabled}}) {
+        if (value.compare(name, Qt::CaseInsensitive) == 0) {
+            *crypt = w;
+            return name;
+        }
+    }
+    return {};
 }
 
 bool Exists(const db::ConnectParams& params) {
@@ -147,13 +165,20 @@ int Run(QCoreApplication& app) {
         QStringLiteral("On an existing database: grant the role %1 to the existing user NAME.")
             .arg(QLatin1String(ntax::kClerkRole)),
         QStringLiteral("name"));
+    const QCommandLineOption wireCryptOpt(
+        QStringLiteral("wire-crypt"),
+        QStringLiteral("Encryption of the connection to a server: Required (the default), Enabled "
+                       "(encrypted when the server offers it: for an old server that cannot "
+                       "encrypt) or Disabled. Written into the entry added to connections.ini."),
+        QStringLiteral("Required|Enabled|Disabled"));
     const QCommandLineOption liveOpt(
         QStringLiteral("add-live-updates"),
         QStringLiteral("On an existing database (an old one restored from backup): add the log "
                        "and trigger that let open windows on a server show other clerks' saves "
                        "as they happen. A new database has them already."));
     cli.addOptions({databaseOpt, userOpt, passwordOpt, charsetOpt, codePageOpt, samplesOpt, rowsOpt,
-                    ifMissingOpt, configOpt, noConfigOpt, addClerkOpt, grantClerkOpt, liveOpt});
+                    ifMissingOpt, configOpt, noConfigOpt, addClerkOpt, grantClerkOpt, liveOpt,
+                    wireCryptOpt});
     cli.process(app);
     if (!cli.positionalArguments().isEmpty()) {
         Err() << "ntaxdb: unexpected argument " << cli.positionalArguments().first() << "\n";
@@ -165,6 +190,17 @@ int Run(QCoreApplication& app) {
         rows = cli.value(rowsOpt).toInt(&ok);
         if (!ok || rows < 0) {
             Err() << "ntaxdb: --rows takes a count, not " << cli.value(rowsOpt) << "\n";
+            return 2;
+        }
+    }
+
+    QString wireCrypt; // as the entry gets it; empty: the entry says nothing
+    db::ConnectParams::WireCrypt crypt = db::ConnectParams::WireCrypt::Required;
+    if (cli.isSet(wireCryptOpt)) {
+        wireCrypt = WireCryptSetting(cli.value(wireCryptOpt), &crypt);
+        if (wireCrypt.isEmpty()) {
+            Err() << "ntaxdb: --wire-crypt takes Required, Enabled or Disabled, not "
+                  << cli.value(wireCryptOpt).left(40) << "\n";
             return 2;
         }
     }
@@ -181,6 +217,7 @@ int Run(QCoreApplication& app) {
         params.database = QFileInfo(params.database).absoluteFilePath();
         QDir().mkpath(QFileInfo(params.database).absolutePath());
     }
+    params.wireCrypt = crypt;
     params.user = cli.value(userOpt);
     params.noneCodePage = cli.value(codePageOpt);
     if (cli.isSet(passwordOpt))
@@ -213,7 +250,20 @@ int Run(QCoreApplication& app) {
                   << " is not a user name: a letter, then letters, digits, _ or $\n";
             return 2;
         }
+        // Users are made through a UTF8 connection: through the database's BIG_5 the
+        // server refuses a one-character password ("string right truncation").
+        params.charset = QStringLiteral("UTF8");
         auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(params);
+        if (cli.isSet(addClerkOpt) && ntax::UserExists(*att, clerk)) {
+            Err() << "ntaxdb: the user " << clerk << " exists already; to let it work as a clerk, "
+                  << "grant it the role with --grant-clerk " << clerk << "\n";
+            return 1;
+        }
+        if (cli.isSet(grantClerkOpt) && !ntax::UserExists(*att, clerk)) {
+            Err() << "ntaxdb: there is no user " << clerk << " on the server; nothing was granted. "
+                  << "Create it with --add-clerk " << clerk << "\n";
+            return 1;
+        }
         if (cli.isSet(addClerkOpt)) {
             QString password = qEnvironmentVariable("NTAX_CLERK_PASSWORD");
             if (password.isEmpty()) {
@@ -260,7 +310,8 @@ int Run(QCoreApplication& app) {
 
     if (!cli.isSet(noConfigOpt)) {
         switch (ntax::WriteQuenzaEntry(configFile, params.database, params.user, params.password,
-                                       cli.isSet(codePageOpt) ? params.noneCodePage : QString())) {
+                                       cli.isSet(codePageOpt) ? params.noneCodePage : QString(),
+                                       wireCrypt)) {
         case ntax::EntryResult::Written:
             Out() << "Added the \"Quenza\" entry to " << configFile << ".\n";
             break;
@@ -279,6 +330,13 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("ntaxdb"));
     try {
         return Run(app);
+    } catch (const db::DbError& e) {
+        Err() << "ntaxdb: " << e.Message() << "\n";
+        // The driver's advice names the program's settings; this tool takes its own.
+        if (e.Message().contains(fbi::DriverMessage(FbConsts::SWireNotEncrypted)))
+            Err() << "ntaxdb: for a server that cannot encrypt, run ntaxdb with --wire-crypt "
+                     "Enabled; the entry it adds to connections.ini then says WireCrypt=Enabled\n";
+        return 1;
     } catch (const std::exception& e) {
         Err() << "ntaxdb: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

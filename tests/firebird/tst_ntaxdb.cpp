@@ -108,6 +108,60 @@ QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+std::unique_ptr<db::Attachment> AttachTo(const db::ConnectParams& p) {
+    return db::Driver::Create(QStringLiteral("Interbase"))->Attach(p);
+}
+
+// The environment of a run of the tool as the server's administrator, making clerks
+// with ClerkPassword.
+QProcessEnvironment AdminEnv(const db::ConnectParams& admin, const QString& ClerkPassword = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_PASSWORD"), admin.password);
+    if (!ClerkPassword.isEmpty()) env.insert(QStringLiteral("NTAX_CLERK_PASSWORD"), ClerkPassword);
+    return env;
+}
+
+// A user name of this run of the test, and its removal from the server when the test
+// ends (with the database, when DropDatabase).
+QString ClerkName() {
+    static int made = 0;
+    return QStringLiteral("CLK%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+}
+void DropUserQuietly(const db::ConnectParams& admin, const QString& User, bool DropDatabase) {
+    try {
+        auto att = AttachTo(admin);
+        try {
+            fbtest::ExecCommit(*att, QStringLiteral("DROP USER %1").arg(User));
+        } catch (const DbError&) {
+        }
+        if (DropDatabase) DropFirebirdDatabase(*att);
+    } catch (const DbError&) {
+    }
+}
+
+// Whether User (with Role, or none) may run the window's reads of the change log: the
+// one that starts listening and the one each event brings (app/LiveUpdates.cpp).
+QString LogReadRefusal(db::ConnectParams p, const QString& User, const QString& Password,
+                       const QString& Role) {
+    p.user = User;
+    p.password = Password;
+    p.role = Role;
+    try {
+        auto att = AttachTo(p);
+        auto tra = att->StartTransaction();
+        Column(*tra, QStringLiteral("SELECT ID FROM NTAX_ITEM_LOG WHERE ID > "
+                                    "(SELECT MAX(ID) FROM NTAX_ITEM_LOG) - 10 ORDER BY ID"));
+        Column(*tra,
+               QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
+                              "WHERE ID > ? ORDER BY ID"),
+               {db::Param::Text(QStringLiteral("0"))});
+        tra->Commit();
+        return {};
+    } catch (const DbError& e) {
+        return e.Message();
+    }
+}
+
 } // namespace
 
 class TestNtaxDb : public QObject {
@@ -442,6 +496,239 @@ private Q_SLOTS:
                     QProcessEnvironment::systemEnvironment());
         QCOMPARE(r.exitCode, 2);
         QVERIFY(!QFileInfo::exists(Path(QStringLiteral("x.fdb"))));
+    }
+
+    // A server that cannot encrypt the wire: the tool, refused there by default, says how
+    // to reach it with an option of its own; with that option it makes the database and
+    // writes WireCrypt into the entry, which the program's connection then opens.
+    void wireCryptOptionReachesAServerThatCannotEncrypt_data() {
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // on standard error
+        QTest::newRow("none: refused, advising the option")
+            << QStringList{} << 1 << QStringLiteral("--wire-crypt Enabled");
+        QTest::newRow("Enabled") << QStringList{QStringLiteral("--wire-crypt"),
+                                                QStringLiteral("Enabled")}
+                                 << 0 << QString();
+        QTest::newRow("enabled, any case")
+            << QStringList{QStringLiteral("--wire-crypt"), QStringLiteral("enabled")} << 0
+            << QString();
+        QTest::newRow("a value it does not know")
+            << QStringList{QStringLiteral("--wire-crypt"), QStringLiteral("Sometimes")} << 2
+            << QStringLiteral("Required, Enabled or Disabled");
+    }
+    void wireCryptOptionReachesAServerThatCannotEncrypt() {
+        QFETCH(QStringList, option);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        SKIP_WITHOUT_SERVER();
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fbplain-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const auto script = [&](const QStringList& Args, bool Plain = false) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (Plain) env.insert(QStringLiteral("FB_WIRECRYPT"), QStringLiteral("Disabled"));
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("/bin/sh"),
+                    QStringList{QStringLiteral(MORVANE_FBSERVER_SCRIPT)} + Args);
+            p.waitForFinished(60000);
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        const QString port = script({QStringLiteral("freeport"), QStringLiteral("3250")});
+        const QString password = QStringLiteral("plain%1").arg(QCoreApplication::applicationPid());
+        script({QStringLiteral("init"), dir.path(), port, password}, true);
+        script({QStringLiteral("start"), dir.path()});
+        const auto stop = qScopeGuard([&] { script({QStringLiteral("stop"), dir.path()}); });
+        db::ConnectParams server;
+        server.database = QStringLiteral("127.0.0.1/%1:%2/data/plain.fdb").arg(port, dir.path());
+        server.user = QStringLiteral("SYSDBA");
+        server.password = password;
+        const QString ini = Path(QStringLiteral("connections.ini"));
+        const ToolRun r = RunTool(
+            QStringList{QStringLiteral("-d"), server.database, QStringLiteral("--config"), ini} +
+                option,
+            AdminEnv(server));
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
+        if (!said.isEmpty()) QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QVERIFY2(!(r.out + r.err).contains(password), "the password was shown");
+        if (exitCode != 0) {
+            QVERIFY(!QFileInfo::exists(ini));
+            return;
+        }
+        QVERIFY2(ReadAll(ini).contains("\nWireCrypt=Enabled\n"), ReadAll(ini).constData());
+        qputenv("MORVANE_CONNECTIONS", QFile::encodeName(ini));
+        const auto unset = qScopeGuard([] { qunsetenv("MORVANE_CONNECTIONS"); });
+        TSQLConnection connection;
+        connection.SetConnectionName(QStringLiteral("Quenza"));
+        connection.SetLoadParamsOnConnect(true);
+        connection.SetLoginPrompt(false);
+        FB_TRY({
+            connection.Open();
+            auto tra = connection.StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")),
+                     QStringList{QStringLiteral("0")});
+            tra->Commit();
+        });
+    }
+
+    // A clerk's password may be anything the server takes, whatever its length (one
+    // character included) or characters; one it does not take is refused in words that
+    // say so, without the password, and nothing is created.
+    void clerkPasswordsTheServerTakes_data() {
+        QTest::addColumn<QString>("clerkPassword");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("one character") << QStringLiteral("x") << true;
+        QTest::newRow("one quote") << QStringLiteral("'") << true;
+        QTest::newRow("Chinese") << QStringLiteral("密碼") << true;
+        QTest::newRow("longer than a statement holds") << QString(70000, u'k') << false;
+    }
+    void clerkPasswordsTheServerTakes() {
+        QFETCH(QString, clerkPassword);
+        QFETCH(bool, taken);
+        SKIP_WITHOUT_SERVER();
+        const db::ConnectParams admin = fbtest::ServerParams();
+        const QString clerk = ClerkName();
+        FB_TRY(ntax::CreateDatabase(admin)->Detach());
+        const auto drop = qScopeGuard([&] { DropUserQuietly(admin, clerk, true); });
+        const ToolRun r = RunTool({QStringLiteral("-d"), admin.database, QStringLiteral("-u"),
+                                   admin.user, QStringLiteral("--add-clerk"), clerk},
+                                  AdminEnv(admin, clerkPassword));
+        // (A password of a character or two is in any text.)
+        if (clerkPassword.size() > 2)
+            QVERIFY2(!(r.out + r.err).contains(clerkPassword), "the password was shown");
+        bool exists = false;
+        FB_TRY({
+            auto att = AttachTo(admin);
+            exists = ntax::UserExists(*att, clerk);
+        });
+        if (!taken) {
+            QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err.left(2000)));
+            QVERIFY2(r.err.contains(QStringLiteral("refused to create the user ") + clerk),
+                     qPrintable(r.err.left(2000)));
+            QVERIFY(!exists);
+            return;
+        }
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY(exists);
+        db::ConnectParams asClerk = admin;
+        asClerk.user = clerk;
+        asClerk.password = clerkPassword;
+        asClerk.role = QString::fromLatin1(ntax::kClerkRole);
+        FB_TRY({
+            auto att = AttachTo(asClerk);
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM")),
+                     QStringList{QStringLiteral("0")});
+            tra->Commit();
+        });
+    }
+
+    // Adding a clerk whose user exists, or granting the role to a user that does not:
+    // refused, naming the user and what to do instead; nothing is granted.
+    void clerkCommandForTheWrongUserIsRefused_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("userExists");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("--add-clerk, the user exists")
+            << QStringLiteral("--add-clerk") << true
+            << QStringList{QStringLiteral("exists already"), QStringLiteral("--grant-clerk")};
+        QTest::newRow("--grant-clerk, no such user")
+            << QStringLiteral("--grant-clerk") << false
+            << QStringList{QStringLiteral("no user"), QStringLiteral("--add-clerk")};
+    }
+    void clerkCommandForTheWrongUserIsRefused() {
+        QFETCH(QString, command);
+        QFETCH(bool, userExists);
+        QFETCH(QStringList, said);
+        SKIP_WITHOUT_SERVER();
+        const db::ConnectParams admin = fbtest::ServerParams();
+        const QString user = ClerkName();
+        FB_TRY({
+            auto att = ntax::CreateDatabase(admin);
+            if (userExists)
+                fbtest::ExecCommit(*att,
+                                   QStringLiteral("CREATE USER %1 PASSWORD 'its-own'").arg(user));
+            att->Detach();
+        });
+        const auto drop = qScopeGuard([&] { DropUserQuietly(admin, user, true); });
+        const ToolRun r = RunTool(
+            {QStringLiteral("-d"), admin.database, QStringLiteral("-u"), admin.user, command, user},
+            AdminEnv(admin, QStringLiteral("new-pw")));
+        QVERIFY2(r.exitCode == 1, qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(user), qPrintable(r.err));
+        for (const QString& words : said)
+            QVERIFY2(r.err.contains(words), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QLatin1String("in use")), qPrintable(r.err));
+        FB_TRY({
+            auto att = AttachTo(admin);
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra,
+                            QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE "
+                                           "RDB$USER = ?"),
+                            {db::Param::Text(user)}),
+                     QStringList{QStringLiteral("0")});
+            tra->Commit();
+            QCOMPARE(ntax::UserExists(*att, user), userExists);
+        });
+        // The existing user keeps its own password.
+        if (userExists) {
+            db::ConnectParams asUser = admin;
+            asUser.user = user;
+            asUser.password = QStringLiteral("its-own");
+            FB_TRY(AttachTo(asUser)->Detach());
+        }
+    }
+
+    // The change log is read by the clerk role (the window reads it as a clerk) and the
+    // owner, by no other user: in a new database, and in an older one whose log every
+    // user could read once --add-live-updates or --grant-clerk has run on it.
+    void changeLogIsReadByClerksOnly_data() {
+        QTest::addColumn<QString>("older"); // the command run on an older database
+        QTest::newRow("new database") << QString();
+        QTest::newRow("older database, --add-live-updates") << QStringLiteral("--add-live-updates");
+        QTest::newRow("older database, --grant-clerk") << QStringLiteral("--grant-clerk");
+    }
+    void changeLogIsReadByClerksOnly() {
+        QFETCH(QString, older);
+        SKIP_WITHOUT_SERVER();
+        const db::ConnectParams admin = fbtest::ServerParams();
+        const QString clerk = ClerkName();
+        const QString clerkPassword = QStringLiteral("log-reader");
+        FB_TRY(ntax::CreateDatabase(admin)->Detach());
+        const auto drop = qScopeGuard([&] { DropUserQuietly(admin, clerk, true); });
+        ToolRun r = RunTool({QStringLiteral("-d"), admin.database, QStringLiteral("-u"), admin.user,
+                             QStringLiteral("--add-clerk"), clerk},
+                            AdminEnv(admin, clerkPassword));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        if (!older.isEmpty()) {
+            FB_TRY({
+                // As an older set-up left it: everyone reads the log, the role does not.
+                auto att = AttachTo(admin);
+                fbtest::ExecCommit(*att, QStringLiteral("GRANT SELECT ON NTAX_ITEM_LOG TO PUBLIC"));
+                fbtest::ExecCommit(*att, QStringLiteral("REVOKE SELECT ON NTAX_ITEM_LOG FROM ROLE "
+                                                        "NTAX_CLERK"));
+                att->Detach();
+            });
+            QVERIFY(LogReadRefusal(admin, clerk, clerkPassword, QString()).isEmpty());
+            QStringList args{QStringLiteral("-d"), admin.database, QStringLiteral("-u"), admin.user,
+                             older};
+            if (older == QLatin1String("--grant-clerk")) args << clerk;
+            r = RunTool(args, AdminEnv(admin));
+            QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        }
+        FB_TRY({
+            auto att = AttachTo(admin);
+            fbtest::ExecCommit(*att,
+                               QStringLiteral("INSERT INTO NTAX_ITEM (TAX_ITEM_NO, TAX_ITEM_NO_A, "
+                                              "TAX_ITEM_NO_B) VALUES ('01', 'A', 'B')"));
+            att->Detach();
+        });
+        const QString asClerk =
+            LogReadRefusal(admin, clerk, clerkPassword, QString::fromLatin1(ntax::kClerkRole));
+        QVERIFY2(asClerk.isEmpty(), qPrintable(asClerk));
+        QVERIFY(LogReadRefusal(admin, admin.user, admin.password, QString()).isEmpty());
+        const QString asOther = LogReadRefusal(admin, clerk, clerkPassword, QString());
+        QVERIFY2(asOther.contains(QLatin1String("no permission")), qPrintable(asOther));
     }
 
     // The embedded engine works for a user other than the one who used it first (the

@@ -1,6 +1,9 @@
 -- Live updates: every committed change of NTAX_ITEM is logged and announced, so that
 -- open windows on a server re-read just the categories that changed. Statements are
 -- separated by lines holding only "^" (a trigger's body has semicolons of its own).
+-- Only the clerk role (NTAX_CLERK, which ntaxdb grants the right when it makes the
+-- role or adds the log) and the owner read the log: it holds the codes NTAX_ITEM held,
+-- and a user who may not read the table should not read them there either.
 -- The log only grows; prune it now and then, while no window is open, e.g.
 --   DELETE FROM NTAX_ITEM_LOG WHERE ID < (SELECT MAX(ID) FROM NTAX_ITEM_LOG) - 100000;
 CREATE SEQUENCE NTAX_ITEM_LOG_SEQ
@@ -25,5 +28,3 @@ END
 GRANT USAGE ON SEQUENCE NTAX_ITEM_LOG_SEQ TO TRIGGER NTAX_ITEM_LIVE
 ^
 GRANT INSERT ON NTAX_ITEM_LOG TO TRIGGER NTAX_ITEM_LIVE
-^
-GRANT SELECT ON NTAX_ITEM_LOG TO PUBLIC
