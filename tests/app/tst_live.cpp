@@ -170,6 +170,42 @@ private Q_SLOTS:
         QVERIFY(dialogs.shown.empty());
     }
 
+    // The window working as a clerk's account (its user with the clerk role, the only
+    // one besides the owner that may read the change log) shows others' saves as well.
+    void aClerksWindowShowsOthersSaves() {
+        TDialogRecorder dialogs;
+        const QString clerk = QStringLiteral("LIVECLERK%1").arg(QCoreApplication::applicationPid());
+        const QString password = QStringLiteral("clerk-live");
+        VERIFY_STEP([&] {
+            ntax::CreateUser(*FOther, clerk, password);
+            ntax::GrantClerkRole(*FOther, clerk);
+        });
+        const auto dropUser = qScopeGuard([&] {
+            try {
+                fbtest::ExecCommit(*FOther, QStringLiteral("DROP USER %1").arg(clerk));
+            } catch (const db::DbError&) {
+            }
+        });
+        const QString ini = FDir->filePath(QStringLiteral("clerk.ini"));
+        {
+            QStringList entry = ntax::QuenzaEntry(FDb->Path(), clerk, password);
+            entry.replaceInStrings(QStringLiteral("RoleName="),
+                                   QStringLiteral("RoleName=") +
+                                       QString::fromLatin1(ntax::kClerkRole));
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            f.write((QStringLiteral("[Quenza]\n") + entry.join(u'\n') + u'\n').toUtf8());
+        }
+        qputenv("MORVANE_CONNECTIONS", QFile::encodeName(ini));
+        OPEN_LISTENING_WINDOW();
+        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '給店員' WHERE "
+                                 "TAX_ITEM_NO = '03'"));
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QVERIFY(TableRows().contains(QStringLiteral("03|給店員")));
+        QVERIFY(dialogs.shown.empty());
+    }
+
     // This clerk's own save comes back through the log too: it is not another user's,
     // and nothing is marked or said of it.
     void ownSaveIsNotReportedAsAnotherUsers() {
