@@ -75,6 +75,7 @@ TFindBar::TFindBar(TDataSet* DataSet, TField* Code, TField* Name, QWidget* Paren
     FEdit->setObjectName(QStringLiteral("findText"));
     FEdit->setPlaceholderText(tr("code or name"));
     label->setBuddy(FEdit);
+    FEdit->setAccessibleName(label->text()); // read out by a screen reader
     FNote = new QLabel(this);
     FNote->setObjectName(QStringLiteral("findNote"));
     layout->addWidget(label);

@@ -181,6 +181,7 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
                                                MarksFade();
                                            });
     FLive->Start(); // on a thread of its own: the window does not wait for it
+    NameControlsForAssistiveTools();
 }
 
 bool TFormMorvane::TakeBackLastSave() {
@@ -397,4 +398,26 @@ int RunMorvane(TApplication& App) {
         return TApplication::ExitStatus(EXIT_FAILURE);
     }
     return App.Run();
+}
+
+void TFormMorvane::NameControlsForAssistiveTools() {
+    // A screen reader announces a control by its accessible name. A toolbar button's is
+    // its caption without the function key (the key is the shortcut, not the name), with
+    // its hint as the description ("short|long": the long part). An edit's is its
+    // field's label: the labels beside the edits name a group (one for a code, a name
+    // and a percentage), which says nothing about the edit alone.
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* button = qobject_cast<TSpeedButton*>(Components(i))) {
+            button->Widget()->setAccessibleName(ButtonWord(button));
+            button->Widget()->setAccessibleDescription(
+                button->Hint().section(QLatin1Char('|'), -1));
+        } else if (auto* edit = qobject_cast<TDBEdit*>(Components(i))) {
+            const TField* field =
+                edit->Field() ? edit->Field() : CDS_TaxItem->FindField(edit->DataField());
+            if (!field) continue;
+            edit->EditWidget()->setAccessibleName(field->DisplayLabel());
+            if (edit->Widget() != edit->EditWidget())
+                edit->Widget()->setAccessibleName(field->DisplayLabel());
+        }
+    }
 }

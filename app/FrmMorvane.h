@@ -143,6 +143,8 @@ private:
     void PressButton(TSpeedButton* Button);
     void ShowFindBar(bool Show);
     void UpdatePosition();
+    // Accessible names and descriptions of the toolbar buttons and the edits.
+    void NameControlsForAssistiveTools();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QString FStatus;

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void holdingNextToTheEndStops();
     void keysOfDisabledButtonsDoNothingWhileEditing();
     void closeButtonEndsTheProgram();
+    void controlsHaveAccessibleNames_data();
+    void controlsHaveAccessibleNames();
 
 private:
     std::unique_ptr<TestDatabase> db;
@@ -940,6 +942,57 @@ void TstToolbar::closeButtonEndsTheProgram() {
     QVERIFY(clicked);
     QVERIFY(failsafe.isActive());
     QVERIFY(dialogs.shown.empty());
+}
+
+// A screen reader names each control: a toolbar button by its caption without the
+// function key, described by its hint; an edit by its field's label, also where the
+// label beside it names a group (the percentages); the find bar's edit by its label.
+void TstToolbar::controlsHaveAccessibleNames_data() {
+    QTest::addColumn<QString>("name"); // the component, or the child widget's object name
+    QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<QString>("description");
+    const auto row = [](const char* Name, const char* Accessible, const char* Description) {
+        QTest::newRow(Name) << QString::fromLatin1(Name) << QString::fromUtf8(Accessible)
+                            << QString::fromUtf8(Description);
+    };
+    row("dbSBtnNew1", "新增", "Insert");
+    row("dbSBtnDelete1", "刪除", "Delete");
+    row("dbSBtnEdit", "修改", "Edit");
+    row("dbSBtnSave", "儲存", "Post");
+    row("dbSBtnCancel", "還原", "Cancel");
+    row("dbSBtnFirst", "首筆", "首筆記錄");
+    row("dbSBtnPrior", "前筆", "前筆記錄");
+    row("dbSBtnNext", "次筆", "次筆記錄");
+    row("dbSBtnLast", "末筆", "末筆記錄");
+    row("SpeedButtonN", "關閉", "");
+    row("DBEdit7", "稅類別代號", "");
+    row("DBEdit8", "稅類別名稱", "");
+    row("DBEdit1", "國稅局批發代號", "");
+    row("DBEdit2", "國稅局批發名稱", "");
+    row("DBEdit3", "國稅局批發毛利率", "");
+    row("DBEdit4", "國稅局零售代號", "");
+    row("DBEdit5", "國稅局零售名稱", "");
+    row("DBEdit6", "國稅局零售毛利", "");
+    row("findText", "Find:", "");
+}
+
+void TstToolbar::controlsHaveAccessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    QFETCH(QString, description);
+    db = std::make_unique<TestDatabase>(kRows);
+    OPEN_WINDOW();
+    QWidget* w = nullptr;
+    TComponent* c = FormMorvane->FindComponent(name);
+    if (auto* edit = qobject_cast<TDBEdit*>(c))
+        w = Line(edit);
+    else if (auto* button = qobject_cast<TSpeedButton*>(c))
+        w = button->Widget();
+    else
+        w = FormMorvane->Widget()->findChild<QLineEdit*>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->accessibleName(), accessibleName);
+    QCOMPARE(w->accessibleDescription(), description);
 }
 
 int main(int argc, char** argv) {
