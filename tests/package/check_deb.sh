@@ -36,6 +36,15 @@ done
 dpkg-deb -x "$deb" "$out/root"
 "$out/root/usr/bin/ntaxdb" --help >/dev/null || fail "the packaged ntaxdb does not run"
 
+# The desktop entry: valid, found by keyword, named in Traditional Chinese.
+desktop="$out/root/usr/share/applications/morvane.desktop"
+for key in 'Keywords=' 'Keywords\[zh_TW\]=' 'Name\[zh_TW\]=' 'Comment\[zh_TW\]='; do
+    grep -q "^$key" "$desktop" || fail "the desktop entry has no $key"
+done
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate finds fault with the desktop entry"
+fi
+
 lintian --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true
 cat "$out/lintian.log"
 if grep -q '^E:' "$out/lintian.log"; then fail "lintian reports errors"; fi
