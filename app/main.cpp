@@ -1,5 +1,6 @@
 // The program's entry: the application object, the database driver, the main window.
 
+#include "app/AppIcon.h"
 #include "app/FrmMorvane.h"
 #include "app/Translations.h"
 #include "platform/controls/TApplication.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     App.SetEndingDeadline(4);
     // Desktops match the window to the installed morvane.desktop (its name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
+    InstallMorvaneIcon();
     InstallMorvaneTranslations();
     RegisterFirebirdDriver();
     return RunMorvane(App);

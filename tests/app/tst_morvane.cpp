@@ -6,6 +6,7 @@
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
 
+#include "app/AppIcon.h"
 #include "app/FrmMorvane.h"
 #include "platform/controls/TApplication.h"
 #include "platform/controls/TDBEdit.h"
@@ -18,6 +19,7 @@
 
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void cleanup();
     void opensWithEveryCategoryInCodeOrder();
     void layoutAsStored();
+    void windowShowsTheProgramsIcon();
     void clickingARowShowsItInTheEdits();
     void typedNameIsWrittenWhenAnotherRowIsClicked();
     void missingRequiredCodeIsReportedAndFocused_data();
@@ -427,6 +430,20 @@ void TstMorvane::runShowsTheWindowAndCloseButtonEndsIt() {
     QVERIFY(shown);
     QCOMPARE(rows, 3);
     QVERIFY(dialogs.shown.empty());
+}
+
+// The window carries the program's icon: the installed one, else the built-in pictures
+// in both sizes the package installs.
+void TstMorvane::windowShowsTheProgramsIcon() {
+    const QIcon builtIn = MorvaneBuiltInIcon();
+    QCOMPARE(builtIn.availableSizes(), (QList<QSize>{QSize(48, 48), QSize(128, 128)}));
+    InstallMorvaneIcon();
+    db = std::make_unique<TestDatabase>(kRows);
+    OPEN_WINDOW();
+    const QIcon shown = FormMorvane->Widget()->windowIcon();
+    QVERIFY(!shown.isNull());
+    if (QIcon::fromTheme(QStringLiteral("morvane")).isNull())
+        QCOMPARE(shown.pixmap(48).toImage(), builtIn.pixmap(48).toImage());
 }
 
 int main(int argc, char** argv) {
