@@ -18,10 +18,10 @@ namespace {
 } // namespace
 
 void RequireLanguage(TDBButtonLanguage Language) {
-    if (Language < blUSEnglish || Language > blSpanish)
+    if (Language < blUSEnglish || Language > blTraditionalChinese)
         RefuseValue(
             QT_TRANSLATE_NOOP("TCustomDBSpeedButton", "%1 is not a hint language (%2 to %3)"),
-            int(Language), int(blUSEnglish), int(blSpanish));
+            int(Language), int(blUSEnglish), int(blTraditionalChinese));
 }
 
 void RequireButtonType(TDBButtonType Type) {
@@ -57,15 +57,31 @@ void TDBBtnDataLink::ActiveChanged() {
     if (OnActiveChanged) OnActiveChanged();
 }
 
+QString ReasonWords(TDBButtonLanguage Language, TDBBDisableReasons Holding) {
+    RequireLanguage(Language);
+    const bool Empty = DBBtnCmn::Contains(Holding, drEmpty);
+    QStringList reasons;
+    for (int r = 0; r < DBButtonDisableReasonCount; ++r) {
+        if (Empty && (r == drBOF || r == drEOF)) continue; // "no records" says it all
+        if (DBBtnCmn::Contains(Holding, TDBBDisableReason(r)))
+            reasons << DBButtonReasonTexts[Language][r].toString();
+    }
+    return reasons.join(DBButtonReasonSeparators[Language].toString());
+}
+
+QString HintWithWhy(TDBButtonLanguage Language, QStringView Hint, const QString& Why) {
+    RequireLanguage(Language);
+    if (Why.isEmpty()) return {};
+    const QStringView Short = Hint.left(Hint.indexOf(u'|')); // all of it without a '|'
+    if (Short.isEmpty()) return Why;
+    QString Said = Short.toString();
+    Said += DBButtonHintSeparators[Language];
+    Said += Why;
+    return Said;
+}
+
 QString DisabledWhy(TDBButtonLanguage Language, TDBButtonType Type, TDBBDisableReasons Holding) {
     RequireLanguage(Language);
     RequireButtonType(Type);
-    QStringList reasons;
-    for (int r = 0; r < DBButtonDisableReasonCount; ++r)
-        if (DBBtnCmn::Contains(Holding, TDBBDisableReason(r)))
-            reasons << DBButtonReasonTexts[Language][r].toString();
-    if (reasons.isEmpty()) return {};
-    const QString why = reasons.join(QStringLiteral("; "));
-    const QStringView hint = DBButtonHints[Language][Type];
-    return hint.isEmpty() ? why : hint.toString() + QStringLiteral(": ") + why;
+    return HintWithWhy(Language, DBButtonHints[Language][Type], ReasonWords(Language, Holding));
 }

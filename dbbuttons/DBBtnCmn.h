@@ -1,7 +1,9 @@
 #pragma once
 // What every data-aware button of the kit shares: the vocabulary of actions, hint
 // languages and disable reasons; the event types; the constant tables indexed by
-// action (hints, name suffixes, glyph names, auto-repeat, default disable reasons);
+// action (hints, name suffixes, glyph names, auto-repeat, default disable reasons)
+// and by language (hints, the words of disable reasons and off causes, the delete
+// question, punctuation);
 // the process-wide default hint language; and TDBBtnDataLink, through which a button
 // hears of its dataset's changes.
 //
@@ -40,8 +42,16 @@ enum TDBButtonType {
 };
 Q_ENUM_NS(TDBButtonType)
 
-// The language of a button's default hints.
-enum TDBButtonLanguage { blUSEnglish, blHebrew, blPortugues, blGerman, blSpanish };
+// The language of a button's default hints, disable reasons and delete question. New
+// languages go at the end: stored forms may name a language by its ordinal.
+enum TDBButtonLanguage {
+    blUSEnglish,
+    blHebrew,
+    blPortugues,
+    blGerman,
+    blSpanish,
+    blTraditionalChinese, // as written in Taiwan
+};
 Q_ENUM_NS(TDBButtonLanguage)
 
 // One condition of the dataset that may disable a button.
@@ -54,6 +64,16 @@ enum TDBBDisableReason {
     drEmpty,      // begin-of-data and end-of-data both set
 };
 Q_ENUM_NS(TDBBDisableReason)
+
+// Why a button is off when none of its disable reasons is what keeps it off: these
+// are no part of DisableReasons (a button cannot be told to ignore them) and are
+// never stored.
+enum TDBBOffCause {
+    ocNoDataSource, // no data source, or one without a dataset, is linked
+    ocClosed,       // the dataset is not open (or its data source is disabled)
+    ocByCode,       // code set Enabled to false: automatic enabling is off
+};
+Q_ENUM_NS(TDBBOffCause)
 
 // A set of disable reasons in one byte, bit n for the reason of ordinal n, so
 // {drBOF, drEditing, drEmpty} is 49. The keys carry the reasons' names: the stored
@@ -103,6 +123,7 @@ using DBBtnCmn::blGerman;
 using DBBtnCmn::blHebrew;
 using DBBtnCmn::blPortugues;
 using DBBtnCmn::blSpanish;
+using DBBtnCmn::blTraditionalChinese;
 using DBBtnCmn::blUSEnglish;
 using DBBtnCmn::Contains;
 using DBBtnCmn::drBOF;
@@ -123,14 +144,18 @@ using DBBtnCmn::nbNext;
 using DBBtnCmn::nbPost;
 using DBBtnCmn::nbPrior;
 using DBBtnCmn::nbRefresh;
+using DBBtnCmn::ocByCode;
+using DBBtnCmn::ocClosed;
+using DBBtnCmn::ocNoDataSource;
 using DBBtnCmn::ReasonSet;
 using DBBtnCmn::TDBBDisableReason;
 using DBBtnCmn::TDBBDisableReasons;
+using DBBtnCmn::TDBBOffCause;
 using DBBtnCmn::TDBButtonLanguage;
 using DBBtnCmn::TDBButtonType;
 
 inline constexpr int DBButtonTypeCount = nbRefresh + 1;
-inline constexpr int DBButtonLanguageCount = blSpanish + 1;
+inline constexpr int DBButtonLanguageCount = blTraditionalChinese + 1;
 
 // --- event types. The sender is the button; the other parameters are in and out.
 
@@ -199,6 +224,9 @@ inline constexpr QStringView DBButtonHints[DBButtonLanguageCount][DBButtonTypeCo
     // blSpanish
     {u"", u"Primero", u"Anterior", u"Siguiente", u"Último", u"Insertar", u"Insertar", u"Borrar",
      u"Editar", u"Guardar", u"Cancelar", u"Actualizar"},
+    // blTraditionalChinese: the words of the program's own toolbar
+    {u"", u"首筆", u"前筆", u"次筆", u"末筆", u"新增", u"新增", u"刪除", u"修改", u"儲存", u"還原",
+     u"重新整理"},
 };
 
 // Why a button is disabled, per language and disable reason (in the order of
@@ -221,11 +249,59 @@ inline constexpr QStringView
         // blSpanish
         {u"en el primer registro", u"en el último registro", u"los datos no se pueden modificar",
          u"no se está editando nada", u"se está editando un registro", u"no hay registros"},
+        // blTraditionalChinese
+        {u"已是第一筆記錄", u"已是最後一筆記錄", u"資料無法修改", u"目前沒有編輯中的記錄",
+         u"記錄正在編輯中", u"沒有任何記錄"},
 };
 
-// "Save: nothing is being edited": the type's hint in Language, then the texts of the
-// reasons in Holding, in reason order ("; " between them); the texts alone for a type
-// without a hint. Empty when no reason holds.
+// Why a button is off, per language and off cause (in the order of TDBBOffCause).
+inline constexpr int DBButtonOffCauseCount = DBBtnCmn::ocByCode + 1;
+inline constexpr QStringView DBButtonOffCauseTexts[DBButtonLanguageCount][DBButtonOffCauseCount] = {
+    // blUSEnglish
+    {u"no data source is linked", u"the data is not open", u"disabled by the program"},
+    // blHebrew
+    {u"לא מקושר מקור נתונים", u"הנתונים אינם פתוחים", u"הושבת על ידי התוכנית"},
+    // blPortugues
+    {u"nenhuma fonte de dados vinculada", u"os dados não estão abertos",
+     u"desativado pelo programa"},
+    // blGerman
+    {u"keine Datenquelle verbunden", u"die Daten sind nicht geöffnet", u"vom Programm deaktiviert"},
+    // blSpanish
+    {u"no hay un origen de datos vinculado", u"los datos no están abiertos",
+     u"desactivado por el programa"},
+    // blTraditionalChinese
+    {u"未連結資料來源", u"資料尚未開啟", u"已由程式停用"},
+};
+
+// The question a delete button with ConfirmDelete asks, per language.
+inline constexpr QStringView DBButtonDeleteQuestions[DBButtonLanguageCount] = {
+    u"Delete record?",     u"למחוק את הרשומה?",  u"Excluir registro?",
+    u"Datensatz löschen?", u"¿Borrar registro?", u"確定要刪除這筆記錄嗎？",
+};
+
+// How a language puts a hint before its reason ("Save: ...") and one reason after
+// another ("...; ..."): Chinese with full-width punctuation and no spaces.
+inline constexpr QStringView DBButtonHintSeparators[DBButtonLanguageCount] = {
+    u": ", u": ", u": ", u": ", u": ", u"：",
+};
+inline constexpr QStringView DBButtonReasonSeparators[DBButtonLanguageCount] = {
+    u"; ", u"; ", u"; ", u"; ", u"; ", u"；",
+};
+
+// The texts of the reasons in Holding in Language, in reason order, joined by the
+// language's reason separator. Where drEmpty holds, drBOF and drEOF are not said: on
+// an empty table "at the first record" would contradict "there are no records".
+// Empty when no reason holds.
+QString ReasonWords(TDBButtonLanguage Language, TDBBDisableReasons Holding);
+
+// Hint (its short part, before any '|'), then Why, joined by Language's hint
+// separator ("Save: nothing is being edited", "儲存：目前沒有編輯中的記錄"); Why alone
+// when the hint is empty, and empty when Why is.
+QString HintWithWhy(TDBButtonLanguage Language, QStringView Hint, const QString& Why);
+
+// "Save: nothing is being edited": the type's default hint in Language, then the
+// reasons in Holding (ReasonWords); the words alone for a type without a hint.
+// Empty when no reason holds.
 QString DisabledWhy(TDBButtonLanguage Language, TDBButtonType Type, TDBBDisableReasons Holding);
 
 // Fails (std::out_of_range) for a value that names no language or no type: the

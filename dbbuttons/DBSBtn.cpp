@@ -364,7 +364,12 @@ void TCustomDBSpeedButton::SetEnabled(bool Value) {
 }
 
 void TCustomDBSpeedButton::UpdateEnabledState() {
-    if (IsDesigning() || BeingDestroyed() || !FRuntimeEnabled) return;
+    if (IsDesigning() || BeingDestroyed()) return;
+    if (!FRuntimeEnabled) {
+        // Code keeps the button as it set it; its tool tip now says so when that is off.
+        ApplyToolTip();
+        return;
+    }
     TFlagGuard Updating(FUpdatingState);
     const bool WasEnabled = Enabled();
     TDataSet* D = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
@@ -376,6 +381,11 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
         if (D->Bof() && D->Eof()) Holding = Holding | drEmpty;
         Holding = Holding | (FDataLink->Editing() ? drEditing : drNotEditing);
         FHolding = Holding & FDisableReasons;
+        // On an empty table the begin- and end-of-data flags mean there are no records,
+        // and the reason is given so, also for a button not told about drEmpty.
+        if (D->Bof() && D->Eof() &&
+            (DBBtnCmn::Contains(FHolding, drBOF) || DBBtnCmn::Contains(FHolding, drEOF)))
+            FHolding = FHolding | drEmpty;
         SetEnabled(DBBtnCmn::IsEmpty(FHolding));
     } else {
         FHolding = TDBBDisableReasons{};
@@ -390,7 +400,20 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
 }
 
 QString TCustomDBSpeedButton::DisabledHint() const {
-    return Enabled() ? QString() : DisabledWhy(FLanguage, FDataButtonType, FHolding);
+    if (Enabled() || IsDesigning()) return {};
+    QString Why;
+    if (!FRuntimeEnabled)
+        Why = DBButtonOffCauseTexts[FLanguage][ocByCode].toString();
+    else if (!DataSource() || !DataSource()->DataSet())
+        Why = DBButtonOffCauseTexts[FLanguage][ocNoDataSource].toString();
+    else if (!FDataLink->Active())
+        Why = DBButtonOffCauseTexts[FLanguage][ocClosed].toString();
+    else
+        Why = ReasonWords(FLanguage, FHolding);
+    // The button's own hint names it as the window calls it; without one, the type's.
+    const QString Own = Hint().section(QLatin1Char('|'), 0, 0);
+    return HintWithWhy(FLanguage, Own.isEmpty() ? DBButtonHints[FLanguage][FDataButtonType] : Own,
+                       Why);
 }
 
 QString TCustomDBSpeedButton::ToolTipText() const {
@@ -416,8 +439,9 @@ void TCustomDBSpeedButton::MenuItemClick(QObject* Sender) {
 }
 
 void TCustomDBSpeedButton::GetQuestion(QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
-    Question = FDataButtonType == nbDelete && FConfirmDelete ? QStringLiteral("Delete record?")
-                                                             : QString();
+    Question = FDataButtonType == nbDelete && FConfirmDelete
+                   ? DBButtonDeleteQuestions[FLanguage].toString()
+                   : QString();
     Buttons = TMsgDlgButtons(mbOK) | mbCancel;
     HelpCtx = 0;
     // A copy: the handler may free the button, and the event with it.

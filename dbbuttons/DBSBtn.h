@@ -29,6 +29,8 @@
 // before- and after-action handlers, the dataset's own events): the click then stops
 // there, and a failure of the dataset operation still propagates.
 //
+// A disabled button's tool tip says why (DisabledHint), whatever disabled it.
+//
 // A linked menu item mirrors the button's enabled state from the moment it is linked,
 // and while the button is disabled by its data the item gives the same reason
 // (DisabledHint, as its DisabledReason: the action's status tip and tool tip); an
@@ -71,8 +73,12 @@ public:
     ~TCustomDBSpeedButton() override;
 
     TDBBDisableReasons DisableReasons() const { return FDisableReasons; }
-    // While disabled by its data: which reasons hold, in the button's language
-    // ("Save: nothing is being edited"), the tool tip it shows then. Empty when enabled.
+    // While disabled: why, in the button's language, after the short part of its own
+    // Hint (the type's default hint when it has none): "Save: nothing is being edited".
+    // The reason is code's (Enabled set false), else no data source or dataset linked,
+    // else the dataset not open, else the disable reasons that hold, an empty table
+    // said as such rather than as begin or end of data. The tool tip it shows then.
+    // Empty when enabled and in design mode.
     QString DisabledHint() const;
     void SetDisableReasons(TDBBDisableReasons Value) { FDisableReasons = Value; }
     TDBBtnDataLink* DataLink() const { return FDataLink.get(); }
@@ -103,8 +109,9 @@ public:
     // --- operations a subclass may change
     // The prefix of automatic names ("dbSBtn").
     virtual QString GetNamePrefix() const;
-    // The confirmation question for the current type: "Delete record?" for a delete
-    // button with ConfirmDelete, else none; OnGetQuestion may change all three.
+    // The confirmation question for the current type: the language's delete question
+    // (DBButtonDeleteQuestions: "Delete record?" in English) for a delete button with
+    // ConfirmDelete, else none; OnGetQuestion may change all three.
     virtual void GetQuestion(QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx);
     // Asks the question, if any; true means go on (the user answered OK or Yes).
     virtual bool ConfirmAction();
@@ -171,7 +178,9 @@ private:
     void PerformDatasetOperation(TDataSet* D);
 
     TDBBDisableReasons FDisableReasons{};
-    TDBBDisableReasons FHolding{}; // of FDisableReasons, those that hold now
+    // Of FDisableReasons, those that hold now; drEmpty added to begin- or end-of-data
+    // on an empty table, for the words only (the button is off either way).
+    TDBBDisableReasons FHolding{};
     std::unique_ptr<TDBBtnDataLink> FDataLink;
     // Held as a component: the removal notification arrives when only that part of
     // the item is left.

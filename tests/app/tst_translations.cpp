@@ -199,7 +199,8 @@ void TstTranslations::fixedTextsStayAsWritten_data() {
                 << l << t;
 }
 
-// The kit's hints and its delete question read as the kit's tables write them.
+// The kit's hints and its delete question read as the kit's tables write them: they
+// are the button's language, not the program's translations.
 void TstTranslations::fixedTextsStayAsWritten() {
     QFETCH(int, language);
     QFETCH(int, type);
@@ -212,7 +213,7 @@ void TstTranslations::fixedTextsStayAsWritten() {
     TMsgDlgButtons buttons;
     int helpCtx = 0;
     button.GetQuestion(question, buttons, helpCtx);
-    QCOMPARE(question, type == nbDelete ? QStringLiteral("Delete record?") : QString());
+    QCOMPARE(question, type == nbDelete ? DBButtonDeleteQuestions[language].toString() : QString());
 }
 
 // The required-field message is a fixed text too: the translations hold no entry for

@@ -35,6 +35,10 @@ private Q_SLOTS:
     void disabledWhy();
     void disabledButtonSaysWhy_data();
     void disabledButtonSaysWhy();
+    void chineseButtons_data();
+    void chineseButtons();
+    void offCauseTable();
+    void deleteQuestionTable();
     void isDefaultHint_data();
     void isDefaultHint();
     void dataLinkCallbacks_data();
@@ -51,10 +55,13 @@ void TstDBBtnCmn::enumerationNamesInOrdinalOrder_data() {
                        "nbAppend", "nbDelete", "nbEdit",  "nbPost", "nbCancel", "nbRefresh"};
     QTest::newRow("TDBButtonLanguage")
         << QMetaEnum::fromType<TDBButtonLanguage>()
-        << QStringList{"blUSEnglish", "blHebrew", "blPortugues", "blGerman", "blSpanish"};
+        << QStringList{"blUSEnglish", "blHebrew",  "blPortugues",
+                       "blGerman",    "blSpanish", "blTraditionalChinese"};
     QTest::newRow("TDBBDisableReason")
         << QMetaEnum::fromType<TDBBDisableReason>()
         << QStringList{"drBOF", "drEOF", "drReadonly", "drNotEditing", "drEditing", "drEmpty"};
+    QTest::newRow("TDBBOffCause") << QMetaEnum::fromType<TDBBOffCause>()
+                                  << QStringList{"ocNoDataSource", "ocClosed", "ocByCode"};
 }
 
 void TstDBBtnCmn::enumerationNamesInOrdinalOrder() {
@@ -201,20 +208,21 @@ void TstDBBtnCmn::hintTable_data() {
     QTest::addColumn<TDBButtonLanguage>("language");
     QTest::addColumn<TDBButtonType>("type");
     QTest::addColumn<QString>("hint");
-    // Rows by type, columns by language: English, Hebrew, Portuguese, German, Spanish.
+    // Rows by type, columns by language: English, Hebrew, Portuguese, German, Spanish,
+    // Traditional Chinese.
     const std::map<TDBButtonType, QStringList> table{
-        {nbCustom, {"", "", "", "", ""}},
-        {nbFirst, {"First", "ראשונה", "Primeiro", "Anfang", "Primero"}},
-        {nbPrior, {"Prior", "הקודמת", "Anterior", "Zurück", "Anterior"}},
-        {nbNext, {"Next", "הבאה", "Próximo", "Vor", "Siguiente"}},
-        {nbLast, {"Last", "האחרונה", "Último", "Ende", "Último"}},
-        {nbInsert, {"New", "חדשה", "Insere", "Neu", "Insertar"}},
-        {nbAppend, {"New", "חדשה", "Insere", "Neu", "Insertar"}},
-        {nbDelete, {"Delete", "מחיקה", "Exclui", "Löschen", "Borrar"}},
-        {nbEdit, {"Edit", "עריכה", "Edita", "Ändern", "Editar"}},
-        {nbPost, {"Save", "שמירה", "Salva", "Sichern", "Guardar"}},
-        {nbCancel, {"Cancel", "ביטול", "Cancela", "Abbrechen", "Cancelar"}},
-        {nbRefresh, {"Refresh", "רענון", "Atualiza", "Aktualisieren", "Actualizar"}},
+        {nbCustom, {"", "", "", "", "", ""}},
+        {nbFirst, {"First", "ראשונה", "Primeiro", "Anfang", "Primero", "首筆"}},
+        {nbPrior, {"Prior", "הקודמת", "Anterior", "Zurück", "Anterior", "前筆"}},
+        {nbNext, {"Next", "הבאה", "Próximo", "Vor", "Siguiente", "次筆"}},
+        {nbLast, {"Last", "האחרונה", "Último", "Ende", "Último", "末筆"}},
+        {nbInsert, {"New", "חדשה", "Insere", "Neu", "Insertar", "新增"}},
+        {nbAppend, {"New", "חדשה", "Insere", "Neu", "Insertar", "新增"}},
+        {nbDelete, {"Delete", "מחיקה", "Exclui", "Löschen", "Borrar", "刪除"}},
+        {nbEdit, {"Edit", "עריכה", "Edita", "Ändern", "Editar", "修改"}},
+        {nbPost, {"Save", "שמירה", "Salva", "Sichern", "Guardar", "儲存"}},
+        {nbCancel, {"Cancel", "ביטול", "Cancela", "Abbrechen", "Cancelar", "還原"}},
+        {nbRefresh, {"Refresh", "רענון", "Atualiza", "Aktualisieren", "Actualizar", "重新整理"}},
     };
     QCOMPARE(int(table.size()), DBButtonTypeCount);
     for (const auto& [type, hints] : table)
@@ -239,7 +247,7 @@ void TstDBBtnCmn::hintTable() {
 
 void TstDBBtnCmn::languageOutsideTheTablesIsRefused_data() {
     QTest::addColumn<int>("value");
-    QTest::newRow("one past the last") << 5;
+    QTest::newRow("one past the last") << 6;
     QTest::newRow("at the top of its bit width") << 7;
     QTest::newRow("negative") << -1;
 }
@@ -363,8 +371,13 @@ void TstDBBtnCmn::disabledWhy_data() {
          "es wird nichts bearbeitet", "ein Datensatz wird bearbeitet", "keine Datensätze"},
         {"en el primer registro", "en el último registro", "los datos no se pueden modificar",
          "no se está editando nada", "se está editando un registro", "no hay registros"},
+        {"已是第一筆記錄", "已是最後一筆記錄", "資料無法修改", "目前沒有編輯中的記錄",
+         "記錄正在編輯中", "沒有任何記錄"},
     };
-    const char* save[DBButtonLanguageCount] = {"Save", "שמירה", "Salva", "Sichern", "Guardar"};
+    const char* save[DBButtonLanguageCount] = {"Save",    "שמירה",   "Salva",
+                                               "Sichern", "Guardar", "儲存"};
+    // Chinese puts a full-width colon between the hint and the reason, without a space.
+    const char* colon[DBButtonLanguageCount] = {": ", ": ", ": ", ": ", ": ", "："};
     const char* reasons[] = {"drBOF",        "drEOF",     "drReadonly",
                              "drNotEditing", "drEditing", "drEmpty"};
     for (int l = 0; l < DBButtonLanguageCount; ++l)
@@ -372,11 +385,22 @@ void TstDBBtnCmn::disabledWhy_data() {
             QTest::addRow("%s, %s", QMetaEnum::fromType<TDBButtonLanguage>().valueToKey(l),
                           reasons[r])
                 << l << int(nbPost) << QList<int>{r}
-                << QString::fromUtf8(save[l]) + QStringLiteral(": ") +
+                << QString::fromUtf8(save[l]) + QString::fromUtf8(colon[l]) +
                        QString::fromUtf8(words[l][r]);
     QTest::newRow("two reasons, in reason order")
+        << int(blUSEnglish) << int(nbDelete) << QList<int>{drEditing, drReadonly}
+        << "Delete: the data cannot be changed; a record is being edited";
+    QTest::newRow("two reasons in Chinese")
+        << int(blTraditionalChinese) << int(nbDelete) << QList<int>{drEditing, drReadonly}
+        << "刪除：資料無法修改；記錄正在編輯中";
+    // On an empty table both flags are set: "at the first record" would contradict
+    // "there are no records".
+    QTest::newRow("empty table: no records, not at the first")
         << int(blUSEnglish) << int(nbFirst) << QList<int>{drEmpty, drBOF}
-        << "First: at the first record; there are no records";
+        << "First: there are no records";
+    QTest::newRow("empty table: no records, not at the last, in Chinese")
+        << int(blTraditionalChinese) << int(nbLast) << QList<int>{drEOF, drEmpty, drEditing}
+        << "末筆：記錄正在編輯中；沒有任何記錄";
     QTest::newRow("a custom button: the words alone")
         << int(blGerman) << int(nbCustom) << QList<int>{drEditing}
         << "ein Datensatz wird bearbeitet";
@@ -400,6 +424,7 @@ void TstDBBtnCmn::disabledButtonSaysWhy_data() {
     QTest::addColumn<bool>("showHint");
     QTest::newRow("English, hints shown") << int(blUSEnglish) << true;
     QTest::newRow("German, hints not shown") << int(blGerman) << false;
+    QTest::newRow("Traditional Chinese, hints shown") << int(blTraditionalChinese) << true;
 }
 
 // A save button on a browsing dataset is disabled: its tool tip says why, in its
@@ -422,6 +447,108 @@ void TstDBBtnCmn::disabledButtonSaysWhy() {
     QCOMPARE(save->DisabledHint(), QString());
     QCOMPARE(save->Widget()->toolTip(),
              showHint ? DBButtonHints[language][nbPost].toString() : QString());
+}
+
+// Every type in Traditional Chinese: a live button takes the Chinese hint, and,
+// disabled, says why in Chinese after it.
+void TstDBBtnCmn::chineseButtons_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("custom, closed") << nbCustom << ""
+                                    << "closed"
+                                    << "資料尚未開啟";
+    QTest::newRow("first, on the first row") << nbFirst << "首筆"
+                                             << "first row"
+                                             << "首筆：已是第一筆記錄";
+    QTest::newRow("prior, on the first row") << nbPrior << "前筆"
+                                             << "first row"
+                                             << "前筆：已是第一筆記錄";
+    QTest::newRow("next, on the last row") << nbNext << "次筆"
+                                           << "last row"
+                                           << "次筆：已是最後一筆記錄";
+    QTest::newRow("last, on the last row") << nbLast << "末筆"
+                                           << "last row"
+                                           << "末筆：已是最後一筆記錄";
+    QTest::newRow("insert, while editing") << nbInsert << "新增"
+                                           << "editing"
+                                           << "新增：記錄正在編輯中";
+    QTest::newRow("append, read-only") << nbAppend << "新增"
+                                       << "read-only"
+                                       << "新增：資料無法修改";
+    QTest::newRow("delete, empty") << nbDelete << "刪除"
+                                   << "empty"
+                                   << "刪除：沒有任何記錄";
+    QTest::newRow("edit, while editing") << nbEdit << "修改"
+                                         << "editing"
+                                         << "修改：記錄正在編輯中";
+    QTest::newRow("post, browsing") << nbPost << "儲存"
+                                    << "browsing"
+                                    << "儲存：目前沒有編輯中的記錄";
+    QTest::newRow("cancel, browsing") << nbCancel << "還原"
+                                      << "browsing"
+                                      << "還原：目前沒有編輯中的記錄";
+    QTest::newRow("refresh, while editing") << nbRefresh << "重新整理"
+                                            << "editing"
+                                            << "重新整理：記錄正在編輯中";
+}
+
+void TstDBBtnCmn::chineseButtons() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(QString, hint);
+    QFETCH(QString, situation);
+    QFETCH(QString, why);
+    TButtonBench bench(situation == "empty" ? 0 : 3);
+    if (situation == "read-only") bench.cds->SetReadOnly(true); // no notification: before linking
+    DefaultDBButtonLanguage = blTraditionalChinese;
+    TDBSpeedButton* b = bench.Button(type);
+    DefaultDBButtonLanguage = blUSEnglish;
+    QCOMPARE(b->Language(), blTraditionalChinese);
+    QCOMPARE(b->Hint(), hint);
+    b->SetShowHint(true);
+    const std::map<QString, std::function<void()>> steps{
+        {"closed", [&] { bench.cds->Close(); }},
+        {"first row", [&] { bench.cds->First(); }},
+        {"last row", [&] { bench.cds->Last(); }},
+        {"editing", [&] { bench.cds->Edit(); }},
+        {"read-only", [] {}},
+        {"empty", [] {}},
+        {"browsing", [&] { bench.cds->Next(); }},
+    };
+    steps.at(situation)();
+    QVERIFY(!b->Enabled());
+    QCOMPARE(b->DisabledHint(), why);
+    QCOMPARE(b->Widget()->toolTip(), why);
+}
+
+// The off causes' words, each language's row written out here.
+void TstDBBtnCmn::offCauseTable() {
+    const std::vector<QStringList> words{
+        {"no data source is linked", "the data is not open", "disabled by the program"},
+        {"לא מקושר מקור נתונים", "הנתונים אינם פתוחים", "הושבת על ידי התוכנית"},
+        {"nenhuma fonte de dados vinculada", "os dados não estão abertos",
+         "desativado pelo programa"},
+        {"keine Datenquelle verbunden", "die Daten sind nicht geöffnet",
+         "vom Programm deaktiviert"},
+        {"no hay un origen de datos vinculado", "los datos no están abiertos",
+         "desactivado por el programa"},
+        {"未連結資料來源", "資料尚未開啟", "已由程式停用"},
+    };
+    QCOMPARE(int(words.size()), DBButtonLanguageCount);
+    for (int l = 0; l < DBButtonLanguageCount; ++l)
+        for (int c = 0; c < DBButtonOffCauseCount; ++c)
+            QCOMPARE(DBButtonOffCauseTexts[l][c].toString(), words[size_t(l)][c]);
+}
+
+// The delete question in each language; English keeps its words.
+void TstDBBtnCmn::deleteQuestionTable() {
+    const QStringList questions{"Delete record?",    "למחוק את הרשומה?",
+                                "Excluir registro?", "Datensatz löschen?",
+                                "¿Borrar registro?", "確定要刪除這筆記錄嗎？"};
+    QCOMPARE(int(questions.size()), DBButtonLanguageCount);
+    for (int l = 0; l < DBButtonLanguageCount; ++l)
+        QCOMPARE(DBButtonDeleteQuestions[l].toString(), questions[l]);
 }
 
 QTEST_MAIN(TstDBBtnCmn)

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void actionByType();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void deleteAsksInTheButtonsLanguage_data();
+    void deleteAsksInTheButtonsLanguage();
     void confirmDeleteOffDeletesAtOnce();
     void questionFromHandler_data();
     void questionFromHandler();
@@ -137,6 +139,38 @@ void TstDBSBtnActions::deleteAsksFirst() {
     QCOMPARE(dialogs.shown[0].HelpCtx, 0);
     QCOMPARE(bench.cds->RecordCount(), deleted ? 4 : 5);
     QCOMPARE(events, deleted ? QStringList({"before", "after"}) : QStringList());
+}
+
+void TstDBSBtnActions::deleteAsksInTheButtonsLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("English") << int(blUSEnglish) << "Delete record?";
+    QTest::newRow("Hebrew") << int(blHebrew) << "למחוק את הרשומה?";
+    QTest::newRow("Portuguese") << int(blPortugues) << "Excluir registro?";
+    QTest::newRow("German") << int(blGerman) << "Datensatz löschen?";
+    QTest::newRow("Spanish") << int(blSpanish) << "¿Borrar registro?";
+    QTest::newRow("Traditional Chinese") << int(blTraditionalChinese) << "確定要刪除這筆記錄嗎？";
+}
+
+// The question is the button's language's; a handler sees it in that language too.
+void TstDBSBtnActions::deleteAsksInTheButtonsLanguage() {
+    QFETCH(int, language);
+    QFETCH(QString, question);
+    const TDBButtonLanguage defaultLanguage = DefaultDBButtonLanguage;
+    TButtonBench bench;
+    TRecordedDialogs dialogs(mrOk);
+    TDBSpeedButton* del = bench.Button(nbDelete);
+    del->SetLanguage(TDBButtonLanguage(language));
+    DefaultDBButtonLanguage = defaultLanguage;
+    QString seen;
+    del->OnGetQuestion = [&](QObject*, QString& Question, TMsgDlgButtons&, int&) {
+        seen = Question;
+    };
+    ClickOn(del);
+    QCOMPARE(seen, question);
+    QCOMPARE(dialogs.shown.size(), size_t(1));
+    QCOMPARE(dialogs.shown[0].Msg, question);
+    QCOMPARE(bench.cds->RecordCount(), 4);
 }
 
 void TstDBSBtnActions::confirmDeleteOffDeletesAtOnce() {

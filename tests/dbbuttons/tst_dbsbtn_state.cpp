@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QTest>
 
@@ -145,6 +146,8 @@ private Q_SLOTS:
     void enablingRule();
     void everyTypeInEveryState_data();
     void everyTypeInEveryState();
+    void everyDisabledStateSaysWhy_data();
+    void everyDisabledStateSaysWhy();
     void followsTheDatasetLive();
     void enabledSetByCode();
     void disablingADisabledButtonSwitchesAutomaticEnablingOff_data();
@@ -172,6 +175,8 @@ private Q_SLOTS:
     void writtenForm();
     void storedReasonsReadBack_data();
     void storedReasonsReadBack();
+    void storedLanguagesReadBack_data();
+    void storedLanguagesReadBack();
     void badButtonLineIsAReadError_data();
     void badButtonLineIsAReadError();
     void settersRefuseValuesOutsideTheEnumeration_data();
@@ -294,8 +299,143 @@ void TstDBSBtnState::everyTypeInEveryState() {
     QCOMPARE(b->Enabled(), enabled);
     QCOMPARE(b->Widget()->isEnabled(), enabled);
     QVERIFY(b->RuntimeEnabled());
-    // A button disabled by its data says so; an enabled one gives no reason.
-    QCOMPARE(b->DisabledHint().isEmpty(), enabled || situation == "closed");
+    // A disabled button says why (a closed dataset included); an enabled one gives no
+    // reason.
+    QCOMPARE(b->DisabledHint().isEmpty(), enabled);
+}
+
+// Whatever keeps a button off, its tool tip says why after its hint: code's word
+// first, then a missing data source or dataset, a dataset not open, then the disable
+// reasons that hold. The button's own hint (its short part) is kept, the reason added.
+void TstDBSBtnState::everyDisabledStateSaysWhy_data() {
+    QTest::addColumn<TDBButtonType>("type");
+    QTest::addColumn<TDBButtonLanguage>("language");
+    QTest::addColumn<QString>("ownHint"); // empty: the type's default hint
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no data source") << nbNext << blUSEnglish << ""
+                                    << "no source"
+                                    << "Next: no data source is linked";
+    QTest::newRow("no data source, in Chinese") << nbNext << blTraditionalChinese << ""
+                                                << "no source"
+                                                << "次筆：未連結資料來源";
+    QTest::newRow("a data source without a dataset") << nbNext << blGerman << ""
+                                                     << "no dataset"
+                                                     << "Vor: keine Datenquelle verbunden";
+    QTest::newRow("closed dataset") << nbNext << blUSEnglish << ""
+                                    << "closed"
+                                    << "Next: the data is not open";
+    QTest::newRow("closed dataset, in Chinese") << nbInsert << blTraditionalChinese << ""
+                                                << "closed"
+                                                << "新增：資料尚未開啟";
+    QTest::newRow("data source disabled") << nbNext << blSpanish << ""
+                                          << "source disabled"
+                                          << "Siguiente: los datos no están abiertos";
+    QTest::newRow("disabled by code") << nbNext << blUSEnglish << ""
+                                      << "by code"
+                                      << "Next: disabled by the program";
+    QTest::newRow("disabled by code, in Chinese") << nbEdit << blTraditionalChinese << ""
+                                                  << "by code"
+                                                  << "修改：已由程式停用";
+    QTest::newRow("disabled by code where the data had disabled it")
+        << nbFirst << blUSEnglish << ""
+        << "by code on the first row"
+        << "First: disabled by the program";
+    QTest::newRow("empty table, first") << nbFirst << blUSEnglish << ""
+                                        << "empty"
+                                        << "First: there are no records";
+    QTest::newRow("empty table, last, in Chinese") << nbLast << blTraditionalChinese << ""
+                                                   << "empty"
+                                                   << "末筆：沒有任何記錄";
+    QTest::newRow("empty table, a button told only about drBOF") << nbCustom << blUSEnglish << ""
+                                                                 << "empty, drBOF only"
+                                                                 << "there are no records";
+    QTest::newRow("own hint kept, the reason added") << nbNext << blUSEnglish << "Go on|To the next"
+                                                     << "last row"
+                                                     << "Go on: at the last record";
+    QTest::newRow("the window's hint kept, in Chinese")
+        << nbFirst << blTraditionalChinese << "首筆記錄"
+        << "first row"
+        << "首筆記錄：已是第一筆記錄";
+    QTest::newRow("own hint kept when code disabled it")
+        << nbDelete << blTraditionalChinese << "刪除記錄"
+        << "by code"
+        << "刪除記錄：已由程式停用";
+}
+
+void TstDBSBtnState::everyDisabledStateSaysWhy() {
+    QFETCH(TDBButtonType, type);
+    QFETCH(TDBButtonLanguage, language);
+    QFETCH(QString, ownHint);
+    QFETCH(QString, situation);
+    QFETCH(QString, why);
+    const TDBButtonLanguage defaultLanguage = DefaultDBButtonLanguage;
+    TButtonBench bench(situation.startsWith(u"empty") ? 0 : 5);
+    TDBSpeedButton* b = bench.Button(type, situation != "no source" && situation != "no dataset");
+    b->SetLanguage(language);
+    DefaultDBButtonLanguage = defaultLanguage;
+    if (!ownHint.isEmpty()) b->SetHint(ownHint);
+    auto* item = new TMenuItem(bench.owner.get());
+    b->SetMenuItem(item);
+    const std::map<QString, std::function<void()>> steps{
+        {"no source", [] {}},
+        {"no dataset",
+         [&] {
+             auto* empty = new TDataSource(bench.owner.get());
+             b->SetDataSource(empty);
+         }},
+        {"closed", [&] { bench.cds->Close(); }},
+        {"source disabled", [&] { bench.ds->SetEnabled(false); }},
+        {"by code",
+         [&] {
+             bench.cds->Next();
+             QVERIFY(b->Enabled());
+             b->SetEnabled(false);
+         }},
+        {"by code on the first row",
+         [&] {
+             QVERIFY(!b->Enabled());
+             b->SetEnabled(false);
+         }},
+        {"empty", [] {}},
+        {"empty, drBOF only",
+         [&] {
+             b->SetDisableReasons(ReasonSet(drBOF));
+             b->UpdateEnabledState();
+         }},
+        {"last row", [&] { bench.cds->Last(); }},
+        {"first row", [&] { bench.cds->First(); }},
+    };
+    steps.at(situation)();
+    QVERIFY(!b->Enabled());
+    QCOMPARE(b->DisabledHint(), why);
+    QCOMPARE(b->Widget()->toolTip(), why);
+    // The item follows the data, not code: it gives the data's reasons as the button does.
+    if (b->RuntimeEnabled()) QCOMPARE(item->DisabledReason(), why);
+    // Enabled again, the reason is gone and the hint shows as before.
+    const std::map<QString, std::function<void()>> undo{
+        {"no source", [&] { b->SetDataSource(bench.ds); }},
+        {"no dataset", [&] { b->SetDataSource(bench.ds); }},
+        {"source disabled", [&] { bench.ds->SetEnabled(true); }},
+        {"by code",
+         [&] {
+             bench.cds->Next();
+             b->SetEnabled(true);
+         }},
+        {"by code on the first row",
+         [&] {
+             bench.cds->Next();
+             b->SetEnabled(true);
+         }},
+        {"last row", [&] { bench.cds->Prior(); }},
+        {"first row", [&] { bench.cds->Next(); }},
+    };
+    if (!undo.count(situation)) return; // a closed or empty dataset: nothing to move to
+    undo.at(situation)();
+    QVERIFY(b->Enabled());
+    QCOMPARE(b->DisabledHint(), QString());
+    b->SetShowHint(true);
+    QCOMPARE(b->Widget()->toolTip(), b->Hint().section(u'|', 0, 0));
 }
 
 void TstDBSBtnState::followsTheDatasetLive() {
@@ -854,11 +994,61 @@ void TstDBSBtnState::storedReasonsReadBack() {
     QCOMPARE(c->DisableReasons(), reasons);
 }
 
+// A form stored with any of the five languages that came before Traditional Chinese
+// reads back as it was stored, by name or by ordinal, and is written again the same.
+void TstDBSBtnState::storedLanguagesReadBack_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<TDBButtonLanguage>("language");
+    QTest::addColumn<QString>("hint");
+    const QMetaEnum e = QMetaEnum::fromType<TDBButtonLanguage>();
+    const QStringList hints{"Next", "הבאה", "Próximo", "Vor", "Siguiente"};
+    const TDBButtonLanguage old[] = {blUSEnglish, blHebrew, blPortugues, blGerman, blSpanish};
+    for (TDBButtonLanguage l : old) {
+        const QString name = QString::fromLatin1(e.valueToKey(l));
+        QTest::addRow("%s by name", qPrintable(name))
+            << QStringLiteral("Language = %1").arg(name) << l << hints[int(l)];
+        QTest::addRow("%s by ordinal", qPrintable(name))
+            << QStringLiteral("Language = %1").arg(int(l)) << l << hints[int(l)];
+    }
+    QTest::newRow("Traditional Chinese by name")
+        << "Language = blTraditionalChinese" << blTraditionalChinese << "次筆";
+}
+
+void TstDBSBtnState::storedLanguagesReadBack() {
+    QFETCH(QString, line);
+    QFETCH(TDBButtonLanguage, language);
+    QFETCH(QString, hint);
+    DefaultDBButtonLanguage = blUSEnglish;
+    TReadForm f(QStringLiteral("    Hint = '%1'\n"
+                               "    DataButtonType = nbNext\n"
+                               "    %2\n"
+                               "    DataSource = DS\n")
+                    .arg(hint, line));
+    QCOMPARE(f.btn->Language(), language);
+    QCOMPARE(f.btn->Hint(), hint);
+    QCOMPARE(f.btn->DataButtonType(), nbNext);
+    const QString text = WriteComponent(f.form.get());
+    const QString name =
+        QString::fromLatin1(QMetaEnum::fromType<TDBButtonLanguage>().valueToKey(language));
+    // English is the stored default: no line for it.
+    QVERIFY2(text.contains(QStringLiteral("Language = ") + name) == (language != blUSEnglish),
+             qPrintable(text));
+    DefaultDBButtonLanguage = blUSEnglish;
+    TBenchForm again;
+    ReadComponent(&again, text);
+    auto* c = qobject_cast<TDBSpeedButton*>(again.FindComponent(QStringLiteral("Btn")));
+    QVERIFY(c);
+    QCOMPARE(c->Language(), language);
+    QCOMPARE(c->Hint(), hint);
+    QCOMPARE(WriteComponent(&again), text);
+    DefaultDBButtonLanguage = blUSEnglish;
+}
+
 void TstDBSBtnState::badButtonLineIsAReadError_data() {
     QTest::addColumn<QString>("line");
     QTest::newRow("type one past the last") << "DataButtonType = 12";
     QTest::newRow("type at the top of its bit width") << "DataButtonType = 15";
-    QTest::newRow("language one past the last") << "Language = 5";
+    QTest::newRow("language one past the last") << "Language = 6";
     QTest::newRow("language at the top of its bit width") << "Language = 7";
     QTest::newRow("RuntimeEnabled misspelt") << "RuntimeEnabled = Flase";
     QTest::newRow("RuntimeEnabled as a number") << "RuntimeEnabled = 1";
@@ -890,7 +1080,7 @@ void TstDBSBtnState::settersRefuseValuesOutsideTheEnumeration_data() {
     QTest::addColumn<int>("value");
     QTest::newRow("type 12") << "type" << 12;
     QTest::newRow("type -1") << "type" << -1;
-    QTest::newRow("language 5") << "language" << 5;
+    QTest::newRow("language 6") << "language" << 6;
     QTest::newRow("language -1") << "language" << -1;
 }
 
