@@ -129,35 +129,37 @@ void TstToolbar::buttonsAsStored_data() {
     QTest::addColumn<int>("reasons");
     QTest::addColumn<QSize>("glyph");
     QTest::addColumn<int>("numGlyphs");
+    QTest::addColumn<QString>("why"); // on the first of the rows, browsing; empty: enabled
     using R = TDBBDisableReason;
     auto set = [](std::initializer_list<R> Rs) { return int(DBBtnCmn::ToByte(ReasonSet(Rs))); };
     const QSize small(16, 16), pair(32, 16), arrow(15, 15);
     QTest::newRow("new") << "dbSBtnNew1" << QRect(3, 1, 45, 45) << "新增F5"
-                         << "Insert" << false << int(nbInsert) << set({drReadonly, drEditing})
-                         << small << 1;
+                         << "新增" << false << int(nbInsert) << set({drReadonly, drEditing})
+                         << small << 1 << "";
     QTest::newRow("delete") << "dbSBtnDelete1" << QRect(48, 1, 45, 45) << "刪除F6"
-                            << "Delete" << false << int(nbDelete)
-                            << set({drReadonly, drEditing, drEmpty}) << small << 1;
+                            << "刪除" << false << int(nbDelete)
+                            << set({drReadonly, drEditing, drEmpty}) << small << 1 << "";
     QTest::newRow("modify") << "dbSBtnEdit" << QRect(93, 1, 45, 45) << "修改F7"
-                            << "Edit" << false << int(nbEdit)
-                            << set({drReadonly, drEditing, drEmpty}) << small << 1;
+                            << "修改" << false << int(nbEdit)
+                            << set({drReadonly, drEditing, drEmpty}) << small << 1 << "";
     QTest::newRow("save") << "dbSBtnSave" << QRect(138, 1, 45, 45) << "儲存F8"
-                          << "Post" << false << int(nbPost) << set({drNotEditing}) << small << 1;
+                          << "儲存" << false << int(nbPost) << set({drNotEditing}) << small << 1
+                          << "儲存：目前沒有編輯中的記錄";
     QTest::newRow("restore") << "dbSBtnCancel" << QRect(183, 1, 45, 45) << "還原F9"
-                             << "Cancel" << false << int(nbCancel) << set({drNotEditing}) << small
-                             << 1;
+                             << "還原" << false << int(nbCancel) << set({drNotEditing}) << small
+                             << 1 << "還原：目前沒有編輯中的記錄";
     QTest::newRow("first") << "dbSBtnFirst" << QRect(228, 1, 45, 45) << "首筆"
                            << "首筆記錄" << true << int(nbFirst) << set({drBOF, drEditing, drEmpty})
-                           << pair << 2;
+                           << pair << 2 << "首筆記錄：已是第一筆記錄";
     QTest::newRow("prior") << "dbSBtnPrior" << QRect(273, 1, 45, 45) << "前筆"
                            << "前筆記錄" << true << int(nbPrior) << set({drBOF, drEditing, drEmpty})
-                           << arrow << 1;
+                           << arrow << 1 << "前筆記錄：已是第一筆記錄";
     QTest::newRow("next") << "dbSBtnNext" << QRect(318, 1, 47, 45) << "次筆"
                           << "次筆記錄" << true << int(nbNext) << set({drEOF, drEditing, drEmpty})
-                          << arrow << 1;
+                          << arrow << 1 << "";
     QTest::newRow("last") << "dbSBtnLast" << QRect(365, 1, 45, 45) << "末筆"
                           << "末筆記錄" << true << int(nbLast) << set({drEOF, drEditing, drEmpty})
-                          << pair << 2;
+                          << pair << 2 << "";
 }
 
 void TstToolbar::buttonsAsStored() {
@@ -170,6 +172,7 @@ void TstToolbar::buttonsAsStored() {
     QFETCH(int, reasons);
     QFETCH(QSize, glyph);
     QFETCH(int, numGlyphs);
+    QFETCH(QString, why);
     db = std::make_unique<TestDatabase>(kRows);
     OPEN_WINDOW();
     auto* b = qobject_cast<TDBSpeedButton*>(FormMorvane->FindComponent(name));
@@ -184,10 +187,13 @@ void TstToolbar::buttonsAsStored() {
     QCOMPARE(b->Widget()->toolTip(), !b->Enabled() ? b->DisabledHint()
                                      : hintShown   ? hint
                                                    : QString());
+    // In Chinese, after the button's own hint.
+    QCOMPARE(b->Enabled(), why.isEmpty());
+    QCOMPARE(b->DisabledHint(), why);
     QCOMPARE(int(b->DataButtonType()), type);
     QCOMPARE(int(DBBtnCmn::ToByte(b->DisableReasons())), reasons);
     QCOMPARE(b->ConfirmDelete(), type != int(nbDelete));
-    QCOMPARE(b->Language(), blUSEnglish);
+    QCOMPARE(b->Language(), blTraditionalChinese); // the window is Chinese
     QVERIFY(b->RuntimeEnabled());
     QCOMPARE(b->DataSource(), FormMorvane->DS_TaxItem);
     QVERIFY(b->Flat());
