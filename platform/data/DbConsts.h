@@ -44,9 +44,8 @@ inline constexpr char SRecordTooLarge[] =
     QT_TRANSLATE_NOOP("DbConsts", "A record of more than 4 GB cannot be held");
 
 // --- fields (TField)
-// A fixed text: the user reads it in this wording whatever the language, so it carries
-// no translation marker and DbMessage finds no translation for it.
-inline constexpr char SFieldRequired[] = "Field '%1' must have a value"; // label
+inline constexpr char SFieldRequired[] =
+    QT_TRANSLATE_NOOP("DbConsts", "Field '%1' must have a value"); // label
 inline constexpr char SFieldAddToOpen[] =
     QT_TRANSLATE_NOOP("DbConsts", "Cannot add field '%1' to the open dataset %2"); // field, dataset
 // field component, the component it was given instead of a dataset

@@ -658,6 +658,10 @@
         <source>A record of more than 4 GB cannot be held</source>
         <translation>無法存放超過 4 GB 的一筆資料</translation>
     </message>
+    <message>
+        <source>Field &apos;%1&apos; must have a value</source>
+        <translation>欄位「%1」必須有值</translation>
+    </message>
 </context>
 <context>
     <name>FbConsts</name>

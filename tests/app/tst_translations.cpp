@@ -30,9 +30,10 @@ private Q_SLOTS:
     void dataLayerErrorsInChinese();
     void fixedTextsStayAsWritten_data();
     void fixedTextsStayAsWritten();
-    void requiredFieldMessageStaysAsWritten();
+    void requiredFieldMessageInChinese();
     void everyTranslationKeepsItsPlaceholders_data();
     void everyTranslationKeepsItsPlaceholders();
+    void translationFileIsWholeTraditionalChinese();
 };
 
 namespace {
@@ -50,10 +51,17 @@ struct TsEntry {
     QString translation; // the first numerus form for a plural message
     bool numerus = false;
     bool unfinished = false;
+    int emptyForms = 0; // numerus forms left empty
+};
+
+// The languages the translation source file names on its root element.
+struct TsLanguages {
+    QString language;
+    QString sourceLanguage;
 };
 
 // Every message of the translation source file, as lupdate and the translator left it.
-std::vector<TsEntry> TsEntries() {
+std::vector<TsEntry> TsEntries(TsLanguages* languages = nullptr) {
     std::vector<TsEntry> entries;
     QFile file(QStringLiteral(MORVANE_TS_FILE));
     if (!file.open(QIODevice::ReadOnly)) return entries;
@@ -65,7 +73,11 @@ std::vector<TsEntry> TsEntries() {
         if (xml.isEndElement() && xml.name() == u"message") entries.push_back(entry);
         if (!xml.isStartElement()) continue;
         const auto name = xml.name();
-        if (name == u"name") {
+        if (name == u"TS" && languages) {
+            languages->language = xml.attributes().value(QLatin1String("language")).toString();
+            languages->sourceLanguage =
+                xml.attributes().value(QLatin1String("sourcelanguage")).toString();
+        } else if (name == u"name") {
             context = xml.readElementText();
         } else if (name == u"message") {
             entry = TsEntry{
@@ -75,8 +87,10 @@ std::vector<TsEntry> TsEntries() {
         } else if (name == u"translation") {
             entry.unfinished = xml.attributes().hasAttribute(QLatin1String("type"));
             if (!entry.numerus) entry.translation = xml.readElementText();
-        } else if (name == u"numerusform" && entry.translation.isEmpty()) {
-            entry.translation = xml.readElementText();
+        } else if (name == u"numerusform") {
+            const QString form = xml.readElementText();
+            if (form.isEmpty()) ++entry.emptyForms;
+            if (entry.translation.isEmpty()) entry.translation = form;
         }
     }
     if (xml.hasError()) qWarning("%s: %s", MORVANE_TS_FILE, qPrintable(xml.errorString()));
@@ -106,6 +120,13 @@ void TstTranslations::otherLocalesKeepTheEnglishSource() {
     CategoryData data;
     QCOMPARE(testkit::errorOf([&] { data.cds->FieldByName(QStringLiteral("RATE")); }),
              QString::fromUtf8(DbConsts::SFieldNotFound).arg(u"CDS", u"RATE"));
+    // The required-field message too, as written.
+    CategoryData one(1);
+    one.code->SetRequired(true);
+    one.code->SetDisplayLabel(QStringLiteral("CODE"));
+    one.cds->Append();
+    QCOMPARE(testkit::errorOf([&] { one.cds->Post(); }),
+             QStringLiteral("Field 'CODE' must have a value"));
 }
 
 void TstTranslations::chineseLocaleGetsTraditionalChinese_data() {
@@ -216,18 +237,24 @@ void TstTranslations::fixedTextsStayAsWritten() {
     QCOMPARE(question, type == nbDelete ? DBButtonDeleteQuestions[language].toString() : QString());
 }
 
-// The required-field message is a fixed text too: the translations hold no entry for
-// it, and a refused post reads it as written, the label filled in.
-void TstTranslations::requiredFieldMessageStaysAsWritten() {
+// The required-field message is translated like the rest of the data layer's; its
+// English source stays as written, and a refused post reads it in Chinese, the label
+// filled in.
+void TstTranslations::requiredFieldMessageInChinese() {
     QVERIFY(ChineseInstalled());
+    QCOMPARE(QString::fromUtf8(DbConsts::SFieldRequired),
+             QStringLiteral("Field '%1' must have a value"));
+    bool held = false;
     for (const TsEntry& e : TsEntries())
-        QVERIFY2(e.source != QString::fromUtf8(DbConsts::SFieldRequired), qPrintable(e.context));
+        if (e.context == u"DbConsts" && e.source == QString::fromUtf8(DbConsts::SFieldRequired))
+            held = !e.unfinished && !e.translation.isEmpty();
+    QVERIFY(held);
     CategoryData data(1);
     data.code->SetRequired(true);
     data.code->SetDisplayLabel(QStringLiteral("稅類別代號"));
     data.cds->Append();
     QCOMPARE(testkit::errorOf([&] { data.cds->Post(); }),
-             QStringLiteral("Field '稅類別代號' must have a value"));
+             QStringLiteral("欄位「稅類別代號」必須有值"));
 }
 
 void TstTranslations::everyTranslationKeepsItsPlaceholders_data() {
@@ -261,6 +288,22 @@ void TstTranslations::everyTranslationKeepsItsPlaceholders() {
                  QString(translation).replace(QLatin1String("%n"), QLatin1String("1")));
     else
         QCOMPARE(QCoreApplication::translate(ctx.constData(), src.constData()), translation);
+}
+
+// The file is the Traditional Chinese one, for English sources, and holds no message
+// without a finished translation: none unfinished, vanished or obsolete (lupdate's
+// marks), none empty, no plural form left empty.
+void TstTranslations::translationFileIsWholeTraditionalChinese() {
+    TsLanguages languages;
+    const auto entries = TsEntries(&languages);
+    QVERIFY2(!entries.empty(), MORVANE_TS_FILE);
+    QCOMPARE(languages.language, QStringLiteral("zh_TW"));
+    QCOMPARE(languages.sourceLanguage, QStringLiteral("en"));
+    QStringList lacking;
+    for (const TsEntry& e : entries)
+        if (e.unfinished || e.translation.isEmpty() || e.emptyForms > 0)
+            lacking << e.context + QStringLiteral(": ") + e.source;
+    QVERIFY2(lacking.isEmpty(), qPrintable(lacking.join(u'\n')));
 }
 
 QTEST_MAIN(TstTranslations)
