@@ -961,11 +961,11 @@ void TstToolbar::controlsHaveAccessibleNames_data() {
         QTest::newRow(Name) << QString::fromLatin1(Name) << QString::fromUtf8(Accessible)
                             << QString::fromUtf8(Description);
     };
-    row("dbSBtnNew1", "新增", "Insert");
-    row("dbSBtnDelete1", "刪除", "Delete");
-    row("dbSBtnEdit", "修改", "Edit");
-    row("dbSBtnSave", "儲存", "Post");
-    row("dbSBtnCancel", "還原", "Cancel");
+    row("dbSBtnNew1", "新增", "新增");
+    row("dbSBtnDelete1", "刪除", "刪除");
+    row("dbSBtnEdit", "修改", "修改");
+    row("dbSBtnSave", "儲存", "儲存");
+    row("dbSBtnCancel", "還原", "還原");
     row("dbSBtnFirst", "首筆", "首筆記錄");
     row("dbSBtnPrior", "前筆", "前筆記錄");
     row("dbSBtnNext", "次筆", "次筆記錄");
