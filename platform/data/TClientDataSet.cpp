@@ -348,6 +348,7 @@ void TClientDataSet::CancelUpdates() {
     if (FLog.Empty()) return;
     const TCurrentMark current = MarkCurrent();
 
+    FOrderUnsure = true; // rows go back where they were, whatever moved since
     const TChangeLog::TRevert undo = FLog.Revert();
     for (uint32_t id : undo.Remove)
         if (const int r = FStore.FindId(id); r >= 0) FStore.Remove(r);
@@ -450,6 +451,7 @@ void TClientDataSet::Resolve(const TRowConflict& Conflict, TConflictAnswer Answe
     if (!entry || Answer == TConflictAnswer::Later) return;
     const bool deleting = entry->Change.Kind == TUpdateKind::ukDelete;
     const uint64_t deletedKey = entry->Key;
+    FOrderUnsure = true; // the row takes another's values, or comes back where it was
     const TCurrentMark current = MarkCurrent();
     const int row = FStore.FindId(Conflict.RowId);
 
@@ -547,11 +549,18 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     std::vector<std::pair<uint32_t, const std::vector<db::Param>*>> keep;
     std::set<QByteArray> shown;
     QByteArray currentFollows; // the current row left for a copy under this key
+    // Every row is looked at: without copying its key, so that a save stays cheap in a
+    // large table.
+    const std::vector<QByteArray> sortedKeys(keys.begin(), keys.end());
+    const auto among = [&](QByteArrayView K) {
+        return std::binary_search(
+            sortedKeys.begin(), sortedKeys.end(), K,
+            [](QByteArrayView A, QByteArrayView B) { return A.compare(B) < 0; });
+    };
     for (int r = 0; r < FStore.Count(); ++r) {
         const db::ValueView v = FStore.Value(r, key);
-        if (v.null) continue;
+        if (v.null || !among(TField::Unpadded(v.bytes()))) continue;
         const QByteArray k = unpadded(v.bytes());
-        if (!keys.count(k)) continue;
         const uint32_t id = FStore.Id(r);
         if (FLog.Find(id)) {
             result.KeptPending.push_back(keyParam(r));
@@ -601,9 +610,34 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
         result.Changed.push_back((*values)[size_t(key)]);
         touched = true;
     }
-    result.Moved = PlaceInKeyOrder(current.Id);
+    // The whole order is looked at only when something may have broken it: rows put
+    // back by a cancel or a decision, a renamed row, or a row that is not in order
+    // between its neighbours (one of this user's whose key changed as it was written).
+    bool unsure = FOrderUnsure || !claimed.empty();
+    for (const auto& [id, values] : keep)
+        unsure = unsure || !InKeyOrder(FStore.FindId(id));
+    if (unsure) result.Moved = PlaceInKeyOrder(current.Id);
+    FOrderUnsure = false;
     if (touched || result.Moved > 0) Reposition(current);
     return result;
+}
+
+bool TClientDataSet::InKeyOrder(int Row) const {
+    const int key = KeyFieldIndex();
+    if (key < 0 || Row < 0) return true;
+    const auto keyAt = [&](int R) { return TField::Unpadded(FStore.Value(R, key).bytes()); };
+    const auto landmark = [&](int R) {
+        return !FStore.Value(R, key).null && !FLog.Find(FStore.Id(R));
+    };
+    const QByteArrayView k = keyAt(Row);
+    for (int r = Row - 1; r >= 0; --r)
+        if (landmark(r)) {
+            if (keyAt(r).compare(k) > 0) return false;
+            break;
+        }
+    for (int r = Row + 1; r < FStore.Count(); ++r)
+        if (landmark(r)) return k.compare(keyAt(r)) <= 0;
+    return true;
 }
 
 int TClientDataSet::PlaceInKeyOrder(uint32_t& CurrentId) {
@@ -686,6 +720,7 @@ bool TClientDataSet::TakeBack(const TUpdateRecord& Saved, const db::Param& Shown
         Saved.Kind == TUpdateKind::ukDelete ? Saved.OldValues : Saved.NewValues;
     if (key < 0 || size_t(key) >= asSaved.size() || asSaved[size_t(key)].null) return false;
     const TCurrentMark current = MarkCurrent();
+    FOrderUnsure = true; // a row takes its values before, or comes back
     switch (Saved.Kind) {
     case TUpdateKind::ukModify: {
         int row = FindKey((ShownUnder.null ? asSaved[size_t(key)] : ShownUnder).text, 0);

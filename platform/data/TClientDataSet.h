@@ -192,6 +192,9 @@ private:
     // Moves rows without a pending change that are out of key order to where their
     // keys sort (CurrentId follows the current row); returns how many moved.
     int PlaceInKeyOrder(uint32_t& CurrentId);
+    // Whether a row without a pending change is in key order between the nearest such
+    // rows around it.
+    bool InKeyOrder(int Row) const;
     // The row (index in the store) whose key field holds Key, padding aside, other than
     // the row ExceptId; -1 when there is none.
     int FindKey(QByteArrayView Key, uint32_t ExceptId) const;
@@ -229,6 +232,9 @@ private:
     TRecordStore FStore;
     TChangeLog FLog;
     TRowsNow FWritten;
+    // Rows may be out of key order (put back by a cancel or a decision): the next
+    // TakeRows looks at the whole order.
+    bool FOrderUnsure = false;
     // Rows other users changed lately: the id and until when (ms since the epoch).
     std::unordered_map<uint32_t, qint64> FChangedElsewhere;
 };
