@@ -47,13 +47,18 @@ QString TCategoryWork::CodeOf(const std::vector<db::Param>& Values) const {
 }
 
 std::vector<db::Param> TCategoryWork::KeysOf(const std::vector<TUpdateRecord>& Changes) const {
-    const int key = FDataSet->KeyFieldIndex();
     std::vector<db::Param> keys;
-    for (const TUpdateRecord& c : Changes)
-        for (const std::vector<db::Param>* values : {&c.OldValues, &c.NewValues})
-            if (key >= 0 && size_t(key) < values->size() && !(*values)[size_t(key)].null)
-                keys.push_back((*values)[size_t(key)]);
+    for (const TUpdateRecord& c : Changes) {
+        const std::vector<db::Param> k = ChangeKeys(c, FDataSet->KeyFieldIndex());
+        keys.insert(keys.end(), k.begin(), k.end());
+    }
     return keys;
+}
+
+int TCategoryWork::NameField() const {
+    // The field after the code names the category (the table's shape).
+    const int key = FDataSet->KeyFieldIndex();
+    return key + 1 < FDataSet->FieldCount() ? key + 1 : key;
 }
 
 TTakeResult TCategoryWork::Reconcile(std::vector<db::Param> Keys, bool Marked,
@@ -115,14 +120,7 @@ TWorkOutcome TCategoryWork::Apply() {
     TRowsNow left;
     std::vector<db::Param> touched;
     const auto absorb = [&] {
-        const TRowsNow& now = FDataSet->Written();
-        const int key = FDataSet->KeyFieldIndex();
-        for (const db::Param& k : now.Keys)
-            std::erase_if(left.Rows, [&](const std::vector<db::Param>& Row) {
-                return size_t(key) < Row.size() && SameStoredValue(Row[size_t(key)], k);
-            });
-        left.Keys.insert(left.Keys.end(), now.Keys.begin(), now.Keys.end());
-        left.Rows.insert(left.Rows.end(), now.Rows.begin(), now.Rows.end());
+        left.Absorb(FDataSet->Written().Keys, FDataSet->Written().Rows, FDataSet->KeyFieldIndex());
     };
     // Each round either writes everything or meets one refusal; a clerk who keeps
     // resolving conflicts with a busy third user gets the dialog again each time.
@@ -246,9 +244,9 @@ QString TCategoryWork::DuplicateCodeMessage(const EApplyError& Refusal) const {
         const std::vector<db::Param> holder =
             FDataSet->Provider()->ReadRow(FDataSet->ColumnNames(), key, code);
         if (holder.empty()) return {};
-        const int name = key + 1 < FDataSet->FieldCount() ? key + 1 : key;
         return WorkText(text::SCodeInUse)
-            .arg(db::ValueText(code).trimmed(), db::ValueText(holder[size_t(name)]).trimmed());
+            .arg(db::ValueText(code).trimmed(),
+                 db::ValueText(holder[size_t(NameField())]).trimmed());
     } catch (const std::exception&) {
         return {}; // the refusal itself is what the clerk needs to hear about
     }
@@ -303,27 +301,16 @@ bool TCategoryWork::Resolve(TRowConflict& Conflict, const std::vector<TUpdateRec
 }
 
 db::Param TCategoryWork::RenamedTo(const std::vector<db::Param>& Saved) const {
+    // The look-up a conflict makes, counting the rows shown too: another user's rename
+    // has come in already.
     const int key = FDataSet->KeyFieldIndex();
-    if (key < 0 || size_t(key) >= Saved.size()) return db::Param::Null();
-    // Every other value as saved, or at least the ones that identify a category besides
-    // its code (the required fields): the same look-up a conflict makes.
-    std::vector<bool> identity(Saved.size(), false);
-    for (int f = 0; f < FDataSet->FieldCount() && size_t(f) < Saved.size(); ++f)
-        identity[size_t(f)] = f != key && FDataSet->Fields(f)->Required();
     try {
-        for (const std::vector<bool>& match : {std::vector<bool>{}, identity}) {
-            std::vector<std::vector<db::Param>> like =
-                FDataSet->Provider()->ReadRowsLike(FDataSet->ColumnNames(), key, Saved, match);
-            std::erase_if(like, [&](const std::vector<db::Param>& Row) {
-                return Row[size_t(key)].null ||
-                       SameStoredValue(Row[size_t(key)], Saved[size_t(key)]);
-            });
-            if (like.size() == 1) return like.front()[size_t(key)];
-            if (!like.empty()) break; // several alike: none is known to be it
-        }
+        const std::vector<std::vector<db::Param>> like =
+            FDataSet->ReadLookAlikes(Saved, TClientDataSet::TShown::Included);
+        if (like.size() == 1) return like.front()[size_t(key)];
     } catch (const std::exception&) {
     }
-    return db::Param::Null();
+    return db::Param::Null(); // none, or several alike: none is known to be it
 }
 
 TWorkOutcome TCategoryWork::TakeBack() {
@@ -353,7 +340,6 @@ TWorkOutcome TCategoryWork::TakeBack() {
     if (!logged) {
         if (saved.Kind == TUpdateKind::ukDelete) {
             const int key = FDataSet->KeyFieldIndex();
-            const int name = key + 1 < FDataSet->FieldCount() ? key + 1 : key;
             std::vector<db::Param> holder;
             try {
                 holder = FDataSet->Provider()->ReadRow(FDataSet->ColumnNames(), key,
@@ -363,12 +349,12 @@ TWorkOutcome TCategoryWork::TakeBack() {
                 throw;
             }
             if (!holder.empty())
-                return {
-                    WorkText(text::SCannotTakeBackReused)
-                        .arg(what, CodeOf(holder), db::ValueText(holder[size_t(name)]).trimmed()),
-                    {},
-                    {},
-                    false};
+                return {WorkText(text::SCannotTakeBackReused)
+                            .arg(what, CodeOf(holder),
+                                 db::ValueText(holder[size_t(NameField())]).trimmed()),
+                        {},
+                        {},
+                        false};
         }
         return {WorkText(text::SCannotTakeBackGone).arg(what), {}, {}, false};
     }
@@ -512,8 +498,7 @@ QString TCategoryWork::DeleteQuestion() const {
     const int key = FDataSet->KeyFieldIndex();
     if (key < 0) return {};
     const QString code = FDataSet->Fields(key)->AsString().trimmed();
-    const int nameField = key + 1 < FDataSet->FieldCount() ? key + 1 : key;
-    const QString name = FDataSet->Fields(nameField)->AsString().trimmed();
+    const QString name = FDataSet->Fields(NameField())->AsString().trimmed();
     if (FDataSet->RowChangedElsewhere(FDataSet->CurrentRow()))
         return WorkText(text::SDeleteJustChanged).arg(code, name);
     if (code == FArrived && QDateTime::currentMSecsSinceEpoch() < FArrivedUntil)

@@ -88,6 +88,8 @@ public:
 private:
     std::vector<db::Param> KeysOf(const std::vector<TUpdateRecord>& Changes) const;
     QString CodeOf(const std::vector<db::Param>& Values) const;
+    // The field that names a category, beside its code.
+    int NameField() const;
     QStringList WaitingNames() const;
     // Reads the rows under Keys (and those that waited) again and places them; marked
     // as another user's for a moment when Marked. A read that fails leaves the keys to

@@ -256,7 +256,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     for (size_t i = 0; i < ids.size(); ++i) {
         if (result.Applied[i]) {
             FLog.Accept(ids[i]);
-            if (key >= 0) AddWritten(FWritten, delta[i], result.Written[i], key);
+            if (key >= 0) FWritten.Absorb(ChangeKeys(delta[i], key), result.Written[i], key);
         } else if (int(i) != result.FirstErrorIndex) {
             unwritten.push_back(delta[i]);
         }
@@ -283,23 +283,23 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     return 0;
 }
 
-void AddWritten(TRowsNow& Into, const TUpdateRecord& Change,
-                const std::vector<std::vector<db::Param>>& Rows, int Key) {
-    const auto keyOf = [Key](const std::vector<db::Param>& Values) -> const db::Param* {
-        return size_t(Key) < Values.size() && !Values[size_t(Key)].null ? &Values[size_t(Key)]
-                                                                        : nullptr;
-    };
-    for (const std::vector<db::Param>* values : {&Change.OldValues, &Change.NewValues}) {
-        const db::Param* k = keyOf(*values);
-        if (!k) continue;
-        // What an earlier change left under this key is not what the database holds now.
-        std::erase_if(Into.Rows, [&](const std::vector<db::Param>& Row) {
-            const db::Param* r = keyOf(Row);
-            return r && SameStoredValue(*r, *k);
+std::vector<db::Param> ChangeKeys(const TUpdateRecord& Change, int Key) {
+    std::vector<db::Param> keys;
+    for (const std::vector<db::Param>* values : {&Change.OldValues, &Change.NewValues})
+        if (Key >= 0 && size_t(Key) < values->size() && !(*values)[size_t(Key)].null)
+            keys.push_back((*values)[size_t(Key)]);
+    return keys;
+}
+
+void TRowsNow::Absorb(const std::vector<db::Param>& Under,
+                      const std::vector<std::vector<db::Param>>& Now, int Key) {
+    // What was read earlier under these keys is not what the database holds now.
+    for (const db::Param& k : Under)
+        std::erase_if(Rows, [&](const std::vector<db::Param>& Row) {
+            return size_t(Key) < Row.size() && SameStoredValue(Row[size_t(Key)], k);
         });
-        Into.Keys.push_back(*k);
-    }
-    Into.Rows.insert(Into.Rows.end(), Rows.begin(), Rows.end());
+    Keys.insert(Keys.end(), Under.begin(), Under.end());
+    Rows.insert(Rows.end(), Now.begin(), Now.end());
 }
 
 QString TClientDataSet::DescribeChanges(const std::vector<TUpdateRecord>& Changes) const {
@@ -391,6 +391,34 @@ bool TClientDataSet::RowHasPendingChange(int Row) const {
     return Row >= 0 && Row < FStore.Count() && FLog.Find(FStore.Id(Row)) != nullptr;
 }
 
+std::vector<bool> TClientDataSet::IdentityFields() const {
+    // The required fields other than the key are what a category is known by besides
+    // its code (here: the bureau's two codes).
+    std::vector<bool> identity(size_t(FieldCount()), false);
+    for (int f = 0; f < FieldCount(); ++f)
+        identity[size_t(f)] = f != KeyFieldIndex() && Fields(f)->Required();
+    return identity;
+}
+
+std::vector<std::vector<db::Param>>
+TClientDataSet::ReadLookAlikes(const std::vector<db::Param>& Read, TShown Shown) const {
+    const int key = KeyFieldIndex();
+    if (key < 0 || size_t(key) >= Read.size()) return {};
+    const std::vector<bool> identity = IdentityFields();
+    const bool identifies = std::find(identity.begin(), identity.end(), true) != identity.end();
+    std::vector<std::vector<db::Param>> like;
+    for (const std::vector<bool>& match : {std::vector<bool>{}, identity}) {
+        like = Provider()->ReadRowsLike(FColumnNames, key, Read, match);
+        std::erase_if(like, [&](const std::vector<db::Param>& Row) {
+            const db::Param& k = Row[size_t(key)];
+            return k.null || SameStoredValue(k, Read[size_t(key)]) ||
+                   (Shown == TShown::Excluded && FindKey(k.text, 0) >= 0);
+        });
+        if (!like.empty() || !identifies) break;
+    }
+    return like;
+}
+
 TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
     TRowConflict c;
     c.RowId = Refusal.RefusedRow;
@@ -407,14 +435,10 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
     }
     c.Theirs = Provider()->ReadRow(FColumnNames, key, read[size_t(key)]);
     if (c.Mine.Kind != TUpdateKind::ukInsert) {
-        // The required fields other than the key are what a category is known by
-        // besides its code (here: the bureau's two codes).
-        std::vector<bool> identity(read.size(), false);
-        for (int f = 0; f < FieldCount() && size_t(f) < read.size(); ++f)
-            identity[size_t(f)] = f != key && Fields(f)->Required();
-        const bool identifies = std::find(identity.begin(), identity.end(), true) != identity.end();
-        bool stranger = identifies && !c.Theirs.empty();
-        for (size_t f = 0; stranger && f < identity.size(); ++f)
+        const std::vector<bool> identity = IdentityFields();
+        bool stranger = !c.Theirs.empty() &&
+                        std::find(identity.begin(), identity.end(), true) != identity.end();
+        for (size_t f = 0; stranger && f < identity.size() && f < read.size(); ++f)
             stranger = !(identity[f] && SameStoredValue(c.Theirs[f], read[f]));
         // Under its key as read, a row with nothing of this one but the key is another
         // category that took the code; no row at all, and this one may live on under
@@ -422,16 +446,7 @@ TRowConflict TClientDataSet::ReadConflict(const EApplyError& Refusal) {
         // identifying ones, under a key this window does not show (one it shows is
         // another category that looks alike).
         if (c.Theirs.empty() || stranger) {
-            std::vector<std::vector<db::Param>> like;
-            for (const std::vector<bool>& match : {std::vector<bool>{}, identity}) {
-                like = Provider()->ReadRowsLike(FColumnNames, key, read, match);
-                std::erase_if(like, [&](const std::vector<db::Param>& Row) {
-                    const db::Param& k = Row[size_t(key)];
-                    return k.null || FindKey(k.text, 0) >= 0 ||
-                           (!c.Theirs.empty() && SameStoredValue(k, read[size_t(key)]));
-                });
-                if (!like.empty() || !identifies) break;
-            }
+            std::vector<std::vector<db::Param>> like = ReadLookAlikes(read, TShown::Excluded);
             // (A row that took the code with no trace of this one elsewhere stays the one
             // compared with: the dialog shows all it holds.)
             if (like.size() == 1) {

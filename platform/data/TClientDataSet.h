@@ -56,7 +56,15 @@ struct TRowsNow {
     std::vector<db::Param> Keys;
     std::vector<std::vector<db::Param>> Rows;
     std::vector<std::pair<db::Param, db::Param>> Renamed;
+
+    // Under Under, the database holds Now (a later reading of a key wins over an earlier
+    // one); Key: the key column.
+    void Absorb(const std::vector<db::Param>& Under, const std::vector<std::vector<db::Param>>& Now,
+                int Key);
 };
+
+// A change's keys: as read and as written (for an insert or a delete, the one it has).
+std::vector<db::Param> ChangeKeys(const TUpdateRecord& Change, int Key);
 
 // What taking such rows did to the rows shown.
 struct TTakeResult {
@@ -67,11 +75,6 @@ struct TTakeResult {
     // Keys of rows that came in or got new values, and of rows that left.
     std::vector<db::Param> Changed, Gone;
 };
-
-// Adds to Into what Change left under its keys (Rows, as read in its transaction),
-// dropping what an earlier change had left there.
-void AddWritten(TRowsNow& Into, const TUpdateRecord& Change,
-                const std::vector<std::vector<db::Param>>& Rows, int Key);
 
 class TClientDataSet : public TDataSet {
     Q_OBJECT
@@ -118,6 +121,15 @@ public:
     // the choices start at their defaults. Without a key field it throws the refusal
     // itself: nothing finds the row again.
     TRowConflict ReadConflict(const EApplyError& Refusal);
+    // Per field: whether it tells a row besides its key (the required fields).
+    std::vector<bool> IdentityFields() const;
+    // The rows the database holds now with every value of Read but the key, else with
+    // at least the identifying ones, under another key than Read's (Excluded: nor one
+    // shown here): where a row whose key is gone may live on. Read in a transaction of
+    // its own.
+    enum class TShown { Excluded, Included };
+    std::vector<std::vector<db::Param>> ReadLookAlikes(const std::vector<db::Param>& Read,
+                                                       TShown Shown) const;
     // Carries out the user's decision on the log and the rows; nothing is written
     // until the next ApplyUpdates.
     void Resolve(const TRowConflict& Conflict, TConflictAnswer Answer);
