@@ -1,5 +1,7 @@
 #include "app/FirstStart.h"
 
+#include "app/Passwords.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/data/TConnectionsFile.h"
 #include "platform/data/TSQLConnection.h"
 #include "tools/NtaxDatabase.h"
@@ -75,13 +77,22 @@ QString Open(const TFirstStartChoice& Choice) {
 QString WriteEntry(const TFirstStartChoice& Choice) {
     const db::ConnectParams params = ParamsOf(Choice);
     try {
-        ntax::WriteQuenzaEntry(ntax::DefaultConfigFile(), params.database, params.user,
-                               params.password);
-        return {};
+        // The password goes to the desktop's password store, never into the file.
+        ntax::WriteQuenzaEntry(ntax::DefaultConfigFile(), params.database, params.user, {});
     } catch (const std::exception& e) {
         return Texts::tr("Cannot write the connection settings %1:\n%2")
             .arg(ntax::DefaultConfigFile(), Reason(e));
     }
+    if (!params.password.isEmpty()) {
+        const QString problem = KeepPassword(QString::fromLatin1(kWindowConnection), params.user,
+                                             params.database, params.password);
+        if (!problem.isEmpty())
+            MessageDlg(problem + u'\n' +
+                           Texts::tr("The password is not kept anywhere; it is asked for at "
+                                     "every start."),
+                       mtWarning, mbOK, 0);
+    }
+    return {};
 }
 
 } // namespace

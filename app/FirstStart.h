@@ -7,7 +7,8 @@
 //   - a database on a server: host, port, the database's path there, user and password,
 //     with a test of the connection that says what failed;
 //   - an existing database file on this computer.
-// It writes the entry to the clerk's own connections.ini, and the window opens. The
+// It writes the entry to the clerk's own connections.ini (a server's password goes to
+// the desktop's password store instead), and the window opens. The
 // tool ntaxdb stays the way to do the same from scripts.
 //
 // SetUp and TestConnection do the work without a widget; the dialog only gathers the
@@ -35,7 +36,7 @@ struct TFirstStartChoice {
     int Port = 3050;
     QString Path;
     QString User = QStringLiteral("SYSDBA");
-    QString Password; // kept in the clerk's private connections.ini, never shown
+    QString Password; // kept in the desktop's password store (Passwords.h), never in a file
     // An existing file.
     QString File;
 };

@@ -5,6 +5,7 @@
 #include "app/FindBar.h"
 #include "app/FirstStart.h"
 #include "app/LiveUpdates.h"
+#include "app/Passwords.h"
 
 #include "dbbuttons/DBSBtn.h"
 #include "platform/classes/TClassRegistry.h"
@@ -390,7 +391,9 @@ int RunMorvane(TApplication& App) {
     App.Initialize();
     App.SetTitle(QStringLiteral("稅籍類別設定"));
     // Nothing set up yet: asked once, instead of an error nobody started from a menu reads.
+    InstallWindowPasswords();
     if (NeedsFirstStart() && !FirstStartDlg()) return EXIT_SUCCESS;
+    OfferToMovePassword(QString::fromLatin1(kWindowConnection));
     try {
         App.CreateForm(FormMorvane);
     } catch (...) {

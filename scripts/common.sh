@@ -4,11 +4,12 @@
 # Building and running the program.
 RUN_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
 qt6-translations-l10n libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-fonts-arphic-uming"
+fonts-arphic-uming qtkeychain-qt6-dev"
 # Running the tests and taking screenshots: a virtual X display, and the Firebird
 # server binary for the loopback server of the multi-user tests; dpkg-dev and lintian
 # build and check the Debian package.
-TEST_PACKAGES="xvfb xauth firebird3.0-server clang-format-14 git dpkg-dev lintian"
+TEST_PACKAGES="xvfb xauth firebird3.0-server clang-format-14 git dpkg-dev lintian dbus
+gnome-keyring"
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="${MORVANE_BUILD_DIR:-$ROOT/build}"

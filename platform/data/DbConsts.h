@@ -196,6 +196,8 @@ inline constexpr char SNoConnectionsFile[] =
     QT_TRANSLATE_NOOP("DbConsts", "No connection configuration found; looked for %1"); // paths
 inline constexpr char SConnectionsFileUnreadable[] = QT_TRANSLATE_NOOP(
     "DbConsts", "Cannot read the connection configuration %1: %2"); // file, reason
+inline constexpr char SConnectionsFileUnwritable[] = QT_TRANSLATE_NOOP(
+    "DbConsts", "Cannot write the connection configuration %1: %2"); // file, reason
 inline constexpr char SSectionUnclosed[] =
     QT_TRANSLATE_NOOP("DbConsts", "%1, line %2: a section header must end with ']'");
 // file, line, the most characters allowed

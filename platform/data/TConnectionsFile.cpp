@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 QString paramName(const QString& line) {
@@ -125,6 +126,34 @@ TConnectionsFile TConnectionsFile::Load(const QString& Path) {
             DatabaseErrorFmt(DbConsts::SPasswordFileNotPrivate, Path);
     }
     return result;
+}
+
+void TConnectionsFile::RemoveParam(const QString& Path, const QString& Name, const QString& Param) {
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        DatabaseErrorFmt(DbConsts::SConnectionsFileUnreadable, Path, file.errorString());
+    const QByteArray text = file.readAll();
+    file.close();
+    QByteArray kept;
+    bool inEntry = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'['))
+            inEntry =
+                line.mid(1, line.size() - 2).trimmed().compare(Name, Qt::CaseInsensitive) == 0;
+        else if (inEntry && !line.startsWith(u';') && !line.startsWith(u'#') &&
+                 paramName(line).compare(Param, Qt::CaseInsensitive) == 0)
+            continue;
+        kept += raw + '\n';
+    }
+    kept.chop(1); // the split's last piece had no line end of its own
+    QSaveFile out(Path);
+    if (!out.open(QIODevice::WriteOnly))
+        DatabaseErrorFmt(DbConsts::SConnectionsFileUnwritable, Path, out.errorString());
+    out.setPermissions(QFileInfo(Path).permissions());
+    out.write(kept);
+    if (!out.commit())
+        DatabaseErrorFmt(DbConsts::SConnectionsFileUnwritable, Path, out.errorString());
 }
 
 const TConnectionsFile::Section* TConnectionsFile::Find(const QString& Name) const {

@@ -53,6 +53,11 @@ public:
     // write it.
     static TConnectionsFile Load(const QString& Path);
 
+    // Rewrites the file at Path without the parameter Param of the entry Name (a password
+    // moved elsewhere, say), keeping every other line, comment and the file's permissions;
+    // fails naming the file when it cannot be read or written.
+    static void RemoveParam(const QString& Path, const QString& Name, const QString& Param);
+
     QString Path() const { return FPath; }
     QStringList Names() const;
     bool Contains(const QString& Name) const { return Find(Name) != nullptr; }

@@ -28,7 +28,35 @@ int intParam(const QStringList& params, const QString& name, int fallback) {
     if (!ok) DatabaseErrorFmt(DbConsts::SParamNotNumber, name, ShownInMessage(v));
     return n;
 }
+std::shared_ptr<TPasswordSource>& passwordSource() {
+    static std::shared_ptr<TPasswordSource> source;
+    return source;
+}
+
+void setParam(QStringList& params, const QString& name, const QString& value) {
+    for (QString& p : params) {
+        const int eq = int(p.indexOf(u'='));
+        if (eq >= 0 && p.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            p = name + u'=' + value;
+            return;
+        }
+    }
+    params << name + u'=' + value;
+}
 } // namespace
+
+std::shared_ptr<TPasswordSource>
+TSQLConnection::SetPasswordSource(std::shared_ptr<TPasswordSource> Source) {
+    return std::exchange(passwordSource(), std::move(Source));
+}
+
+bool TSQLConnection::OnServer(const QString& Database) {
+    // host:path or host/port:path; a file path starts with its folder, not a host.
+    const qsizetype colon = Database.indexOf(u':');
+    if (colon <= 0) return false;
+    const QString host = Database.left(colon);
+    return !host.startsWith(u'/') && host.count(u'/') <= 1;
+}
 
 TSQLConnection::TSQLConnection(TComponent* AOwner) : TComponent(AOwner) {
     RegisterEvent(QStringLiteral("BeforeConnect"), &BeforeConnect);
@@ -196,11 +224,40 @@ void TSQLConnection::Open() {
     QString driverName = FDriverName;
     if (driverName.isEmpty()) driverName = ParamValue(FParamsInUse, QStringLiteral("DriverName"));
     if (driverName.isEmpty()) DatabaseErrorFmt(DbConsts::SNoDriverName, Name());
-    const db::ConnectParams cp = ConnectParamsFrom(FParamsInUse);
+    db::ConnectParams cp = ConnectParamsFrom(FParamsInUse);
     std::unique_ptr<db::Driver> driver = db::Driver::Create(driverName);
-    FAttachment = driver->Attach(cp);
+    AttachAskingPassword(*driver, cp);
     FDriver = std::move(driver);
     AfterConnect(this);
+}
+
+void TSQLConnection::AttachAskingPassword(db::Driver& Driver, db::ConnectParams cp) {
+    const std::shared_ptr<TPasswordSource> source = passwordSource();
+    if (!FLoadParamsOnConnect || !source || !cp.password.isEmpty() || !OnServer(cp.database)) {
+        FAttachment = Driver.Attach(cp);
+        return;
+    }
+    TPasswordNeed need{FConnectionName, cp.user, cp.database, false};
+    const QStringList entry = FParamsInUse;
+    for (;;) {
+        const std::optional<QString> password = source->Password(need);
+        if (!password) {
+            FAttachment = Driver.Attach(cp); // as the entry stands: the server says why not
+            return;
+        }
+        cp.password = *password;
+        try {
+            FAttachment = Driver.Attach(cp);
+        } catch (const db::DbError& e) {
+            if (e.kind != db::DbError::Kind::Login) throw;
+            need.Refused = true;
+            continue;
+        }
+        FParamsInUse = entry;
+        setParam(FParamsInUse, QStringLiteral("Password"), *password);
+        source->Accepted(need, *password);
+        return;
+    }
 }
 
 void TSQLConnection::Close() {

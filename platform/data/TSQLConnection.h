@@ -31,6 +31,12 @@
 // wrong credentials). No message and no log ever contains the password. The data
 // layer shows no dialogs: LoginPrompt is kept for the stored form only.
 //
+// A password kept elsewhere: when the configuration's entry names a database on a server
+// and holds no Password, connecting asks the password source (SetPasswordSource) for one,
+// and again, saying so, each time the server refuses it; the source learns which one was
+// taken. The password stays in ParamsInUse, in memory only, for reconnecting. Without a
+// source, or when it gives none, the entry is used as it stands.
+//
 // Setting Connected while the form loads is deferred to Loaded().
 
 #include "platform/classes/TComponent.h"
@@ -39,9 +45,29 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TSQLDataSet;
+
+// What the password source is asked about: the entry, its user and database, and whether
+// the server refused the last password given for it.
+struct TPasswordNeed {
+    QString ConnectionName;
+    QString User;
+    QString Database;
+    bool Refused = false;
+};
+
+// Gives the passwords that connection entries do not hold (a secret store, the user).
+class TPasswordSource {
+public:
+    virtual ~TPasswordSource() = default;
+    // The password to try; nothing when there is none (the user declined).
+    virtual std::optional<QString> Password(const TPasswordNeed& Need) = 0;
+    // The server took Password for Need: a source may keep it now.
+    virtual void Accepted(const TPasswordNeed& Need, const QString& Password) = 0;
+};
 
 class TSQLConnection : public TComponent {
     Q_OBJECT
@@ -98,6 +124,14 @@ public:
     // Attaches again first when the connection was lost.
     std::unique_ptr<db::Transaction> StartTransaction();
 
+    // Installs the process's password source and returns the one it replaces (none by
+    // default).
+    static std::shared_ptr<TPasswordSource>
+    SetPasswordSource(std::shared_ptr<TPasswordSource> Source);
+    // Whether Database names a database on a server (host:path or host/port:path) rather
+    // than a file the embedded engine opens.
+    static bool OnServer(const QString& Database);
+
     static constexpr int kDefaultConnectTimeoutSeconds = 10;
     static constexpr int kMaxDatabaseLength = 4096;
     static constexpr int kMaxValueLength = 1024;
@@ -111,6 +145,7 @@ public:
 private:
     void CheckDisconnected(const char* Property) const;
     void Reattach();
+    void AttachAskingPassword(db::Driver& Driver, db::ConnectParams cp);
 
     QString FConnectionName;
     QString FDriverName;

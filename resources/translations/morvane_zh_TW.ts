@@ -662,6 +662,10 @@
         <source>Field &apos;%1&apos; must have a value</source>
         <translation>欄位「%1」必須有值</translation>
     </message>
+    <message>
+        <source>Cannot write the connection configuration %1: %2</source>
+        <translation>無法寫入連線設定檔 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>FbConsts</name>
@@ -889,6 +893,49 @@
     <message>
         <source>The connection works.</source>
         <translation>連線正常。</translation>
+    </message>
+    <message>
+        <source>The password is not kept anywhere; it is asked for at every start.</source>
+        <translation>密碼不會存放在任何地方；每次開啟程式時都會詢問。</translation>
+    </message>
+</context>
+<context>
+    <name>Passwords</name>
+    <message>
+        <source>The desktop&apos;s password store is not available (%1).</source>
+        <translation>桌面的密碼保管處無法使用（%1）。</translation>
+    </message>
+    <message>
+        <source>The password could not be kept in the desktop&apos;s password store (%1). It is asked for again at the next start.</source>
+        <translation>無法把密碼存入桌面的密碼保管處（%1）。下次開啟程式時會再詢問。</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>The server refused the password. Enter the password of %1 for the database %2 again.</source>
+        <translation>伺服器不接受這個密碼。請重新輸入 %1 在資料庫 %2 的密碼。</translation>
+    </message>
+    <message>
+        <source>Enter the password of %1 for the database %2.</source>
+        <translation>請輸入 %1 在資料庫 %2 的密碼。</translation>
+    </message>
+    <message>
+        <source>Keep it in the desktop&apos;s password store</source>
+        <translation>存入桌面的密碼保管處</translation>
+    </message>
+    <message>
+        <source>The password is not kept anywhere; it is asked for at every start.</source>
+        <translation>密碼不會存放在任何地方；每次開啟程式時都會詢問。</translation>
+    </message>
+    <message>
+        <source>The password of the connection %1 is written in plain text in %2. It is now also in the desktop&apos;s password store.
+
+Remove it from %2?</source>
+        <translation>連線 %1 的密碼以明文寫在 %2 中。它現在也已存入桌面的密碼保管處。
+
+要從 %2 移除這個密碼嗎？</translation>
     </message>
 </context>
 <context>

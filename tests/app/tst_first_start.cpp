@@ -4,6 +4,7 @@
 // writes nothing, and the window opens once it is set up.
 
 #include "app/FirstStart.h"
+#include "app/Passwords.h"
 #include "platform/controls/TApplication.h"
 #include "platform/data/TConnectionsFile.h"
 #include "platform/data/TSQLConnection.h"
@@ -17,17 +18,18 @@ using apptest::TDialogRecorder;
 
 namespace {
 
-// The rows of NTAX_ITEM in the database the entry names, or -1 when it cannot be read.
+// The rows of NTAX_ITEM in the database the entry names, read as the window connects
+// (a server's password from where the first start kept it), or -1 when it cannot be read.
 int RowsThroughTheEntry() {
-    const QStringList entry = TConnectionsFile::FindEntry(QString::fromLatin1(kWindowConnection));
-    db::ConnectParams params = TSQLConnection::ConnectParamsFrom(entry);
-    auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(params);
-    auto tr = att->StartTransaction();
+    TSQLConnection connection;
+    connection.SetConnectionName(QString::fromLatin1(kWindowConnection));
+    connection.SetLoadParamsOnConnect(true);
+    connection.Open();
+    auto tr = connection.StartTransaction();
     auto c = tr->Open(QStringLiteral("SELECT COUNT(*) FROM NTAX_ITEM"), {});
     const int rows = c->Fetch() ? c->Text(0).toInt() : -1;
     c->Close();
     tr->Commit();
-    att->Detach();
     return rows;
 }
 
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void initTestCase() {
         RegisterFirebirdDriver();
         RegisterMorvaneClasses();
+        InstallWindowPasswords();
     }
     void init() {
         FDir = fbtest::ScratchDir();
@@ -112,15 +115,20 @@ void TstFirstStart::eachChoiceSetsADatabaseUp() {
     qputenv("MORVANE_CONNECTIONS", QFile::encodeName(FIni));
     QVERIFY(NeedsFirstStart());
     QCOMPARE(TestConnection(choice), QString());
+    TDialogRecorder dialogs;
     QCOMPARE(SetUp(choice), QString());
     QVERIFY(!NeedsFirstStart());
     int found = -1;
     VERIFY_STEP([&] { found = RowsThroughTheEntry(); });
     QCOMPARE(found, rows);
-    // A password is kept only in a file its owner alone may read.
-    const QFile::Permissions others =
-        QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
-    QCOMPARE(QFile(FIni).permissions() & others, QFile::Permissions());
+    // No password in the file: a server's goes to the desktop's password store, and
+    // where none answers the clerk is told it is kept nowhere.
+    QVERIFY(TSQLConnection::ParamValue(
+                TConnectionsFile::Load(FIni).Entry(QString::fromLatin1(kWindowConnection)),
+                QStringLiteral("Password"))
+                .isEmpty());
+    for (const QString& said : dialogs.Messages())
+        QVERIFY2(said.contains(QLatin1String("kept anywhere")), qPrintable(said));
 }
 
 void TstFirstStart::failuresAreNamedAndWriteNothing_data() {

@@ -51,6 +51,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void readsSectionsInFileOrder();
+    void removingAParameterKeepsTheRest();
+    void whichDatabasesAreOnAServer_data();
+    void whichDatabasesAreOnAServer();
     void malformedLineIsNamed_data();
     void malformedLineIsNamed();
     void missingEntryNamesFileAndEntries();
@@ -123,6 +126,44 @@ void TstConnections::readsSectionsInFileOrder() {
                           "Interbase TransIsolation=ReadCommited", "Trim Char=False",
                           "ServerCharSet="}));
     QCOMPARE(file.Entry(QStringLiteral("TEST")), QStringList{"Database=t.fdb"});
+}
+
+void TstConnections::removingAParameterKeepsTheRest() {
+    const QByteArray text = "; the office\r\n[Quenza]\r\nDatabase=h:/d.fdb\r\n"
+                            "# Password=commented out\r\n  password = s3cret \r\n"
+                            "User_Name=MEI\r\n\n[Other]\nPassword=kept\n";
+    const QString path = write(QStringLiteral("c.ini"), text, QFile::ReadOwner | QFile::WriteOwner);
+    TConnectionsFile::RemoveParam(path, QStringLiteral("QUENZA"), QStringLiteral("Password"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("; the office\r\n[Quenza]\r\nDatabase=h:/d.fdb\r\n"
+                                     "# Password=commented out\r\nUser_Name=MEI\r\n\n"
+                                     "[Other]\nPassword=kept\n"));
+    QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(errorOf([&] {
+                 TConnectionsFile::RemoveParam(dir->filePath(QStringLiteral("none.ini")),
+                                               QStringLiteral("Quenza"),
+                                               QStringLiteral("Password"));
+             }).left(40),
+             QStringLiteral("Cannot read the connection configuration"));
+}
+
+void TstConnections::whichDatabasesAreOnAServer_data() {
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("host:path") << "dbserver:/srv/quenza.fdb" << true;
+    QTest::newRow("host/port:path") << "127.0.0.1/3051:/srv/quenza.fdb" << true;
+    QTest::newRow("host:alias") << "dbserver:quenza" << true;
+    QTest::newRow("a file") << "/home/mei/.local/share/morvane/quenza.fdb" << false;
+    QTest::newRow("a file with a colon in a folder") << "/data/a:b/quenza.fdb" << false;
+    QTest::newRow("a relative file") << "quenza.fdb" << false;
+    QTest::newRow("a relative file in a folder with a colon") << "x/y/a:b.fdb" << false;
+}
+
+void TstConnections::whichDatabasesAreOnAServer() {
+    QFETCH(QString, database);
+    QFETCH(bool, onServer);
+    QCOMPARE(TSQLConnection::OnServer(database), onServer);
 }
 
 void TstConnections::malformedLineIsNamed_data() {
