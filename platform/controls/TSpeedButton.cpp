@@ -2,11 +2,60 @@
 
 #include "platform/controls/TApplication.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr char kButtonProperty[] = "speedButton";
+
+// What assistive tools (a screen reader, through the desktop's accessibility bus) see
+// of a speed button: a push button with the widget's accessible name and description,
+// disabled when the button is, pressed while drawn pressed, and a press action that
+// clicks it as the mouse would.
+class TSpeedButtonAccessible : public QAccessibleWidget {
+public:
+    TSpeedButtonAccessible(QWidget* W, TSpeedButton* B)
+        : QAccessibleWidget(W, QAccessible::Button), FButton(B) {}
+
+    QString text(QAccessible::Text T) const override {
+        const QString own = QAccessibleWidget::text(T);
+        if (T == QAccessible::Name && own.isEmpty() && FButton)
+            return FButton->Caption(); // no name given: the caption names it
+        return own;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = FButton && FButton->IsDrawnPressed();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return widget()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& Name) override {
+        if (Name != pressAction() || !FButton || !widget()->isEnabled()) return;
+        TSpeedButton* button = FButton;
+        CallGuarded([button] { button->Click(); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<TSpeedButton> FButton;
+};
+
+QAccessibleInterface* SpeedButtonAccessible(const QString& ClassName, QObject* Object) {
+    if (ClassName != QLatin1String("QWidget") || !Object || !Object->isWidgetType()) return nullptr;
+    auto* button = qobject_cast<TSpeedButton*>(Object->property(kButtonProperty).value<QObject*>());
+    return button ? new TSpeedButtonAccessible(static_cast<QWidget*>(Object), button) : nullptr;
+}
+
+} // namespace
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     SetCustomPaint(true);
@@ -14,6 +63,9 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner) {
     FGlyph->OnChange = [this](QObject*) { GlyphChanged(); };
     SetBounds(0, 0, 23, 22);
     Widget()->setAttribute(Qt::WA_Hover);
+    Widget()->setProperty(kButtonProperty, QVariant::fromValue<QObject*>(this));
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(SpeedButtonAccessible); });
 }
 
 TSpeedButton::~TSpeedButton() {

@@ -20,6 +20,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
 
+#include <QAccessible>
 #include <QBrush>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -999,6 +1000,12 @@ void TstToolbar::controlsHaveAccessibleNames() {
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->accessibleName(), accessibleName);
     QCOMPARE(w->accessibleDescription(), description);
+    // As the accessibility bus carries it: a push button or an edit, by that name.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(a);
+    QCOMPARE(a->role(),
+             qobject_cast<TSpeedButton*>(c) ? QAccessible::Button : QAccessible::EditableText);
+    QCOMPARE(a->text(QAccessible::Name), accessibleName);
 }
 
 int main(int argc, char** argv) {

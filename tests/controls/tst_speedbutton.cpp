@@ -5,6 +5,7 @@
 #include "platform/controls/TPanel.h"
 #include "platform/controls/TSpeedButton.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QTest>
 
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void glyphLoadFailureKeepsImage();
     void hintShowsWhenEffective();
     void captionFollowsNameOnlyWithStyle();
+    void assistiveToolsSeeAPushButton();
 
 private:
     TComponent* owner = nullptr;
@@ -297,6 +299,28 @@ void TstSpeedButton::captionFollowsNameOnlyWithStyle() {
     c->SetControlStyle(c->ControlStyle() & ~TControl::TControlStyle(TControl::csSetCaption));
     c->SetName(QStringLiteral("dbSBtnFirst"));
     QCOMPARE(c->Caption(), QString());
+}
+
+// A screen reader meets a push button named by its caption, disabled when the button is,
+// whose press action clicks it as the mouse does.
+void TstSpeedButton::assistiveToolsSeeAPushButton() {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button->Widget());
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::Button);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("首筆"));
+    button->Widget()->setAccessibleName(QStringLiteral("first"));
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("first"));
+    QAccessibleActionInterface* actions = a->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(button->clicks, 1);
+
+    button->SetEnabled(false);
+    QVERIFY(a->state().disabled);
+    QVERIFY(actions->actionNames().isEmpty());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(button->clicks, 1);
 }
 
 QTEST_MAIN(TstSpeedButton)
