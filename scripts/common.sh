@@ -9,7 +9,7 @@ fonts-arphic-uming qtkeychain-qt6-dev"
 # server binary for the loopback server of the multi-user tests; dpkg-dev and lintian
 # build and check the Debian package.
 TEST_PACKAGES="xvfb xauth firebird3.0-server clang-format-14 git dpkg-dev lintian dbus
-gnome-keyring"
+gnome-keyring desktop-file-utils"
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="${MORVANE_BUILD_DIR:-$ROOT/build}"

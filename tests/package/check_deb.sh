@@ -28,7 +28,7 @@ if printf '%s\n' "$contents" | grep -E '/(tst_|bench_)|\.a$'; then fail "build f
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libfbclient2 libqt6widgets6 libqt6core6 firebird3.0-server-core qt6-qpa-plugins \
-         fonts-arphic-uming; do
+         fonts-arphic-uming libqt6keychain1 libsecret-1-0; do
     printf '%s\n' "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
 done
 
@@ -36,16 +36,32 @@ done
 dpkg-deb -x "$deb" "$out/root"
 "$out/root/usr/bin/ntaxdb" --help >/dev/null || fail "the packaged ntaxdb does not run"
 
+# Built hardened: relocations read-only and bound at start, position-independent, with
+# stack protection; every source compiled with the checked buffer functions.
+for program in morvane ntaxdb; do
+    readelf -d "$out/root/usr/bin/$program" | grep -q 'BIND_NOW' ||
+        fail "$program is not linked with -z now"
+    readelf -lW "$out/root/usr/bin/$program" | grep -q 'GNU_RELRO' || fail "$program has no RELRO"
+    readelf -hW "$out/root/usr/bin/$program" | grep -q 'DYN (' || fail "$program is not PIE"
+    readelf -sW --dyn-syms "$out/root/usr/bin/$program" | grep -q '__stack_chk_fail@' ||
+        fail "$program has no stack protection"
+done
+for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong; do
+    unhardened=$(grep '"command"' "$build/compile_commands.json" | grep -v -e "$flag" | head -n 3)
+    [ -z "$unhardened" ] || fail "compiled without $flag: $unhardened"
+done
+
 # The desktop entry: valid, found by keyword, named in Traditional Chinese.
 desktop="$out/root/usr/share/applications/morvane.desktop"
 for key in 'Keywords=' 'Keywords\[zh_TW\]=' 'Name\[zh_TW\]=' 'Comment\[zh_TW\]='; do
     grep -q "^$key" "$desktop" || fail "the desktop entry has no $key"
 done
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$desktop" || fail "desktop-file-validate finds fault with the desktop entry"
-fi
+validate=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validate"
+[ -z "$validate" ] || fail "desktop-file-validate finds fault with the desktop entry: $validate"
 
-lintian --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true
+# lintian at its most particular: no error, warning, informational or pedantic tag.
+lintian --pedantic --info --display-experimental --tag-display-limit 0 "$deb" \
+    >"$out/lintian.log" 2>&1 || true
 cat "$out/lintian.log"
-if grep -q '^E:' "$out/lintian.log"; then fail "lintian reports errors"; fi
+if grep -Eq '^[EWIPX]:' "$out/lintian.log"; then fail "lintian has something to say"; fi
 echo "package ok: $deb"
