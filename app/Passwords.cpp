@@ -55,9 +55,11 @@ public:
         } else if (const auto known = sessionPasswords().constFind(key);
                    known != sessionPasswords().constEnd()) {
             return *known;
-        } else if (const TSecretAnswer stored = SecretStore::Read(key); stored.Ok()) {
-            return stored.Password;
-        } else if (stored.Status != TSecretAnswer::TStatus::NotFound) {
+        }
+        // Asked also after a refusal: whether the store can keep the next one.
+        const TSecretAnswer stored = SecretStore::Read(key);
+        if (stored.Ok() && !Need.Refused) return stored.Password;
+        if (!stored.Ok() && stored.Status != TSecretAnswer::TStatus::NotFound) {
             question.CanKeep = false;
             question.StoreProblem = StoreProblem(stored);
         }

@@ -42,12 +42,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the X11 display plugin, and the font the window's texts are drawn in. The font is a
 # dependency, not a recommendation: without a font holding Traditional Chinese every
 # label, caption and category name is drawn as boxes, and a desktop installed without
-# recommended packages would be unusable. The password store's client library loads
+# recommended packages would be unusable. Qt's own translations are a dependency for the
+# same reason: without them the dialogs' standard buttons (OK, Cancel, Yes, No) are
+# English in a Chinese window. The password store's client library loads
 # libsecret by name; the store itself (a secret service) comes with the desktop, and
 # without one the program asks for a server's password at every start.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "firebird3.0-server-core, qt6-qpa-plugins, fonts-arphic-uming, libsecret-1-0")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gnome-keyring | kwalletmanager")
+    "firebird3.0-server-core, qt6-qpa-plugins, fonts-arphic-uming, qt6-translations-l10n, libsecret-1-0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -239,19 +239,24 @@ void TstPasswords::withoutAStoreThePasswordIsAskedAndKeptNowhere() {
     WriteEntry({});
     const QByteArray file = ReadAll(FIni);
     TAsked asked;
+    asked.answers.push_back(TPasswordAnswer{QStringLiteral("a typo"), true});
     asked.answers.push_back(TPasswordAnswer{FDb->Params().password, true});
     TRecordedDialogs dialogs;
     QCOMPARE(Connect(), QString());
-    QCOMPARE(asked.questions.size(), size_t(1));
-    QVERIFY(!asked.questions[0].CanKeep);
-    QVERIFY(!asked.questions[0].StoreProblem.isEmpty());
+    // Asked again after the refusal, and neither time offered a store that is not there.
+    QCOMPARE(asked.questions.size(), size_t(2));
+    for (const TPasswordQuestion& q : asked.questions) {
+        QVERIFY(!q.CanKeep);
+        QVERIFY(!q.StoreProblem.isEmpty());
+    }
+    QVERIFY(asked.questions[1].Refused);
     QCOMPARE(ReadAll(FIni), file);
     QVERIFY2(dialogs.shown.empty(), qPrintable(dialogs.Messages().join(u'\n')));
     // The next start asks again.
     ForgetSessionPasswords();
     asked.answers.push_back(TPasswordAnswer{FDb->Params().password, true});
     QCOMPARE(Connect(), QString());
-    QCOMPARE(asked.questions.size(), size_t(2));
+    QCOMPARE(asked.questions.size(), size_t(3));
 }
 
 void TstPasswords::anEmbeddedEntryNeedsNoPassword() {

@@ -28,7 +28,7 @@ if printf '%s\n' "$contents" | grep -E '/(tst_|bench_)|\.a$'; then fail "build f
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libfbclient2 libqt6widgets6 libqt6core6 firebird3.0-server-core qt6-qpa-plugins \
-         fonts-arphic-uming libqt6keychain1 libsecret-1-0; do
+         fonts-arphic-uming qt6-translations-l10n libqt6keychain1 libsecret-1-0; do
     printf '%s\n' "$depends" | grep -q "$d" || fail "Depends lacks $d: $depends"
 done
 
