@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 // --- columns ----------------------------------------------------------------------
@@ -69,6 +71,50 @@ void TDBGridColumns::Update(TCollectionItem* Item) {
         Qt::QueuedConnection);
 }
 
+// --- the row header: the indicator and the rows' marks ------------------------------
+
+namespace {
+// The model's answers about a row, for its header: another user changed it a moment
+// ago; a change of this user's to it is not written yet.
+constexpr int kChangedElsewhereRole = Qt::UserRole + 1;
+constexpr int kPendingRole = Qt::UserRole + 2;
+
+// Marks are painted over the section the style draws with the header's own palette. A
+// section drawn with a palette of its own (the model's background and foreground
+// roles) is a new entry of the style's pixmap cache at every paint: memory that grew
+// with every row another user changed.
+class TRowHeader : public QHeaderView {
+public:
+    explicit TRowHeader(QWidget* Parent) : QHeaderView(Qt::Vertical, Parent) {}
+
+protected:
+    void paintSection(QPainter* Painter, const QRect& Rect, int Section) const override {
+        if (!Rect.isValid() || !model()) return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = Rect;
+        opt.section = Section;
+        opt.orientation = Qt::Vertical;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, Painter, this);
+        Painter->save();
+        if (model()->headerData(Section, Qt::Vertical, kChangedElsewhereRole).toBool()) {
+            // A row another user changed a moment ago: its header lights up.
+            Painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+            Painter->fillRect(Rect, QColor(255, 200, 90));
+            Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        // A row whose change is not written yet: its mark (or the arrow) in red.
+        Painter->setPen(model()->headerData(Section, Qt::Vertical, kPendingRole).toBool()
+                            ? QColor(Qt::red)
+                            : palette().color(QPalette::ButtonText));
+        Painter->setFont(font());
+        Painter->drawText(Rect, int(defaultAlignment()),
+                          model()->headerData(Section, Qt::Vertical, Qt::DisplayRole).toString());
+        Painter->restore();
+    }
+};
+} // namespace
+
 // --- the model: rows are read from the dataset as they are drawn ------------------
 
 class TDBGridModel : public QAbstractTableModel {
@@ -89,17 +135,13 @@ public:
         return ds->FieldValueAt(Index.row(), f).toString();
     }
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override {
-        if (Orientation == Qt::Vertical && Role == Qt::BackgroundRole) {
-            // A row another user changed a moment ago: its header lights up.
+        if (Orientation == Qt::Vertical && Role == kChangedElsewhereRole) {
             TDataSet* ds = Active();
-            if (ds && ds->RowChangedElsewhere(Section)) return QBrush(QColor(255, 200, 90));
-            return {};
+            return ds && ds->RowChangedElsewhere(Section);
         }
-        if (Orientation == Qt::Vertical && Role == Qt::ForegroundRole) {
-            // A row whose change is not written yet: its mark (or the arrow) in red.
+        if (Orientation == Qt::Vertical && Role == kPendingRole) {
             TDataSet* ds = Active();
-            if (ds && ds->RowHasPendingChange(Section)) return QBrush(Qt::red);
-            return {};
+            return ds && ds->RowHasPendingChange(Section);
         }
         if (Role != Qt::DisplayRole) return {};
         if (Orientation == Qt::Horizontal)
@@ -213,6 +255,7 @@ TDBGrid::TDBGrid(TComponent* AOwner)
       FTitleFont(new TFont(this)), FOptions(kDefaultOptions),
       FViewUpdate(new TDeferredUpdate(this, [this] { UpdateView(); })) {
     QTableView* v = TableView();
+    v->setVerticalHeader(new TRowHeader(v));
     v->setModel(FModel);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
