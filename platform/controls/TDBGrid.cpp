@@ -74,15 +74,10 @@ void TDBGridColumns::Update(TCollectionItem* Item) {
 // --- the row header: the indicator and the rows' marks ------------------------------
 
 namespace {
-// The model's answers about a row, for its header: another user changed it a moment
-// ago; a change of this user's to it is not written yet.
-constexpr int kChangedElsewhereRole = Qt::UserRole + 1;
-constexpr int kPendingRole = Qt::UserRole + 2;
-
-// Marks are painted over the section the style draws with the header's own palette. A
-// section drawn with a palette of its own (the model's background and foreground
-// roles) is a new entry of the style's pixmap cache at every paint: memory that grew
-// with every row another user changed.
+// The row marks (the model's background and foreground brushes) are painted over the
+// section the style draws with the header's own palette. A section drawn with a
+// palette of its own, as QHeaderView draws the brushes, is a new entry of the style's
+// pixmap cache at every paint: memory that grew with every row another user changed.
 class TRowHeader : public QHeaderView {
 public:
     explicit TRowHeader(QWidget* Parent) : QHeaderView(Qt::Vertical, Parent) {}
@@ -97,16 +92,15 @@ protected:
         opt.orientation = Qt::Vertical;
         style()->drawControl(QStyle::CE_HeaderSection, &opt, Painter, this);
         Painter->save();
-        if (model()->headerData(Section, Qt::Vertical, kChangedElsewhereRole).toBool()) {
-            // A row another user changed a moment ago: its header lights up.
+        const QVariant background = model()->headerData(Section, Qt::Vertical, Qt::BackgroundRole);
+        if (background.canConvert<QBrush>()) {
             Painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-            Painter->fillRect(Rect, QColor(255, 200, 90));
+            Painter->fillRect(Rect, background.value<QBrush>());
             Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
-        // A row whose change is not written yet: its mark (or the arrow) in red.
-        Painter->setPen(model()->headerData(Section, Qt::Vertical, kPendingRole).toBool()
-                            ? QColor(Qt::red)
-                            : palette().color(QPalette::ButtonText));
+        const QVariant foreground = model()->headerData(Section, Qt::Vertical, Qt::ForegroundRole);
+        Painter->setPen(foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
+                                                        : palette().color(QPalette::ButtonText));
         Painter->setFont(font());
         Painter->drawText(Rect, int(defaultAlignment()),
                           model()->headerData(Section, Qt::Vertical, Qt::DisplayRole).toString());
@@ -135,13 +129,17 @@ public:
         return ds->FieldValueAt(Index.row(), f).toString();
     }
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override {
-        if (Orientation == Qt::Vertical && Role == kChangedElsewhereRole) {
+        if (Orientation == Qt::Vertical && Role == Qt::BackgroundRole) {
+            // A row another user changed a moment ago: its header lights up.
             TDataSet* ds = Active();
-            return ds && ds->RowChangedElsewhere(Section);
+            if (ds && ds->RowChangedElsewhere(Section)) return QBrush(QColor(255, 200, 90));
+            return {};
         }
-        if (Orientation == Qt::Vertical && Role == kPendingRole) {
+        if (Orientation == Qt::Vertical && Role == Qt::ForegroundRole) {
+            // A row whose change is not written yet: its mark (or the arrow) in red.
             TDataSet* ds = Active();
-            return ds && ds->RowHasPendingChange(Section);
+            if (ds && ds->RowHasPendingChange(Section)) return QBrush(Qt::red);
+            return {};
         }
         if (Role != Qt::DisplayRole) return {};
         if (Orientation == Qt::Horizontal)
