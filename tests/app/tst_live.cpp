@@ -10,6 +10,8 @@
 #include "tests/firebird/PipelineKit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 using apptest::CodesAndNames;
 using apptest::Line;
@@ -170,6 +172,37 @@ private Q_SLOTS:
         QVERIFY(WindowRows().contains(QStringLiteral("04|新來")));
         QVERIFY(!WindowRows().contains(QStringLiteral("03|零稅率")));
         QVERIFY(dialogs.shown.empty());
+    }
+
+    // A question waits for the clerk's answer (a real modal box): another clerk's save
+    // that comes meanwhile changes nothing under it and opens no box over it; it shows
+    // once the question is answered.
+    void othersSavesWaitForTheAnswerToAQuestion() {
+        TDialogRecorder dialogs;
+        OPEN_LISTENING_WINDOW();
+        const QStringList before = WindowRows();
+        QStringList whileAsked;
+        bool questionOnTop = false;
+        const TMessageDlgHandler previous =
+            SetMessageDlgHandler([&](const QString&, TMsgDlgType, TMsgDlgButtons, int) {
+                QDialog question(FormMorvane->Widget());
+                question.setModal(true);
+                QTimer::singleShot(0, &question, [&] {
+                    Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '問時改' "
+                                             "WHERE TAX_ITEM_NO = '02'"));
+                    QTest::qWait(1500); // the save was read meanwhile, and waits
+                    whileAsked = WindowRows();
+                    questionOnTop = QApplication::activeModalWidget() == &question;
+                    question.accept();
+                });
+                question.exec();
+                return mrOk;
+            });
+        MessageDlg(QStringLiteral("?"), mtConfirmation, TMsgDlgButtons(mbOK) | mbCancel, 0);
+        SetMessageDlgHandler(previous);
+        QCOMPARE(whileAsked, before);
+        QVERIFY(questionOnTop);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowRows().contains(QStringLiteral("02|問時改")), kSeenWithinMs);
     }
 
     void othersSavesAppear_data() {
