@@ -9,10 +9,22 @@
 namespace background {
 
 namespace {
-// The tasks of kind Work still running, for the program's end.
-std::mutex runningMutex;
-std::condition_variable runningChanged;
-int running = 0; // under runningMutex
+// The tasks of kind Work still running, for the program's end, and the threads kept for
+// the next piece of work. Never destroyed: threads still wait on them while the process
+// exits (destroying a condition variable with waiters blocks).
+struct TState {
+    std::mutex RunningMutex;
+    std::condition_variable RunningChanged;
+    int Running = 0; // under RunningMutex
+    std::mutex PoolMutex;
+    std::condition_variable PoolWork;
+    std::deque<std::function<void()>> PoolJobs; // under PoolMutex
+    int PoolIdle = 0; // threads waiting for a job and not promised one; under PoolMutex
+};
+TState& State() {
+    static TState* state = new TState;
+    return *state;
+}
 } // namespace
 
 bool TTask::Done() const {
@@ -55,23 +67,20 @@ namespace {
 // Threads that ended their work wait a while for more before they end: a database call
 // of the window's does not pay for a new thread each time.
 constexpr int kIdleSeconds = 30;
-std::mutex poolMutex;
-std::condition_variable poolWork;
-std::deque<std::function<void()>> poolJobs; // under poolMutex
-int poolIdle = 0; // threads waiting for a job and not promised one; under poolMutex
 
 void PoolThread(std::function<void()> Job) {
     for (;;) {
         Job();
-        std::unique_lock lock(poolMutex);
-        ++poolIdle;
-        if (!poolWork.wait_for(lock, std::chrono::seconds(kIdleSeconds),
-                               [] { return !poolJobs.empty(); })) {
-            --poolIdle; // nobody promised it a job: it ends
+        TState& st = State();
+        std::unique_lock lock(st.PoolMutex);
+        ++st.PoolIdle;
+        if (!st.PoolWork.wait_for(lock, std::chrono::seconds(kIdleSeconds),
+                                  [&st] { return !st.PoolJobs.empty(); })) {
+            --st.PoolIdle; // nobody promised it a job: it ends
             return;
         }
-        Job = std::move(poolJobs.front()); // promised by Start, which counted it
-        poolJobs.pop_front();
+        Job = std::move(st.PoolJobs.front()); // promised by Start, which counted it
+        st.PoolJobs.pop_front();
     }
 }
 } // namespace
@@ -82,22 +91,24 @@ std::shared_ptr<TTask> Start(std::function<void()> Work, TKind Kind) {
         std::thread([task, Work = std::move(Work)] { TRunner::Run(task, Work); }).detach();
         return task;
     }
+    TState& st = State();
     {
-        std::lock_guard lock(runningMutex);
-        ++running;
+        std::lock_guard lock(st.RunningMutex);
+        ++st.Running;
     }
     std::function<void()> job = [task, Work = std::move(Work)] {
         TRunner::Run(task, Work);
-        std::lock_guard lock(runningMutex);
-        --running;
-        runningChanged.notify_all();
+        TState& st = State();
+        std::lock_guard lock(st.RunningMutex);
+        --st.Running;
+        st.RunningChanged.notify_all();
     };
     {
-        std::lock_guard lock(poolMutex);
-        if (poolIdle > 0) {
-            --poolIdle;
-            poolJobs.push_back(std::move(job));
-            poolWork.notify_one();
+        std::lock_guard lock(st.PoolMutex);
+        if (st.PoolIdle > 0) {
+            --st.PoolIdle;
+            st.PoolJobs.push_back(std::move(job));
+            st.PoolWork.notify_one();
             return task;
         }
     }
@@ -107,14 +118,16 @@ std::shared_ptr<TTask> Start(std::function<void()> Work, TKind Kind) {
 }
 
 int Running() {
-    std::lock_guard lock(runningMutex);
-    return running;
+    TState& st = State();
+    std::lock_guard lock(st.RunningMutex);
+    return st.Running;
 }
 
 bool Settle(int Ms) {
-    std::unique_lock lock(runningMutex);
-    return runningChanged.wait_for(lock, std::chrono::milliseconds(Ms),
-                                   [] { return running == 0; });
+    TState& st = State();
+    std::unique_lock lock(st.RunningMutex);
+    return st.RunningChanged.wait_for(lock, std::chrono::milliseconds(Ms),
+                                      [&st] { return st.Running == 0; });
 }
 
 struct TReturnPoint::TShared {
