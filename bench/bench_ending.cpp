@@ -37,19 +37,10 @@
 
 namespace {
 
-struct Server {
-    QString address, user, password, dataDir;
-};
+using Server = bench::TestServer;
 
 Server FromEnvironment() {
-    Server s{qEnvironmentVariable("MORVANE_FB_SERVER"), qEnvironmentVariable("MORVANE_FB_USER"),
-             qEnvironmentVariable("MORVANE_FB_PASSWORD"),
-             qEnvironmentVariable("MORVANE_FB_DATADIR")};
-    if (s.address.isEmpty() || s.dataDir.isEmpty()) {
-        std::fprintf(stderr, "bench_ending needs the private test server (MORVANE_FB_*)\n");
-        std::exit(2);
-    }
-    return s;
+    return bench::ServerFromEnvironment("bench_ending");
 }
 
 // The server's process, from its folder (scripts/fbserver.sh keeps server.pid there).

@@ -38,20 +38,10 @@
 
 namespace {
 
-struct Server {
-    QString address, user, password, dataDir;
-};
+using Server = bench::TestServer;
 
 Server FromEnvironment() {
-    Server s{qEnvironmentVariable("MORVANE_FB_SERVER"), qEnvironmentVariable("MORVANE_FB_USER"),
-             qEnvironmentVariable("MORVANE_FB_PASSWORD"),
-             qEnvironmentVariable("MORVANE_FB_DATADIR")};
-    if (s.address.isEmpty() || s.dataDir.isEmpty()) {
-        std::fprintf(stderr, "bench_live needs the private test server: run "
-                             "MORVANE_BENCH=bench_live scripts/bench-net.sh\n");
-        std::exit(2);
-    }
-    return s;
+    return bench::ServerFromEnvironment("bench_live");
 }
 
 // A fresh copy of the generated database of `rows` categories on the server; its path.
