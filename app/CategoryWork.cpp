@@ -72,7 +72,7 @@ TTakeResult TCategoryWork::Reconcile(std::vector<db::Param> Keys, bool Marked,
     Keys.insert(Keys.end(), FUnread.begin(), FUnread.end());
     FUnread.clear();
     const int key = FDataSet->KeyFieldIndex();
-    if ((Keys.empty() && Known.Keys.empty()) || key < 0) return {};
+    if ((Keys.empty() && Known.Keys.empty() && !Known.Whole) || key < 0) return {};
     // What a write's own transaction read is not read again.
     const auto known = [&](const db::Param& K) {
         return std::any_of(Known.Keys.begin(), Known.Keys.end(),
@@ -409,9 +409,10 @@ QString TCategoryWork::CloseQuestion() const {
     return message + WorkText(text::SCloseLose);
 }
 
-TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes) {
+TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes,
+                                       const TRowsNow& Read) {
     const int key = FDataSet->KeyFieldIndex();
-    if (key < 0 || (Changes.empty() && FOthersLater.empty())) return {};
+    if (key < 0 || (Changes.empty() && FOthersLater.empty() && !Read.Whole)) return {};
     if (!FDataSet->Active() || FDataSet->State() != dsBrowse) {
         // Nothing changes under an edit: taken once the clerk browses again.
         FOthersLater.insert(FOthersLater.end(), Changes.begin(), Changes.end());
@@ -432,7 +433,7 @@ TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes) {
             renamedFrom << db::ValueText(c.OldKey).trimmed();
         }
     }
-    const TTakeResult taken = Reconcile(keys, true, renamed);
+    const TTakeResult taken = Reconcile(keys, true, renamed, Read);
     QStringList changed, gone;
     for (const db::Param& k : taken.Changed)
         changed << db::ValueText(k).trimmed();

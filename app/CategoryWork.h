@@ -69,12 +69,16 @@ public:
     // What closing the window would lose, as a question; empty when nothing.
     QString CloseQuestion() const;
 
-    // Other users' committed changes. While the clerk edits, nothing shown changes: the
-    // outcome says whether the category being edited is among them, and they are taken
-    // once the clerk browses again (Browsing).
-    TWorkOutcome TakeOthers(const std::vector<TLogChange>& Changes);
-    // An edit or insert ended: what waited for it is taken now.
+    // Other users' committed changes, with the rows under their keys as read after
+    // them (Read; keys it does not cover are read here). While the clerk edits, nothing
+    // shown changes: the outcome says whether the category being edited is among them,
+    // and they wait until the clerk browses again (Browsing, or TakeWaitingOthers).
+    TWorkOutcome TakeOthers(const std::vector<TLogChange>& Changes, const TRowsNow& Read = {});
+    // An edit or insert ended: what waited for it is taken now (read here).
     TWorkOutcome Browsing();
+    // Hands over the changes that waited for an edit, to be read elsewhere and taken
+    // with TakeOthers.
+    std::vector<TLogChange> TakeWaitingOthers() { return std::exchange(FOthersLater, {}); }
 
     // The question before deleting the current row, when the clerk can hardly have
     // seen it: another user changed it a moment ago, or it took the place of one

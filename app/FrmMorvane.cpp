@@ -50,6 +50,11 @@
 
 TFormMorvane* FormMorvane = nullptr;
 
+namespace {
+// How often steps that wait for a question's answer look whether it was given.
+constexpr int kQuestionLookMs = 100;
+} // namespace
+
 // Follows the dataset for the position shown in the status panel.
 class TPositionLink : public TDataLink {
 public:
@@ -147,20 +152,27 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
             Show(FWork->NotDeleted());
         }
     };
-    FPositionLink = std::make_unique<TPositionLink>([this] { UpdatePosition(); },
-                                                    [this] {
-                                                        // Once the save or cancel is over: what
-                                                        // waited for the edit to end.
-                                                        QMetaObject::invokeMethod(
-                                                            this,
-                                                            [this] {
-                                                                if (!FWork) return;
-                                                                Show(FWork->Browsing());
-                                                                if (FLive && FLive->Listening())
-                                                                    FLive->Pull();
-                                                            },
-                                                            Qt::QueuedConnection);
-                                                    });
+    FPositionLink = std::make_unique<TPositionLink>(
+        [this] { UpdatePosition(); },
+        [this] {
+            // Once the save or cancel is over: what
+            // waited for the edit to end.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    AfterQuestions([this] {
+                        if (!FWork) return;
+                        if (FLive && FLive->Listening()) {
+                            // Read by the live
+                            // updates' worker.
+                            FLive->Reread(FWork->TakeWaitingOthers());
+                            FLive->Pull();
+                        }
+                        Show(FWork->Browsing());
+                    });
+                },
+                Qt::QueuedConnection);
+        });
     FPositionLink->SetDataSource(DS_TaxItem);
     UpdatePosition();
     // The find bar, between the toolbar and the grid, shown on demand.
@@ -176,13 +188,54 @@ TFormMorvane::TFormMorvane(TComponent* AOwner) : TForm(AOwner) {
     findLayout->addWidget(FFindBar);
     connect(FFindBar, &TFindBar::Closed, this, [this] { FFindPanel->SetVisible(false); });
     BindKeys();
-    FLive = std::make_unique<TLiveUpdates>(SQLConnection1,
-                                           [this](const std::vector<TLogChange>& Changes) {
-                                               Show(FWork->TakeOthers(Changes));
-                                               MarksFade();
-                                           });
-    FLive->Start(); // on a thread of its own: the window does not wait for it
+    FLive = std::make_unique<TLiveUpdates>(
+        SQLConnection1, [this](TOthersSaved Saved) { TakeOthers(std::move(Saved)); });
+    // On a worker: the window does not wait for it.
+    FLive->Start(
+        {DSP_TaxItem->TableName(), CDS_TaxItem->ColumnNames(), CDS_TaxItem->KeyFieldIndex()},
+        FStartPoint);
     NameControlsForAssistiveTools();
+}
+
+void TFormMorvane::Loaded() {
+    TForm::Loaded();
+    if (auto* query = qobject_cast<TSQLDataSet*>(FindComponent(QStringLiteral("SQL_TaxItem"))))
+        query->SetOnOpening([this, query](db::Transaction& Tr) {
+            // Only a database on a server has anyone listening.
+            const TSQLConnection* connection = query->SQLConnection();
+            if (connection &&
+                db::NamesServer(
+                    TSQLConnection::ConnectParamsFrom(connection->ParamsInUse()).database))
+                FStartPoint = TLogReader::ReadStartPoint(Tr);
+        });
+}
+
+void TFormMorvane::TakeOthers(TOthersSaved Saved) {
+    AfterQuestions([this, saved = std::make_shared<TOthersSaved>(std::move(Saved))] {
+        Show(FWork->TakeOthers(saved->Changes, saved->Rows));
+        MarksFade();
+    });
+}
+
+void TFormMorvane::AfterQuestions(std::function<void()> Step) {
+    if (!QApplication::activeModalWidget() && FAfterQuestions.empty()) {
+        Step();
+        return;
+    }
+    FAfterQuestions.push_back(std::move(Step));
+    if (FAfterQuestions.size() == 1)
+        QTimer::singleShot(kQuestionLookMs, this, &TFormMorvane::RunAfterQuestions);
+}
+
+void TFormMorvane::RunAfterQuestions() {
+    // In order; a step may ask a question of its own, and the rest wait for it.
+    while (!FAfterQuestions.empty() && !QApplication::activeModalWidget()) {
+        std::function<void()> step = std::move(FAfterQuestions.front());
+        FAfterQuestions.erase(FAfterQuestions.begin());
+        step();
+    }
+    if (!FAfterQuestions.empty())
+        QTimer::singleShot(kQuestionLookMs, this, &TFormMorvane::RunAfterQuestions);
 }
 
 bool TFormMorvane::TakeBackLastSave() {

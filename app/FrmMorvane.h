@@ -14,6 +14,7 @@
 // keeping the window open is the answer Enter gives. Cancelling an edit while changes
 // wait to be written asks before discarding them too.
 
+#include "app/LiveUpdates.h"
 #include "platform/controls/TForm.h"
 #include "platform/data/TDataSet.h"
 
@@ -123,8 +124,19 @@ public:
     // happened (another user's version taken, a category found deleted).
     QString StatusText() const { return FStatus; }
 
+protected:
+    // Before the connection and the dataset complete their loading: the first read
+    // also reads where the change log stands (one moment, for the live updates).
+    void Loaded() override;
+
 private:
     template <class T> void Bind(T*& Member, const char* Name);
+    // Others' saves, prepared elsewhere: taken once no question waits for the clerk.
+    void TakeOthers(TOthersSaved Saved);
+    // Runs Step now, or once no question (a modal box) waits for the clerk's answer:
+    // nothing changes under a question, and no wait box opens over it.
+    void AfterQuestions(std::function<void()> Step);
+    void RunAfterQuestions();
     // Shows what a step of the clerk's work did: the status line, the error box, the
     // focus on the code when the code was refused.
     void Show(const TWorkOutcome& Outcome);
@@ -153,7 +165,9 @@ private:
     class QLabel* FPosition = nullptr;
     std::unique_ptr<class TPositionLink> FPositionLink;
     std::unique_ptr<TCategoryWork> FWork;
-    std::unique_ptr<class TLiveUpdates> FLive;
+    std::unique_ptr<TLiveUpdates> FLive;
+    TLiveUpdates::TStartPoint FStartPoint; // the log as the first read saw it
+    std::vector<std::function<void()>> FAfterQuestions;
 };
 
 // The main form once the application has created it.

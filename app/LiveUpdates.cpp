@@ -1,183 +1,101 @@
 #include "app/LiveUpdates.h"
 
+#include "platform/data/TDataSetProvider.h"
 #include "platform/data/TSQLConnection.h"
 
 #include <QDateTime>
-#include <QMetaObject>
-#include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
+#include <set>
 
 namespace {
 
 // Log entries get their ids as the change is made, so one may commit after entries
-// with higher ids were read: an id passed over is looked for in later pulls for this
+// with higher ids were read: an id passed over is looked for in later reads for this
 // long (a rolled-back change never fills its id), and at most this many at a time.
 constexpr qint64 kMissingMs = 120 * 1000;
 constexpr size_t kMostMissing = 1000;
-// How many of the newest ids the listener looks at as it starts.
+// How many of the newest ids a start point holds.
 constexpr int kStartLookBack = 100;
-// How often a listening attachment that could not be made or was lost is made again.
-constexpr int kWatchMs = 3000;
-// How long making it may wait for a server that does not answer: closing the window
-// waits for a start under way.
+// How long after a listening attachment could not be made, or was lost, it is made
+// again; and how often the worker looks whether the one it has still listens.
+constexpr int kRetryMs = 3000;
+constexpr int kLookMs = 500;
+// How long making it may wait for a server that does not answer.
 constexpr int kListenerConnectSeconds = 3;
+// How many keys one read of rows asks for.
+constexpr size_t kKeysPerRead = 100;
+// How long the window, as it closes, waits for the worker to let go of its attachment.
+constexpr int kStopWaitMs = 100;
+
+// The log's newest ids and how far pruning went, in one statement (no row: no log).
+const QString kPointSql = QStringLiteral(
+    "SELECT L.ID, GEN_ID(NTAX_ITEM_LOG_PRUNED, 0) FROM RDB$DATABASE LEFT JOIN NTAX_ITEM_LOG L "
+    "ON L.ID > (SELECT MAX(ID) FROM NTAX_ITEM_LOG) - %1 ORDER BY L.ID");
+// The same, for a log set up before it pruned itself.
+const QString kOldPointSql = QStringLiteral(
+    "SELECT ID FROM NTAX_ITEM_LOG WHERE ID > (SELECT MAX(ID) FROM NTAX_ITEM_LOG) - %1 ORDER BY ID");
+const QString kPrunedSql =
+    QStringLiteral("SELECT GEN_ID(NTAX_ITEM_LOG_PRUNED, 0) FROM RDB$DATABASE");
+const QString kLogSql =
+    QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG WHERE ID > ? ORDER BY ID");
 
 } // namespace
 
-TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TChangesHandler Changes, QObject* Parent)
-    : QObject(Parent), FConnection(Connection), FChanges(std::move(Changes)) {}
+TLogReader::TStartPoint TLogReader::ReadStartPoint(db::Transaction& Tr) {
+    TStartPoint point;
+    try {
+        auto c = Tr.Open(kPointSql.arg(kStartLookBack), {});
+        while (c->Fetch()) {
+            point.Known = true;
+            point.Pruned = c->Text(1).toLongLong();
+            if (!c->Value(0).null) point.Ids.push_back(c->Text(0).toLongLong());
+        }
+        c->Close();
+        return point;
+    } catch (const db::DbError& e) {
+        if (db::DbError::Unreached(e.kind)) return {};
+    }
+    try {
+        auto c = Tr.Open(kOldPointSql.arg(kStartLookBack), {});
+        point.Known = true;
+        while (c->Fetch())
+            point.Ids.push_back(c->Text(0).toLongLong());
+        c->Close();
+    } catch (const db::DbError&) {
+        return {}; // no log: nothing listens
+    }
+    return point;
+}
 
-// What the starting thread hands over to the window's thread. When the window is
-// closing (Owner null) the thread lets go of what it made itself; the window waits for
-// it (FStarter).
-struct TLiveUpdates::TStart {
+// The worker: listens, reads, and hands the window what it read. The window sets the
+// requests (under Mutex); the rest is the worker's own.
+struct TLiveUpdates::TWorker {
     std::mutex Mutex;
-    TLiveUpdates* Owner = nullptr; // null once the object is gone, or a newer start began
-    std::unique_ptr<db::Attachment> Listener;
-    std::unique_ptr<db::EventSubscription> Subscription;
-    std::vector<qint64> Ids; // the newest ids of the log, in order, as it started
-    // How the start ended: made (and adopted), no log to listen to, or failed.
-    enum class TOutcome { Pending, Made, NoLog, Failed } Outcome = TOutcome::Pending;
+    std::condition_variable Wake;
+    bool Stop = false;
+    bool PullAsked = false;
+    std::vector<TLogChange> Reread;
+    std::atomic<bool> Listening{false};
+
+    db::ConnectParams Params;
+    QString Driver;
+    TStartPoint From;
+    std::optional<TLogReader> Reader;
+    background::TReturnPoint::THandle Back;
+    TLiveUpdates* Owner = nullptr; // touched on the window's thread only (through Back)
+
+    void Run();
+    // Waits at most Ms for a request; false once asked to stop.
+    bool Idle(int Ms, bool AnyRequest);
 };
 
-namespace {
-// No event is delivered once the subscription is gone; then the attachment goes.
-void LetGo(std::unique_ptr<db::EventSubscription>& Subscription,
-           std::unique_ptr<db::Attachment>& Listener) {
-    Subscription.reset();
-    if (Listener) {
-        try {
-            Listener->Detach();
-        } catch (const std::exception&) {
-        }
-        Listener.reset();
-    }
-}
-} // namespace
-
-TLiveUpdates::~TLiveUpdates() {
-    if (FStart) {
-        std::lock_guard lock(FStart->Mutex);
-        FStart->Owner = nullptr;
-        // Made but not adopted yet: let go of here, not on the driver's thread.
-        FSubscription = std::move(FStart->Subscription);
-        FListener = std::move(FStart->Listener);
-    }
-    // A start still under way ends before the window does (its attach is bounded by
-    // kListenerConnectSeconds): the program must not end under a thread that is still
-    // in the client library.
-    if (FStarter.joinable()) FStarter.join();
-    LetGo(FSubscription, FListener);
-}
-
-bool TLiveUpdates::Start() {
-    try {
-        const QStringList params = FConnection->ParamsInUse();
-        FListenParams = TSQLConnection::ConnectParamsFrom(params);
-        FDriverName = FConnection->DriverName();
-        if (FDriverName.isEmpty())
-            FDriverName = TSQLConnection::ParamValue(params, QStringLiteral("DriverName"));
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!db::NamesServer(FListenParams.database) || FStart) return false;
-    FWatch = new QTimer(this);
-    connect(FWatch, &QTimer::timeout, this, &TLiveUpdates::Watch);
-    FWatch->start(kWatchMs);
-    Begin();
-    return true;
-}
-
-void TLiveUpdates::Begin() {
-    if (FStart) {
-        std::lock_guard lock(FStart->Mutex);
-        FStart->Owner = nullptr; // an earlier start: its thread has ended, or lets go itself
-    }
-    if (FStarter.joinable()) FStarter.join(); // it has ended: its outcome is known
-    FStart = std::make_shared<TStart>();
-    FStart->Owner = this;
-    db::ConnectParams listen = FListenParams;
-    listen.connectTimeoutSeconds = std::min(listen.connectTimeoutSeconds, kListenerConnectSeconds);
-    FStarter = std::thread([start = FStart, cp = listen, driver = FDriverName] {
-        std::unique_ptr<db::Attachment> listener;
-        std::unique_ptr<db::EventSubscription> subscription;
-        std::vector<qint64> ids;
-        auto outcome = TStart::TOutcome::Failed;
-        try {
-            listener = db::Driver::Create(driver)->Attach(cp);
-            {
-                // One statement: a database without the log refuses it. The newest ids,
-                // so that those among them not committed yet are looked for later: the
-                // window's first read did not see them either.
-                auto tr = listener->StartTransaction();
-                std::unique_ptr<db::Cursor> last;
-                try {
-                    last = tr->Open(QStringLiteral("SELECT ID FROM NTAX_ITEM_LOG WHERE ID > "
-                                                   "(SELECT MAX(ID) FROM NTAX_ITEM_LOG) - %1 "
-                                                   "ORDER BY ID")
-                                        .arg(kStartLookBack),
-                                    {});
-                } catch (const db::DbError& e) {
-                    if (e.kind != db::DbError::Kind::Lost) outcome = TStart::TOutcome::NoLog;
-                    throw;
-                }
-                while (last->Fetch())
-                    ids.push_back(last->Text(0).toLongLong());
-                last->Close();
-                tr->Commit();
-            }
-            // The driver's thread only asks for a pull; the pull runs on the window's.
-            const std::weak_ptr<TStart> weak = start;
-            subscription = listener->Subscribe(QString::fromLatin1(kEvent), [weak] {
-                if (const auto s = weak.lock()) {
-                    std::lock_guard lock(s->Mutex);
-                    if (s->Owner)
-                        QMetaObject::invokeMethod(s->Owner, &TLiveUpdates::Pull,
-                                                  Qt::QueuedConnection);
-                }
-            });
-            if (subscription) outcome = TStart::TOutcome::Made;
-        } catch (const std::exception&) {
-        }
-        {
-            std::lock_guard lock(start->Mutex);
-            start->Outcome = outcome;
-            if (start->Owner && subscription) {
-                start->Listener = std::move(listener);
-                start->Subscription = std::move(subscription);
-                start->Ids = std::move(ids);
-                QMetaObject::invokeMethod(start->Owner, &TLiveUpdates::Adopt, Qt::QueuedConnection);
-                return;
-            }
-        }
-        LetGo(subscription, listener); // nothing to listen for, or nobody to tell
-    });
-}
-
-void TLiveUpdates::Adopt() {
-    {
-        std::lock_guard lock(FStart->Mutex);
-        if (!FStart->Subscription) return;
-        FListener = std::move(FStart->Listener);
-        FSubscription = std::move(FStart->Subscription);
-        if (!FListenedBefore && !FStart->Ids.empty()) {
-            // Taken as seen: the window's first read holds what they logged, and the
-            // ids missing among them are looked for in the pulls.
-            FLastId = FStart->Ids.front();
-            const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-            for (qint64 id : FStart->Ids)
-                Taken(id, nowMs);
-        }
-    }
-    // Listening again after a loss: what others saved meanwhile is read now.
-    if (std::exchange(FListenedBefore, true)) Pull();
-}
-
-void TLiveUpdates::Taken(qint64 Id, qint64 NowMs) {
+void TLogReader::Taken(qint64 Id, qint64 NowMs) {
     FMissing.erase(Id);
     for (qint64 passed = std::max(FLastId, Id - qint64(kMostMissing)) + 1; passed < Id; ++passed)
         FMissing.emplace(passed, NowMs);
@@ -186,34 +104,46 @@ void TLiveUpdates::Taken(qint64 Id, qint64 NowMs) {
         FMissing.erase(FMissing.begin());
 }
 
-void TLiveUpdates::Watch() {
-    if (FSubscription && !FSubscription->Listening()) LetGo(FSubscription, FListener);
-    if (FSubscription) return;
-    TStart::TOutcome outcome;
-    {
-        std::lock_guard lock(FStart->Mutex);
-        if (FStart->Subscription) return; // made, Adopt on its way
-        outcome = FStart->Outcome;
-    }
-    // Lost after it was made, or never made for a failure: again. A database without
-    // the log is not asked again.
-    if (outcome == TStart::TOutcome::Made || outcome == TStart::TOutcome::Failed) Begin();
+void TLogReader::TakeStartPoint(const TStartPoint& Point) {
+    // Taken as seen: the window's first read holds what they logged, and the ids
+    // missing among them are looked for in the reads.
+    FLastId = Point.Pruned;
+    if (!Point.Ids.empty()) FLastId = std::max(FLastId, Point.Ids.front());
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    for (qint64 id : Point.Ids)
+        Taken(id, nowMs);
 }
 
-void TLiveUpdates::Pull() {
-    if (FPulling) return;
-    FPulling = true;
-    const auto done = qScopeGuard([this] { FPulling = false; });
+bool TLiveUpdates::TWorker::Idle(int Ms, bool AnyRequest) {
+    std::unique_lock lock(Mutex);
+    Wake.wait_for(lock, std::chrono::milliseconds(Ms),
+                  [&] { return Stop || (AnyRequest && (PullAsked || !Reread.empty())); });
+    return !Stop;
+}
+
+std::optional<TOthersSaved> TLogReader::Read(db::Attachment& Listener,
+                                             std::vector<TLogChange> Again) {
+    TOthersSaved out;
     std::vector<qint64> ids;
-    std::vector<TLogChange> changes;
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     std::erase_if(FMissing, [nowMs](const auto& m) { return nowMs - m.second > kMissingMs; });
     const qint64 from = FMissing.empty() ? FLastId : std::min(FLastId, FMissing.begin()->first - 1);
-    try {
-        auto tr = FConnection->StartTransaction();
-        auto c = tr->Open(QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
-                                         "WHERE ID > ? ORDER BY ID"),
-                          {db::Param::Text(QString::number(from))});
+    auto tr = Listener.StartTransaction();
+    // Pruned past what was taken: what was missed is not in the log any more.
+    qint64 pruned = 0;
+    if (FPrunes) {
+        try {
+            auto c = tr->Open(kPrunedSql, {});
+            if (c->Fetch()) pruned = c->Text(0).toLongLong();
+            c->Close();
+        } catch (const db::DbError& e) {
+            if (db::DbError::Unreached(e.kind)) throw;
+            FPrunes = false; // a log set up before it pruned itself
+        }
+    }
+    out.Rows.Whole = pruned > FLastId;
+    {
+        auto c = tr->Open(kLogSql, {db::Param::Text(QString::number(from))});
         while (c->Fetch()) {
             const qint64 id = c->Text(0).toLongLong();
             if (id <= FLastId && !FMissing.count(id)) continue; // taken before
@@ -226,16 +156,178 @@ void TLiveUpdates::Pull() {
                         db::Param::Bytes(v.data, v.size, c->Columns()[size_t(col)].codec);
             }
             ids.push_back(id);
-            changes.push_back(std::move(e));
+            out.Changes.push_back(std::move(e));
         }
         c->Close();
-        tr->Commit();
-    } catch (const std::exception&) {
-        return; // the next event, or the next browse, tries again from the same entry
     }
-    if (changes.empty()) return;
-    // Whoever takes them now owns them: what it cannot take yet it keeps.
-    FChanges(changes);
+    out.Changes.insert(out.Changes.end(), std::make_move_iterator(Again.begin()),
+                       std::make_move_iterator(Again.end()));
+    if (out.Changes.empty() && !out.Rows.Whole) {
+        tr->Commit();
+        return std::nullopt;
+    }
+    // Each key once; read in parts, or with the whole table.
+    std::set<QByteArray> seen;
+    for (const TLogChange& c : out.Changes)
+        for (const db::Param* k : {&c.OldKey, &c.NewKey})
+            if (!k->null && seen.insert(k->text).second) out.Rows.Keys.push_back(*k);
+    if (out.Rows.Whole) {
+        out.Rows.Rows = TDataSetProvider::ReadAll(*tr, FShape.Table, FShape.Columns);
+    } else {
+        for (size_t at = 0; at < out.Rows.Keys.size(); at += kKeysPerRead) {
+            const size_t n = std::min(kKeysPerRead, out.Rows.Keys.size() - at);
+            const std::vector<db::Param> part(out.Rows.Keys.begin() + qsizetype(at),
+                                              out.Rows.Keys.begin() + qsizetype(at + n));
+            for (std::vector<db::Param>& row :
+                 TDataSetProvider::ReadRowsIn(*tr, FShape.Table, FShape.Columns, FShape.Key, part))
+                out.Rows.Rows.push_back(std::move(row));
+        }
+    }
+    tr->Commit();
     for (qint64 id : ids)
         Taken(id, nowMs);
+    if (out.Rows.Whole) {
+        // Every id up to the pruning is behind: the whole table was read after it.
+        FLastId = std::max(FLastId, pruned);
+        std::erase_if(FMissing, [pruned](const auto& m) { return m.first <= pruned; });
+    }
+    return out;
+}
+
+void TLiveUpdates::TWorker::Run() {
+    bool listenedBefore = false;
+    for (;;) {
+        std::unique_ptr<db::Attachment> listener;
+        std::unique_ptr<db::EventSubscription> subscription;
+        bool noLog = false;
+        try {
+            listener = db::Driver::Create(Driver)->Attach(Params);
+            if (!listenedBefore) {
+                if (!From.Known) {
+                    // Not read with the window's first read: the log as it is now.
+                    auto tr = listener->StartTransaction();
+                    From = TLogReader::ReadStartPoint(*tr);
+                    tr->Commit();
+                    if (!From.Known) {
+                        noLog = true;
+                        throw db::DbError(db::DbError::Kind::NotFound, {});
+                    }
+                }
+                Reader->TakeStartPoint(From);
+            }
+            // The driver's thread only asks for a read; the read is this worker's.
+            subscription = listener->Subscribe(QString::fromLatin1(kEvent), [this] {
+                std::lock_guard lock(Mutex);
+                PullAsked = true;
+                Wake.notify_all();
+            });
+            if (!subscription) {
+                noLog = true;
+                throw db::DbError(db::DbError::Kind::NotFound, {});
+            }
+            listenedBefore = true;
+            Listening = true;
+            {
+                // What was committed since the start point, or while it was not listening.
+                std::lock_guard lock(Mutex);
+                PullAsked = true;
+            }
+            while (Idle(kLookMs, true)) {
+                if (!subscription->Listening()) break; // lost: made again
+                std::vector<TLogChange> again;
+                bool asked = false;
+                {
+                    std::lock_guard lock(Mutex);
+                    asked = std::exchange(PullAsked, false) || !Reread.empty();
+                    again = std::move(Reread);
+                    Reread.clear();
+                }
+                if (!asked) continue;
+                std::optional<TOthersSaved> read;
+                try {
+                    read = Reader->Read(*listener, again);
+                } catch (const std::exception&) {
+                    // Read again with the next event, or after listening again.
+                    std::lock_guard lock(Mutex);
+                    PullAsked = true;
+                    Reread.insert(Reread.end(), again.begin(), again.end());
+                    if (!listener->Connected()) break;
+                    continue;
+                }
+                if (read)
+                    Back.Post([owner = Owner, r = std::make_shared<TOthersSaved>(std::move(
+                                                  *read))] { owner->FTaker(std::move(*r)); });
+            }
+        } catch (const std::exception&) {
+        }
+        Listening = false;
+        subscription.reset(); // no event is delivered once it is gone
+        if (listener) {
+            try {
+                listener->Detach();
+            } catch (const std::exception&) {
+            }
+            listener.reset();
+        }
+        // A database without the log is not asked again.
+        if (noLog || !Idle(kRetryMs, false)) return;
+    }
+}
+
+TLiveUpdates::TLiveUpdates(TSQLConnection* Connection, TTaker Taker, QObject* Parent)
+    : QObject(Parent), FConnection(Connection), FTaker(std::move(Taker)) {}
+
+TLiveUpdates::~TLiveUpdates() {
+    FBack.Close();
+    if (!FWorker) return;
+    {
+        std::lock_guard lock(FWorker->Mutex);
+        FWorker->Stop = true;
+        FWorker->Wake.notify_all();
+    }
+    // Its attachment goes with it; a connect under way ends by itself.
+    FTask->WaitFor(kStopWaitMs);
+}
+
+bool TLiveUpdates::Start(const TShape& Shape, const TStartPoint& From) {
+    if (FWorker) return false;
+    auto worker = std::make_shared<TWorker>();
+    try {
+        const QStringList params = FConnection->ParamsInUse();
+        worker->Params = TSQLConnection::ConnectParamsFrom(params);
+        worker->Driver = FConnection->DriverName();
+        if (worker->Driver.isEmpty())
+            worker->Driver = TSQLConnection::ParamValue(params, QStringLiteral("DriverName"));
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!db::NamesServer(worker->Params.database)) return false;
+    worker->Params.connectTimeoutSeconds =
+        std::min(worker->Params.connectTimeoutSeconds, kListenerConnectSeconds);
+    worker->Reader.emplace(Shape);
+    worker->From = From;
+    worker->Back = FBack.Handle();
+    worker->Owner = this;
+    FWorker = worker;
+    FTask = background::Start([worker] { worker->Run(); });
+    return true;
+}
+
+bool TLiveUpdates::Listening() const {
+    return FWorker && FWorker->Listening;
+}
+
+void TLiveUpdates::Pull() {
+    if (!FWorker) return;
+    std::lock_guard lock(FWorker->Mutex);
+    FWorker->PullAsked = true;
+    FWorker->Wake.notify_all();
+}
+
+void TLiveUpdates::Reread(std::vector<TLogChange> Changes) {
+    if (!FWorker || Changes.empty()) return;
+    std::lock_guard lock(FWorker->Mutex);
+    FWorker->Reread.insert(FWorker->Reread.end(), std::make_move_iterator(Changes.begin()),
+                           std::make_move_iterator(Changes.end()));
+    FWorker->Wake.notify_all();
 }

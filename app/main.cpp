@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
     InstallMorvaneIcon();
     InstallMorvaneTranslations();
     RegisterFirebirdDriver();
-    return RunMorvane(App);
+    return App.End(RunMorvane(App));
 }

@@ -30,6 +30,25 @@ namespace bench {
 
 inline const QString kSelect = QStringLiteral("select * from NTAX_ITEM\r\norder By TAX_ITEM_NO");
 
+// The private test server a benchmark runs against (scripts/fbserver.sh), from the
+// variables scripts/bench-net.sh exports; Bench names the benchmark in the complaint
+// when they are missing (and the process ends).
+struct TestServer {
+    QString address, user, password, dataDir;
+};
+inline TestServer ServerFromEnvironment(const char* Bench) {
+    TestServer s{qEnvironmentVariable("MORVANE_FB_SERVER"), qEnvironmentVariable("MORVANE_FB_USER"),
+                 qEnvironmentVariable("MORVANE_FB_PASSWORD"),
+                 qEnvironmentVariable("MORVANE_FB_DATADIR")};
+    if (s.address.isEmpty() || s.dataDir.isEmpty()) {
+        std::fprintf(
+            stderr, "%s needs the private test server: run MORVANE_BENCH=%s scripts/bench-net.sh\n",
+            Bench, Bench);
+        std::exit(2);
+    }
+    return s;
+}
+
 inline double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -3,15 +3,24 @@
 // window's event loop stood still meanwhile (the largest gap of a 2 ms timer, less
 // its 2 ms). Each size runs in a child process of its own with the whole window open
 // on a database of the private test server; another thread commits one change of a
-// random category's name every 300 ms.
+// random category's name every 300 ms. With --delay, the window's connections (its
+// own and its listener's) run through a proxy that holds each burst that many ms each
+// way (--delay 10: a 20 ms round trip); the other clerk's connection is direct.
 //
-//   bench_live [--sizes 1000,100000] [--changes 30]
+//   bench_live [--sizes 1000,100000] [--changes 30] [--delay 10]
+//
+// With --memory N, the window stays idle while the other clerk saves 200 changes (the
+// warm-up) and then N more, 30 ms apart; it prints the process's resident memory after
+// the warm-up and at the end (each after giving freed memory back to the system).
+//
+//   bench_live --memory 1000 [--sizes 1000]
 //
 // Targets: under 1 s from commit to row at 100,000 categories; no stall over 50 ms.
 // Run it as MORVANE_BENCH=bench_live scripts/bench-net.sh, which starts the server.
 
 #include "BenchKit.h"
 #include "BenchWindow.h"
+#include "NetProxy.h"
 
 #include "app/FrmMorvane.h"
 #include "platform/controls/TApplication.h"
@@ -25,45 +34,61 @@
 #include <atomic>
 #include <thread>
 
+#include <malloc.h>
+
 namespace {
 
-struct Server {
-    QString address, user, password, dataDir;
-};
+using Server = bench::TestServer;
 
 Server FromEnvironment() {
-    Server s{qEnvironmentVariable("MORVANE_FB_SERVER"), qEnvironmentVariable("MORVANE_FB_USER"),
-             qEnvironmentVariable("MORVANE_FB_PASSWORD"),
-             qEnvironmentVariable("MORVANE_FB_DATADIR")};
-    if (s.address.isEmpty() || s.dataDir.isEmpty()) {
-        std::fprintf(stderr, "bench_live needs the private test server: run "
-                             "MORVANE_BENCH=bench_live scripts/bench-net.sh\n");
-        std::exit(2);
-    }
-    return s;
+    return bench::ServerFromEnvironment("bench_live");
 }
 
-// A fresh copy of the generated database of `rows` categories on the server.
+// A fresh copy of the generated database of `rows` categories on the server; its path.
 QString ServerDatabase(const Server& s, int rows) {
     const QString path = s.dataDir + QStringLiteral("/live-%1.fdb").arg(rows);
     QFile::remove(path);
     QFile::copy(bench::Database(rows), path);
-    return s.address + u':' + path;
+    return path;
 }
+
+uint16_t PortOf(const QString& Address) {
+    return uint16_t(Address.section(u'/', 1).toUInt());
+}
+
+// The resident memory of this process in KB, after freed memory went back.
+long ResidentKb() {
+    malloc_trim(0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+constexpr int kWarmUp = 200;
 
 QString Code(int k) {
     return QStringLiteral("G%1").arg(k, 9, 10, QLatin1Char('0'));
 }
 
-// Child: prints "median_ms worst_ms stall_ms".
-int Child(int argc, char** argv, int rows, int changes) {
+// Child: prints "median_ms worst_ms stall_ms", or with Memory "warm_kb end_kb".
+int Child(int argc, char** argv, int rows, int changes, int delayMs, bool Memory) {
     TApplication app(argc, argv);
     bench::PrepareProcess();
     const Server s = FromEnvironment();
-    const QString database = ServerDatabase(s, rows);
+    const QString path = ServerDatabase(s, rows);
+    const QString database = s.address + u':' + path;
+    // The window's line: through the proxy when it is a slow one.
+    std::unique_ptr<bench::NetProxy> proxy;
+    QString windowDatabase = database;
+    if (delayMs > 0) {
+        proxy = std::make_unique<bench::NetProxy>(PortOf(s.address), delayMs);
+        windowDatabase = QStringLiteral("127.0.0.1/%1:%2").arg(proxy->Port()).arg(path);
+    }
     QTemporaryDir dir;
     const QString ini = dir.path() + QStringLiteral("/connections.ini");
-    ntax::WriteQuenzaEntry(ini, database, s.user, s.password, QString());
+    ntax::WriteQuenzaEntry(ini, windowDatabase, s.user, s.password, QString());
     qputenv("MORVANE_CONNECTIONS", ini.toUtf8());
     bench::OpenWindow();
     QWidget* w = FormMorvane->Widget();
@@ -83,9 +108,12 @@ int Child(int argc, char** argv, int rows, int changes) {
     });
 
     // The other clerk, on a thread and a connection of its own.
+    if (Memory) changes += kWarmUp;
+    const int apartMs = Memory ? 30 : 300;
     std::vector<int> picked(size_t(changes), 0);
-    for (int& k : picked)
-        k = 1 + int(QRandomGenerator::global()->bounded(rows));
+    for (size_t i = 0; i < picked.size(); ++i)
+        picked[i] = Memory ? 1 + int((i * 7919) % size_t(rows)) // apart: each one is seen
+                           : 1 + int(QRandomGenerator::global()->bounded(rows));
     std::vector<std::atomic<double>> committedAt(static_cast<size_t>(changes));
     for (auto& t : committedAt)
         t = 0;
@@ -95,7 +123,7 @@ int Child(int argc, char** argv, int rows, int changes) {
     std::thread other([&] {
         auto att = db::Driver::Create(QStringLiteral("Interbase"))->Attach(cp);
         for (int i = 0; i < changes; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(apartMs));
             auto tr = att->StartTransaction();
             tr->Execute(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = ? WHERE "
                                        "TAX_ITEM_NO = ?"),
@@ -110,7 +138,9 @@ int Child(int argc, char** argv, int rows, int changes) {
     lastTick = bench::Now();
     pulse.start(2);
     QList<double> latency;
+    long warmKb = 0;
     for (int i = 0; i < changes; ++i) {
+        if (Memory && i == kWarmUp) warmKb = ResidentKb();
         const QString expected = QStringLiteral("即時%1").arg(i);
         const int row = picked[size_t(i)] - 1; // codes are G000000001 on, in order
         const double start = bench::Now();
@@ -127,6 +157,15 @@ int Child(int argc, char** argv, int rows, int changes) {
     pulse.stop();
     other.join();
     std::sort(latency.begin(), latency.end());
+    if (Memory) {
+        // Idle for a moment: what the last saves left behind settles.
+        const double until = bench::Now() + 1;
+        while (bench::Now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::printf("%ld %ld\n", warmKb, ResidentKb());
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     std::printf("%.1f %.1f %.1f\n", bench::Median(latency), latency.last(),
                 std::max(0.0, worstGap * 1e3 - 2));
     std::fflush(stdout);
@@ -137,25 +176,48 @@ int Child(int argc, char** argv, int rows, int changes) {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && QByteArrayView(argv[1]) == "--child")
-        return Child(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 6 && QByteArrayView(argv[1]) == "--child")
+        return Child(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                     std::atoi(argv[5]) != 0);
     QCoreApplication app(argc, argv);
     bench::PrepareProcess();
     FromEnvironment();
     QList<int> sizes = {1000, 100000};
-    int changes = 30;
+    int changes = 30, delay = 0, memory = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (QByteArrayView(argv[i]) == "--changes") changes = std::atoi(argv[i + 1]);
+        if (QByteArrayView(argv[i]) == "--delay") delay = std::atoi(argv[i + 1]);
+        if (QByteArrayView(argv[i]) == "--memory") memory = std::atoi(argv[i + 1]);
         if (QByteArrayView(argv[i]) == "--sizes") {
             sizes.clear();
             for (const QByteArray& n : QByteArray(argv[i + 1]).split(','))
                 sizes << n.toInt();
         }
     }
-    std::printf("Another clerk's commit to the row shown (%d changes, 300 ms apart)\n", changes);
+    if (memory > 0) {
+        std::printf("An idle window's resident memory over another clerk's saves (%d to warm up, "
+                    "then %d, 30 ms apart; the window's line %d ms each way)\n",
+                    kWarmUp, memory, delay);
+        for (int rows : sizes) {
+            const QList<double> v = bench::RunChild({QStringLiteral("--child"),
+                                                     QString::number(rows), QString::number(memory),
+                                                     QString::number(delay), QStringLiteral("1")});
+            const double grown = v.value(1) - v.value(0);
+            std::printf("  %7d categories: %.0f KB after the warm-up, %.0f KB after %d more; "
+                        "grown %.0f KB (%.1f KB a save) %s (<= 2048 KB)\n",
+                        rows, v.value(0), v.value(1), memory, grown, grown / memory,
+                        bench::Verdict(grown, 2048));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    std::printf("Another clerk's commit to the row shown (%d changes, 300 ms apart; the "
+                "window's line %d ms each way)\n",
+                changes, delay);
     for (int rows : sizes) {
-        const QList<double> v = bench::RunChild(
-            {QStringLiteral("--child"), QString::number(rows), QString::number(changes)});
+        const QList<double> v = bench::RunChild({QStringLiteral("--child"), QString::number(rows),
+                                                 QString::number(changes), QString::number(delay),
+                                                 QStringLiteral("0")});
         std::printf("  %7d categories: median %6.1f ms, worst %6.1f ms %s (< 1000 ms); longest "
                     "stall %5.1f ms %s (<= 50 ms)\n",
                     rows, v.value(0), v.value(1), bench::Verdict(v.value(1), 1000), v.value(2),

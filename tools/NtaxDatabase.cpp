@@ -131,9 +131,18 @@ void RestrictLogToClerks(db::Attachment& att) {
     if (!LogExists(att)) return;
     // Revoking what was never granted is no error: a new database passes here as well.
     ExecuteCommitted(att, QStringLiteral("REVOKE SELECT ON NTAX_ITEM_LOG FROM PUBLIC"));
-    if (RoleExists(att))
+    if (RoleExists(att)) {
         ExecuteCommitted(att, QStringLiteral("GRANT SELECT ON NTAX_ITEM_LOG TO ROLE %1")
                                   .arg(QString::fromLatin1(kClerkRole)));
+        // How far the log was pruned: a window reads the whole table past it.
+        if (Counts(
+                att,
+                QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"),
+                QStringLiteral("NTAX_ITEM_LOG_PRUNED")))
+            ExecuteCommitted(
+                att, QStringLiteral("GRANT USAGE ON SEQUENCE NTAX_ITEM_LOG_PRUNED TO ROLE %1")
+                         .arg(QString::fromLatin1(kClerkRole)));
+    }
 }
 
 bool UserExists(db::Attachment& att, const QString& Name) {
@@ -184,6 +193,24 @@ void CreateSchema(db::Attachment& att) {
     AddLiveUpdates(att);
 }
 
+namespace {
+// A log made before it pruned itself: it gets the time of each entry, the pruning's
+// mark and the trigger that prunes (the file's, which replaces the old one).
+void PruneLog(db::Attachment& att) {
+    if (Counts(att,
+               QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?"),
+               QStringLiteral("NTAX_ITEM_LOG_PRUNED")))
+        return;
+    ExecuteCommitted(att, QStringLiteral("ALTER TABLE NTAX_ITEM_LOG ADD CHANGED_AT TIMESTAMP "
+                                         "DEFAULT CURRENT_TIMESTAMP NOT NULL"));
+    ExecuteCommitted(att, QStringLiteral("CREATE SEQUENCE NTAX_ITEM_LOG_PRUNED"));
+    for (const QString& sql : LiveUpdateStatements())
+        if (sql.startsWith(QLatin1String("CREATE OR ALTER TRIGGER")) ||
+            sql.startsWith(QLatin1String("GRANT")))
+            ExecuteCommitted(att, sql);
+}
+} // namespace
+
 QStringList LiveUpdateStatements() {
     // A trigger's body has semicolons of its own: these are split at lines of "^".
     return StatementsOf(QStringLiteral("live_updates.sql"), QStringLiteral("\n^\n"));
@@ -199,6 +226,7 @@ bool AddLiveUpdates(db::Attachment& att) {
         c->Close();
         tra->Commit();
         if (there) {
+            PruneLog(att);            // a log an older set-up let grow
             RestrictLogToClerks(att); // a log an older set-up let everyone read
             return false;
         }

@@ -1,5 +1,7 @@
 #include "platform/controls/TApplication.h"
 
+#include "platform/classes/TBackground.h"
+
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/TDatabaseWait.h"
 #include "platform/controls/TForm.h"
@@ -9,7 +11,10 @@
 #include <QDialog>
 #include <QSocketNotifier>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 TApplication* Application = nullptr;
 
@@ -112,6 +117,18 @@ int TApplication::Run() {
     programend::ForgetEndingSignal();
     programend::BeginEnding(result);
     return result;
+}
+
+int TApplication::End(int Status) {
+    programend::BeginEnding(Status);
+    Destroying();
+    DestroyComponents();
+    if (!background::Settle(kEndSettleMs)) {
+        // Only reads run elsewhere by now, and what the forms wrote is committed.
+        std::fflush(nullptr);
+        ::_exit(Status);
+    }
+    return Status;
 }
 
 int TApplication::ExitStatus(int Normal) {

@@ -62,6 +62,12 @@ public:
     // Shows the main form and runs the event loop until it closes; the exit status
     // (ExitStatus of the loop's, which serves the signal: a later Run starts afresh).
     int Run();
+    // The program's end after Run, for main: frees the forms (their connections let go),
+    // then gives work still running elsewhere (background::Start) kEndSettleMs to end;
+    // what runs after that (a connect to a server that does not answer) does not hold
+    // the process up: it ends at once with Status. Returns Status otherwise.
+    static constexpr int kEndSettleMs = 100;
+    int End(int Status);
     // The process's exit status for Normal: 128 plus the signal's number once a
     // termination signal asked the program to end, whatever it was showing then (the
     // window, an error box, a wait); Normal otherwise.

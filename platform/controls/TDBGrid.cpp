@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 // --- columns ----------------------------------------------------------------------
@@ -68,6 +70,44 @@ void TDBGridColumns::Update(TCollectionItem* Item) {
         },
         Qt::QueuedConnection);
 }
+
+// --- the row header: the indicator and the rows' marks ------------------------------
+
+namespace {
+// The row marks (the model's background and foreground brushes) are painted over the
+// section the style draws with the header's own palette. A section drawn with a
+// palette of its own, as QHeaderView draws the brushes, is a new entry of the style's
+// pixmap cache at every paint: memory that grew with every row another user changed.
+class TRowHeader : public QHeaderView {
+public:
+    explicit TRowHeader(QWidget* Parent) : QHeaderView(Qt::Vertical, Parent) {}
+
+protected:
+    void paintSection(QPainter* Painter, const QRect& Rect, int Section) const override {
+        if (!Rect.isValid() || !model()) return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = Rect;
+        opt.section = Section;
+        opt.orientation = Qt::Vertical;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, Painter, this);
+        Painter->save();
+        const QVariant background = model()->headerData(Section, Qt::Vertical, Qt::BackgroundRole);
+        if (background.canConvert<QBrush>()) {
+            Painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+            Painter->fillRect(Rect, background.value<QBrush>());
+            Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        const QVariant foreground = model()->headerData(Section, Qt::Vertical, Qt::ForegroundRole);
+        Painter->setPen(foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
+                                                        : palette().color(QPalette::ButtonText));
+        Painter->setFont(font());
+        Painter->drawText(Rect, int(defaultAlignment()),
+                          model()->headerData(Section, Qt::Vertical, Qt::DisplayRole).toString());
+        Painter->restore();
+    }
+};
+} // namespace
 
 // --- the model: rows are read from the dataset as they are drawn ------------------
 
@@ -213,6 +253,7 @@ TDBGrid::TDBGrid(TComponent* AOwner)
       FTitleFont(new TFont(this)), FOptions(kDefaultOptions),
       FViewUpdate(new TDeferredUpdate(this, [this] { UpdateView(); })) {
     QTableView* v = TableView();
+    v->setVerticalHeader(new TRowHeader(v));
     v->setModel(FModel);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,6 @@
 #include "platform/controls/TDatabaseWait.h"
 
+#include "platform/classes/TBackground.h"
 #include "platform/controls/TApplication.h"
 
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <chrono>
 
 namespace {
 
@@ -58,42 +57,6 @@ private:
 
 } // namespace
 
-TDatabaseWait::TDatabaseWait() : FThread([this] { Work(); }) {}
-
-TDatabaseWait::~TDatabaseWait() {
-    {
-        std::lock_guard lock(FMutex);
-        FStop = true;
-    }
-    FChanged.notify_all();
-    FThread.join();
-}
-
-void TDatabaseWait::Work() {
-    std::unique_lock lock(FMutex);
-    for (;;) {
-        FChanged.wait(lock, [this] { return FStop || (FCall && !FDone); });
-        if (FStop) return;
-        const std::function<void()>* call = FCall;
-        lock.unlock();
-        std::exception_ptr error;
-        try {
-            (*call)();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        lock.lock();
-        FError = error;
-        FDone = true;
-        FChanged.notify_all();
-    }
-}
-
-bool TDatabaseWait::Done() {
-    std::lock_guard lock(FMutex);
-    return FDone;
-}
-
 void TDatabaseWait::Wait(const std::function<void()>& Call,
                          const std::function<void(db::CancelMode)>& Cancel) {
     if (!QCoreApplication::instance() ||
@@ -110,14 +73,9 @@ void TDatabaseWait::Wait(const std::function<void()>& Call,
         ~Release() { busy = false; }
     } release{FBusy};
 
-    std::unique_lock lock(FMutex);
-    FCall = &Call;
-    FDone = false;
-    FError = nullptr;
-    FChanged.notify_all();
-    const bool quick =
-        FChanged.wait_for(lock, std::chrono::milliseconds(kShowAfterMs), [this] { return FDone; });
-    lock.unlock();
+    // Call outlives the task: this waits for the task's end before it returns.
+    const std::shared_ptr<background::TTask> task = background::Start([&Call] { Call(); });
+    const bool quick = task->WaitFor(kShowAfterMs);
 
     if (!quick) {
         TWaitBox box{static_cast<bool>(Cancel)};
@@ -139,7 +97,7 @@ void TDatabaseWait::Wait(const std::function<void()>& Call,
         QTimer poll;
         poll.setInterval(25);
         QObject::connect(&poll, &QTimer::timeout, &box, [&] {
-            if (Done()) {
+            if (task->Done()) {
                 box.Finish();
                 return;
             }
@@ -152,19 +110,15 @@ void TDatabaseWait::Wait(const std::function<void()>& Call,
             }
         });
         poll.start();
-        if (!Done()) box.exec();
+        if (!task->Done()) box.exec();
         poll.stop();
-        if (!Done()) {
+        if (!task->Done()) {
             // The box's loop ended while the call still runs: the application is quitting.
             // Nothing can be shown any more; end the call and wait for it.
             cancel();
             drop();
         }
     }
-    lock.lock();
-    FChanged.wait(lock, [this] { return FDone; });
-    FCall = nullptr;
-    const std::exception_ptr error = std::exchange(FError, nullptr);
-    lock.unlock();
-    if (error) std::rethrow_exception(error);
+    task->Wait();
+    if (const std::exception_ptr error = task->Error()) std::rethrow_exception(error);
 }

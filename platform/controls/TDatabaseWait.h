@@ -1,6 +1,6 @@
 #pragma once
-// The call waiter of a program with a window (db::CallWaiter): a database call runs on
-// a worker thread of its own while the user-interface thread waits for it, so the
+// The call waiter of a program with a window (db::CallWaiter): a database call runs
+// elsewhere (background::Start) while the user-interface thread waits for it, so the
 // caller still goes on only after the call. A call that takes longer than
 // kShowAfterMs brings up a small modal box, "waiting for the database server", which
 // keeps the windows painted and offers to cancel: the request is stopped, and when
@@ -13,19 +13,17 @@
 
 #include "platform/data/DbDriver.h"
 
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 class TDatabaseWait : public db::CallWaiter {
 public:
     static constexpr int kShowAfterMs = 500;
-    static constexpr int kDropAfterMs = 2000;
+    // A server that answers stops a request at once; one that does not (stopped, or cut
+    // off) has its connection dropped this long after Cancel, so that Cancel ends any
+    // wait within a second.
+    static constexpr int kDropAfterMs = 600;
 
-    TDatabaseWait();
-    ~TDatabaseWait() override;
+    TDatabaseWait() = default;
     TDatabaseWait(const TDatabaseWait&) = delete;
     TDatabaseWait& operator=(const TDatabaseWait&) = delete;
 
@@ -33,15 +31,5 @@ public:
               const std::function<void(db::CancelMode)>& Cancel) override;
 
 private:
-    void Work();
-    bool Done();
-
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    const std::function<void()>* FCall = nullptr; // the call to run, while it runs
-    bool FDone = false;
-    bool FStop = false;
     bool FBusy = false; // touched by the user-interface thread only
-    std::exception_ptr FError;
-    std::thread FThread; // last: it starts once the rest is ready
 };

@@ -1,9 +1,10 @@
 #include "platform/controls/TProgramEnd.h"
 
+#include "platform/classes/TBackground.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -87,7 +88,7 @@ void StartWatchdog(int Seconds) {
     if (endingDeadlineSeconds > 0 || Seconds <= 0) return; // set once
     if (sem_init(&watchdogStart, 0, 0) != 0) return;
     endingDeadlineSeconds = Seconds;
-    std::thread(Watchdog).detach();
+    background::Start(Watchdog, background::TKind::Watcher);
     // exit() runs this before the libraries' own clean-up (the database engine's
     // shutdown), which is what may hang once the display is gone.
     std::atexit([] { BeginEnding(EXIT_FAILURE); });

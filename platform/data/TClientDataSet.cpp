@@ -508,6 +508,10 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     std::set<QByteArray> keys;
     for (const db::Param& k : Now.Keys)
         if (!k.null) keys.insert(unpadded(k.text));
+    if (Now.Whole)
+        for (int r = 0; r < FStore.Count(); ++r)
+            if (const db::ValueView v = FStore.Value(r, key); !v.null)
+                keys.insert(unpadded(v.bytes()));
     // The rows a pending modify or delete was read as: the change stands for them.
     std::set<QByteArray> pendingRead;
     for (const TUpdateRecord& c : FLog.Delta())

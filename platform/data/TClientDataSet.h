@@ -50,12 +50,14 @@ public:
 
 // What the database holds now under some keys (a category's codes), as read after a
 // step that touched them: Keys are every key looked at (a row's old and new key both),
-// Rows the rows the database holds under any of them.
+// Rows the rows the database holds under any of them (Whole: every row it holds).
 // Renamed: the keys another user changed (old, new), when known.
 struct TRowsNow {
     std::vector<db::Param> Keys;
     std::vector<std::vector<db::Param>> Rows;
     std::vector<std::pair<db::Param, db::Param>> Renamed;
+    // Rows are the whole table: a row shown under a key they do not hold leaves too.
+    bool Whole = false;
 
     // Under Under, the database holds Now (a later reading of a key wins over an earlier
     // one); Key: the key column.

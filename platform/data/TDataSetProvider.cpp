@@ -161,19 +161,27 @@ std::vector<std::vector<db::Param>> TDataSetProvider::ReadRows(const QStringList
                                                                db::Transaction* Tr) {
     if (!FDataSet || !FDataSet->SQLConnection())
         DatabaseErrorFmt(DbConsts::SProviderNoReadConnection, Name());
-    QStringList cols;
-    for (const QString& c : Columns)
-        cols << sqltext::QuoteIdentifier(c);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(cols.join(QStringLiteral(", ")), sqltext::QuoteIdentifier(TableName()), Where);
     std::unique_ptr<db::Transaction> own;
     if (!Tr) {
         own = FDataSet->SQLConnection()->StartTransaction();
         Tr = own.get();
     }
+    std::vector<std::vector<db::Param>> rows = ReadRows(*Tr, TableName(), Columns, Where, Params);
+    if (own) own->Commit();
+    return rows;
+}
+
+std::vector<std::vector<db::Param>>
+TDataSetProvider::ReadRows(db::Transaction& Tr, const QString& Table, const QStringList& Columns,
+                           const QString& Where, const std::vector<db::Param>& Params) {
+    QStringList cols;
+    for (const QString& c : Columns)
+        cols << sqltext::QuoteIdentifier(c);
+    QString sql = QStringLiteral("SELECT %1 FROM %2")
+                      .arg(cols.join(QStringLiteral(", ")), sqltext::QuoteIdentifier(Table));
+    if (!Where.isEmpty()) sql += QStringLiteral(" WHERE ") + Where;
     std::vector<std::vector<db::Param>> rows;
-    std::unique_ptr<db::Cursor> cursor = Tr->Open(sql, Params);
+    std::unique_ptr<db::Cursor> cursor = Tr.Open(sql, Params);
     while (cursor->Fetch()) {
         std::vector<db::Param>& row = rows.emplace_back(size_t(Columns.size()));
         for (int i = 0; i < Columns.size(); ++i) {
@@ -184,7 +192,6 @@ std::vector<std::vector<db::Param>> TDataSetProvider::ReadRows(const QStringList
         }
     }
     cursor->Close();
-    if (own) own->Commit();
     return rows;
 }
 
@@ -216,6 +223,21 @@ TDataSetProvider::ReadRowsIn(const QStringList& Columns, int KeyColumn,
         if (!k.null) params.push_back(k);
     if (params.empty()) return {};
     return ReadRows(Columns, KeyIn(Columns, KeyColumn, params.size()), params);
+}
+
+std::vector<std::vector<db::Param>>
+TDataSetProvider::ReadRowsIn(db::Transaction& Tr, const QString& Table, const QStringList& Columns,
+                             int KeyColumn, const std::vector<db::Param>& Keys) {
+    std::vector<db::Param> params;
+    for (const db::Param& k : Keys)
+        if (!k.null) params.push_back(k);
+    if (params.empty()) return {};
+    return ReadRows(Tr, Table, Columns, KeyIn(Columns, KeyColumn, params.size()), params);
+}
+
+std::vector<std::vector<db::Param>>
+TDataSetProvider::ReadAll(db::Transaction& Tr, const QString& Table, const QStringList& Columns) {
+    return ReadRows(Tr, Table, Columns, {}, {});
 }
 
 std::vector<std::vector<db::Param>>

@@ -113,6 +113,14 @@ public:
     // The rows whose KeyColumn holds one of Keys, as the database holds them now.
     std::vector<std::vector<db::Param>> ReadRowsIn(const QStringList& Columns, int KeyColumn,
                                                    const std::vector<db::Param>& Keys);
+    // The same read in Tr, on Table, for a thread other than the provider's: needs no
+    // provider.
+    static std::vector<std::vector<db::Param>> ReadRowsIn(db::Transaction& Tr, const QString& Table,
+                                                          const QStringList& Columns, int KeyColumn,
+                                                          const std::vector<db::Param>& Keys);
+    // Every row of Table, in Tr.
+    static std::vector<std::vector<db::Param>> ReadAll(db::Transaction& Tr, const QString& Table,
+                                                       const QStringList& Columns);
     // The rows whose columns other than KeyColumn hold Values' values (null matched as
     // null), as the database holds them now: where a row whose key is gone may live on
     // under another key. Read in a transaction of its own.
@@ -146,6 +154,11 @@ private:
     std::vector<std::vector<db::Param>> ReadRows(const QStringList& Columns, const QString& Where,
                                                  const std::vector<db::Param>& Params,
                                                  db::Transaction* Tr = nullptr);
+    // Where empty: every row.
+    static std::vector<std::vector<db::Param>> ReadRows(db::Transaction& Tr, const QString& Table,
+                                                        const QStringList& Columns,
+                                                        const QString& Where,
+                                                        const std::vector<db::Param>& Params);
     // Whether the database, as Tr sees it, already holds what Change writes.
     bool HoldsAlready(db::Transaction& Tr, const QStringList& Columns, const TUpdateRecord& Change);
 

@@ -42,6 +42,7 @@ void TSQLDataSet::Open() {
     if (FCommandText.trimmed().isEmpty()) DatabaseErrorFmt(DbConsts::SNoCommandText, Name());
     FSQLConnection->Open();
     std::unique_ptr<db::Transaction> tr = FSQLConnection->StartTransaction();
+    if (FOnOpening) FOnOpening(*tr);
     FCursor = tr->Open(FCommandText, {});
     FTransaction = std::move(tr);
 }

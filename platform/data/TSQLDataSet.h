@@ -9,6 +9,7 @@
 #include "platform/classes/TComponent.h"
 #include "platform/data/DbDriver.h"
 
+#include <functional>
 #include <memory>
 
 Q_MOC_INCLUDE("platform/data/TSQLConnection.h")
@@ -33,6 +34,10 @@ public:
     int MaxBlobSize() const { return FMaxBlobSize; }
     void SetMaxBlobSize(int Value) { FMaxBlobSize = Value; }
 
+    // Runs in the transaction the query opens in, just before the query: what must be
+    // read at the same moment as its rows is read there. What it throws fails the open.
+    void SetOnOpening(std::function<void(db::Transaction&)> Read) { FOnOpening = std::move(Read); }
+
     void Open();
     void Close();
     bool Active() const { return FCursor != nullptr; }
@@ -54,4 +59,5 @@ private:
     int FMaxBlobSize = -1;
     std::unique_ptr<db::Transaction> FTransaction;
     std::unique_ptr<db::Cursor> FCursor;
+    std::function<void(db::Transaction&)> FOnOpening;
 };

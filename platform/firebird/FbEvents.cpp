@@ -1,12 +1,12 @@
 #include "platform/firebird/FbEvents.h"
 
+#include "platform/classes/TBackground.h"
 #include "platform/firebird/FbApi.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,7 +80,7 @@ public:
           FDeliveries(std::make_shared<Deliveries>(FBlock.size())),
           FSink(std::make_shared<Sink>(FDeliveries)) {
         Queue();
-        FWorker = std::thread([this] { Work(); });
+        FWorker = background::Start([this] { Work(); });
     }
 
     ~Subscription() override {
@@ -89,7 +89,7 @@ public:
             FDeliveries->Stopping = true;
             FDeliveries->Changed.notify_all();
         }
-        FWorker.join();
+        FWorker->Wait();
         Cancel(); // the worker is gone: FEvents is this thread's now
         if (FKeep) FKeep(FSink);
     }
@@ -166,7 +166,7 @@ private:
     std::shared_ptr<Sink> FSink;
     IEvents* FEvents = nullptr;
     std::atomic<bool> FEnded{false};
-    std::thread FWorker;
+    std::shared_ptr<background::TTask> FWorker;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the Firebird driver: listening for one named event on an attachment.
 // The engine delivers an event's counts on a thread of the client library's; a worker
-// thread of the subscription's own queues the request again each time and calls the
+// of the subscription's own (background::Start) queues the request again each time and calls the
 // handler when the count went up. A lost connection ends the listening quietly
 // (Listening() turns false).
 

@@ -1,5 +1,7 @@
 #include "platform/firebird/FirebirdDriver.h"
 
+#include "platform/classes/TBackground.h"
+
 #include "platform/firebird/FbConsts.h"
 
 #include "platform/firebird/FbApi.h"
@@ -236,7 +238,8 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
     // The engine has nothing to cancel an attach with (there is no attachment yet), and
     // a server that does not answer holds it for the whole connect timeout. So the
     // attach runs on a thread of its own, and cancelling stops the waiting for it at
-    // once: a cancelled attach is left to end by itself, and what it attached is let go.
+    // once: a cancelled attach is left to end by itself (the program's end does not wait
+    // long for it), and what it attached is let go.
     struct AttachRun {
         std::mutex mutex;
         std::condition_variable changed;
@@ -247,7 +250,7 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
         std::exception_ptr error;
     };
     auto run = std::make_shared<AttachRun>();
-    std::thread([run, attach, effective]() mutable {
+    background::Start([run, attach, effective]() mutable {
         IAttachment* attachment = nullptr;
         std::exception_ptr error;
         try {
@@ -270,7 +273,7 @@ std::unique_ptr<db::Attachment> Connect(const db::ConnectParams& params,
         run->error = error;
         run->done = true;
         run->changed.notify_all();
-    }).detach();
+    });
     waiter->Wait(
         [run] {
             std::unique_lock lock(run->mutex);

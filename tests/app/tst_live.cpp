@@ -10,6 +10,8 @@
 #include "tests/firebird/PipelineKit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 using apptest::CodesAndNames;
 using apptest::Line;
@@ -125,6 +127,82 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
         QVERIFY(TableRows().contains(QStringLiteral("01|慢的")));
         slow->Detach();
+    }
+
+    // A commit right after the window's first read, before its listener has looked at
+    // the log: the two are one moment (the first read says where the log stood), so
+    // the change appears.
+    void aCommitJustAfterTheFirstReadAppears() {
+        TDialogRecorder dialogs;
+        OPEN_WINDOW();
+        Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '剛改' WHERE "
+                                 "TAX_ITEM_NO = '02'"));
+        QTRY_VERIFY_WITH_TIMEOUT(FormMorvane->LiveUpdates(), kSeenWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QVERIFY(WindowRows().contains(QStringLiteral("02|剛改")));
+    }
+
+    // The window was away longer than the log holds: what it missed was pruned (the
+    // mark says how far), and it reads the whole table again: a change, a deletion and
+    // a new category that no log entry names any more all appear.
+    void aWindowAwayLongerThanTheLogReadsEverything() {
+        TDialogRecorder dialogs;
+        OPEN_LISTENING_WINDOW();
+        QTest::qWait(300); // the read as it starts listening is over: nothing reads now
+        FB_TRY({
+            auto tr = FOther->StartTransaction();
+            for (const char* sql :
+                 {"UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '久違' WHERE TAX_ITEM_NO = '02'",
+                  "DELETE FROM NTAX_ITEM WHERE TAX_ITEM_NO = '03'",
+                  "INSERT INTO NTAX_ITEM (TAX_ITEM_NO, TAX_ITEM_NAME, TAX_ITEM_NO_A, "
+                  "TAX_ITEM_NO_B) VALUES ('04', '新來', 'A', 'B')",
+                  "DELETE FROM NTAX_ITEM_LOG"})
+                tr->Execute(QString::fromUtf8(sql), {});
+            // Pruned up to every entry there is.
+            auto mark =
+                tr->Open(QStringLiteral("SELECT GEN_ID(NTAX_ITEM_LOG_PRUNED, "
+                                        "GEN_ID(NTAX_ITEM_LOG_SEQ, 0) - "
+                                        "GEN_ID(NTAX_ITEM_LOG_PRUNED, 0)) FROM RDB$DATABASE"),
+                         {});
+            QVERIFY(mark->Fetch());
+            mark->Close();
+            tr->Commit();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(WindowRows(), TableRows(), kSeenWithinMs);
+        QVERIFY(WindowRows().contains(QStringLiteral("04|新來")));
+        QVERIFY(!WindowRows().contains(QStringLiteral("03|零稅率")));
+        QVERIFY(dialogs.shown.empty());
+    }
+
+    // A question waits for the clerk's answer (a real modal box): another clerk's save
+    // that comes meanwhile changes nothing under it and opens no box over it; it shows
+    // once the question is answered.
+    void othersSavesWaitForTheAnswerToAQuestion() {
+        TDialogRecorder dialogs;
+        OPEN_LISTENING_WINDOW();
+        const QStringList before = WindowRows();
+        QStringList whileAsked;
+        bool questionOnTop = false;
+        const TMessageDlgHandler previous =
+            SetMessageDlgHandler([&](const QString&, TMsgDlgType, TMsgDlgButtons, int) {
+                QDialog question(FormMorvane->Widget());
+                question.setModal(true);
+                QTimer::singleShot(0, &question, [&] {
+                    Elsewhere(QStringLiteral("UPDATE NTAX_ITEM SET TAX_ITEM_NAME = '問時改' "
+                                             "WHERE TAX_ITEM_NO = '02'"));
+                    QTest::qWait(1500); // the save was read meanwhile, and waits
+                    whileAsked = WindowRows();
+                    questionOnTop = QApplication::activeModalWidget() == &question;
+                    question.accept();
+                });
+                question.exec();
+                return mrOk;
+            });
+        MessageDlg(QStringLiteral("?"), mtConfirmation, TMsgDlgButtons(mbOK) | mbCancel, 0);
+        SetMessageDlgHandler(previous);
+        QCOMPARE(whileAsked, before);
+        QVERIFY(questionOnTop);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowRows().contains(QStringLiteral("02|問時改")), kSeenWithinMs);
     }
 
     void othersSavesAppear_data() {

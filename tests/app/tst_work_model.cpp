@@ -65,16 +65,17 @@ public:
             ++FAsked;
             return a;
         });
-        FLive = std::make_unique<TLiveUpdates>(
-            p.SQLConnection1,
-            [this](const std::vector<TLogChange>& Changes) { FWork->TakeOthers(Changes); });
         p.Open();
+        FReader.emplace(TLogReader::TShape{p.DSP_TaxItem->TableName(), p.CDS_TaxItem->ColumnNames(),
+                                           p.CDS_TaxItem->KeyFieldIndex()});
+        FReading = Db.Attach();
         FDb.Changes(); // what the set-up wrote
     }
     ~TModelRun() {
         if (FHolding) FHolding->Rollback();
         FHolding.reset();
         if (FOther) FOther->Detach();
+        if (FReading) FReading->Detach();
     }
 
     // Runs Steps steps; false (and Failure says what) at the first broken rule.
@@ -105,7 +106,8 @@ public:
                 FDb.Changes();
             }
             // Others' saves reach this clerk as the listener's pull would bring them.
-            FLive->Pull();
+            if (std::optional<TOthersSaved> read = FReader->Read(*FReading))
+                FWork->TakeOthers(read->Changes, read->Rows);
             FLog << QStringLiteral("   shown: %1").arg(ShownCodes());
             if (!Check()) return false;
         }
@@ -340,7 +342,8 @@ private:
     std::unique_ptr<db::Attachment> FOther;
     std::unique_ptr<db::Transaction> FHolding;
     std::unique_ptr<TCategoryWork> FWork;
-    std::unique_ptr<TLiveUpdates> FLive;
+    std::optional<TLogReader> FReader;
+    std::unique_ptr<db::Attachment> FReading; // the reader's, as the live updates' worker has one
     QStringList FLog;
     QString FFailure;
     int FAsked = 0; // conflicts asked about

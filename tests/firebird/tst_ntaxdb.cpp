@@ -149,8 +149,9 @@ QString LogReadRefusal(db::ConnectParams p, const QString& User, const QString& 
     try {
         auto att = AttachTo(p);
         auto tra = att->StartTransaction();
-        Column(*tra, QStringLiteral("SELECT ID FROM NTAX_ITEM_LOG WHERE ID > "
-                                    "(SELECT MAX(ID) FROM NTAX_ITEM_LOG) - 10 ORDER BY ID"));
+        Column(*tra, QStringLiteral("SELECT L.ID, GEN_ID(NTAX_ITEM_LOG_PRUNED, 0) FROM "
+                                    "RDB$DATABASE LEFT JOIN NTAX_ITEM_LOG L ON L.ID > "
+                                    "(SELECT MAX(ID) FROM NTAX_ITEM_LOG) - 10 ORDER BY L.ID"));
         Column(*tra,
                QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
                               "WHERE ID > ? ORDER BY ID"),
@@ -160,6 +161,15 @@ QString LogReadRefusal(db::ConnectParams p, const QString& User, const QString& 
     } catch (const DbError& e) {
         return e.Message();
     }
+}
+
+// The change log's ids, in order.
+QStringList Ids(db::Attachment& att) {
+    auto tra = att.StartTransaction();
+    const QStringList ids =
+        Column(*tra, QStringLiteral("SELECT ID FROM NTAX_ITEM_LOG ORDER BY ID"));
+    tra->Commit();
+    return ids;
 }
 
 } // namespace
@@ -205,6 +215,57 @@ private Q_SLOTS:
                                  "WHERE C.RDB$RELATION_NAME = 'NTAX_ITEM' "
                                  "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
                 QStringList{QStringLiteral("TAX_ITEM_NO")});
+        });
+    }
+
+    // The change log prunes itself: at a hundredth entry, the entries older than a day
+    // go and the mark says how far; newer ones stay. Made by the tool today, or added
+    // to a log an older set-up made (without the pruning).
+    void changeLogPrunesItself_data() {
+        QTest::addColumn<bool>("olderLog");
+        QTest::newRow("a log made today") << false;
+        QTest::newRow("a log made before it pruned itself") << true;
+    }
+    void changeLogPrunesItself() {
+        QFETCH(bool, olderLog);
+        FB_TRY({
+            auto att = ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("p.fdb"))));
+            if (olderLog) {
+                // The log as an older set-up made it, then the tool run again.
+                for (const char* sql :
+                     {"DROP TRIGGER NTAX_ITEM_LIVE", "DROP SEQUENCE NTAX_ITEM_LOG_PRUNED",
+                      "ALTER TABLE NTAX_ITEM_LOG DROP CHANGED_AT",
+                      "CREATE TRIGGER NTAX_ITEM_LIVE FOR NTAX_ITEM AFTER INSERT OR UPDATE OR "
+                      "DELETE AS BEGIN INSERT INTO NTAX_ITEM_LOG (ID, OP, OLD_NO, NEW_NO) VALUES "
+                      "(NEXT VALUE FOR NTAX_ITEM_LOG_SEQ, 'U', NULL, NULL); END"})
+                    fbtest::ExecCommit(*att, QString::fromLatin1(sql));
+                QVERIFY(!ntax::AddLiveUpdates(*att));
+            }
+            const auto insert = [&](int n) {
+                fbtest::ExecCommit(*att, QStringLiteral("INSERT INTO NTAX_ITEM VALUES ('P%1', "
+                                                        "'P', 'A', 'A', '01', 'B', 'B', '01')")
+                                             .arg(n));
+            };
+            fbtest::ExecCommit(*att, QStringLiteral("DELETE FROM NTAX_ITEM_LOG"));
+            for (int n = 1; n <= 3; ++n)
+                insert(n);
+            const QStringList old = Ids(*att);
+            QCOMPARE(old.size(), 3);
+            // Those three a day and more ago; the next entry is the hundredth.
+            fbtest::ExecCommit(*att, QStringLiteral("UPDATE NTAX_ITEM_LOG SET CHANGED_AT = "
+                                                    "CHANGED_AT - 2"));
+            insert(4);
+            const QString kept = Ids(*att).last();
+            fbtest::ExecCommit(*att, QStringLiteral("ALTER SEQUENCE NTAX_ITEM_LOG_SEQ RESTART "
+                                                    "WITH 99"));
+            insert(5); // its entry is the hundredth: it prunes
+            QCOMPARE(Ids(*att), (QStringList{kept, QStringLiteral("100")}));
+            auto tra = att->StartTransaction();
+            QCOMPARE(Column(*tra, QStringLiteral("SELECT GEN_ID(NTAX_ITEM_LOG_PRUNED, 0) FROM "
+                                                 "RDB$DATABASE")),
+                     QStringList{old.last()});
+            tra->Commit();
+            DropFirebirdDatabase(*att);
         });
     }
 
@@ -705,6 +766,8 @@ private Q_SLOTS:
                 // As an older set-up left it: everyone reads the log, the role does not.
                 auto att = AttachTo(admin);
                 fbtest::ExecCommit(*att, QStringLiteral("GRANT SELECT ON NTAX_ITEM_LOG TO PUBLIC"));
+                fbtest::ExecCommit(*att, QStringLiteral("GRANT USAGE ON SEQUENCE "
+                                                        "NTAX_ITEM_LOG_PRUNED TO PUBLIC"));
                 fbtest::ExecCommit(*att, QStringLiteral("REVOKE SELECT ON NTAX_ITEM_LOG FROM ROLE "
                                                         "NTAX_CLERK"));
                 att->Detach();
