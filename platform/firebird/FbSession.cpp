@@ -36,6 +36,12 @@ void CursorState::Close() {
             return false;
         }
     });
+    if (cached) {
+        cached->open = false;
+        // Still the cache's to free, unless the cache let go of it meanwhile.
+        if (!cached->forgotten) statement = nullptr;
+        cached.reset();
+    }
     FreeOrRelease<IStatement>(statement, [](IStatement* s) {
         try {
             Status st;
@@ -164,9 +170,9 @@ IStatement* FbSession::Prepare(Status& st, ITransaction* tra, const QString& sql
                                  unsigned(FParams.dialect), IStatement::PREPARE_PREFETCH_METADATA);
 }
 
-const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tra,
-                                                    const QString& sql) {
-    if (auto it = FStatements.constFind(sql); it != FStatements.constEnd()) return **it;
+std::shared_ptr<PreparedStatement> FbSession::CachedStatement(Status& st, ITransaction* tra,
+                                                              const QString& sql) {
+    if (auto it = FStatements.constFind(sql); it != FStatements.constEnd()) return *it;
     if (FStatements.size() >= kMaxCachedStatements) ForgetStatements();
     auto prepared = std::make_shared<PreparedStatement>();
     prepared->statement = Prepare(st, tra, sql);
@@ -178,12 +184,16 @@ const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tr
         throw;
     }
     FStatements.insert(sql, prepared);
-    return *prepared;
+    return prepared;
 }
 
 void FbSession::ForgetStatements() {
     FColumnCharsets.clear(); // the schema may have changed
     for (const auto& prepared : std::as_const(FStatements)) {
+        if (prepared->open) {
+            prepared->forgotten = true; // its open cursor frees it
+            continue;
+        }
         IStatement* s = prepared->statement;
         if (FLost) {
             s->release();
