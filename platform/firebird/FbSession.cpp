@@ -123,6 +123,20 @@ int FbSession::ColumnCharset(Status& st, ITransaction* tra, const QString& relat
     return found->value(field, -1);
 }
 
+const db::TextCodec* FbSession::Codec(Status& st, ITransaction* tra, unsigned charsetId) {
+    switch (CodecOf(charsetId)) {
+    case CharsetCodec::CodePage:
+        return FNoneCodec;
+    case CharsetCodec::EngineBig5:
+        return Big5Codec(st, Attachment(), tra);
+    case CharsetCodec::Utf8:
+    case CharsetCodec::Utf8Alias:
+    case CharsetCodec::Converted:
+        break;
+    }
+    return db::Utf8Codec();
+}
+
 FbSession::~FbSession() {
     Detach();
 }

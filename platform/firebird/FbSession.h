@@ -63,6 +63,10 @@ public:
     const db::ConnectParams& Params() const { return FParams; }
     // The codec of columns of character set NONE (the connection's code page).
     const db::TextCodec* NoneCodec() const { return FNoneCodec; }
+    // The codec of values that travel in the given character set (see TravelsAs): the
+    // one look-up of the table's codec column for values. Reads the engine's BIG_5
+    // through tra the first time it is needed.
+    const db::TextCodec* Codec(Status& status, Firebird::ITransaction* tra, unsigned charsetId);
     // How the engine's messages on this connection hold their texts.
     const StatusTexts& MessageTexts() const { return FMessageTexts; }
     // The declared character set of a table's (or view's) column, -1 when unknown.
