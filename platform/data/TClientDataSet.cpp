@@ -3,6 +3,7 @@
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
 
+#include "platform/data/FixedText.h"
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TField.h"
 
@@ -61,7 +62,7 @@ public:
     void AddRecord(const db::Cursor& Cursor) override {
         for (size_t f = 0; f < column.size(); ++f) {
             db::ValueView v = Cursor.Value(column[f]);
-            if (padded[f]) v.size = int(TField::Unpadded(v.bytes()).size());
+            if (padded[f]) v.size = int(TFixedText::Unpadded(v.bytes()).size());
             views[f] = v;
         }
         store.Append(views.data(), trimmed);
@@ -318,10 +319,11 @@ QString TClientDataSet::DescribeChanges(const std::vector<TUpdateRecord>& Change
 int TClientDataSet::FindKey(QByteArrayView Key, uint32_t ExceptId) const {
     const int key = KeyFieldIndex();
     if (key < 0) return -1;
-    const QByteArrayView wanted = TField::Unpadded(Key);
+    const QByteArrayView wanted = TFixedText::Unpadded(Key);
     for (int r = 0; r < FStore.Count(); ++r) {
         const db::ValueView v = FStore.Value(r, key);
-        if (!v.null && FStore.Id(r) != ExceptId && TField::Unpadded(v.bytes()) == wanted) return r;
+        if (!v.null && FStore.Id(r) != ExceptId && TFixedText::Unpadded(v.bytes()) == wanted)
+            return r;
     }
     return -1;
 }
@@ -509,7 +511,7 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     const int key = KeyFieldIndex();
     if (State() != dsBrowse || key < 0) return result; // an edit is never changed under the user
     const auto unpadded = [](QByteArrayView Bytes) {
-        return TField::Unpadded(Bytes).toByteArray();
+        return TFixedText::Unpadded(Bytes).toByteArray();
     };
     std::set<QByteArray> keys;
     for (const db::Param& k : Now.Keys)
@@ -586,7 +588,7 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     };
     const auto visit = [&](int r) {
         const db::ValueView v = FStore.Value(r, key);
-        if (v.null || !among(TField::Unpadded(v.bytes()))) return;
+        if (v.null || !among(TFixedText::Unpadded(v.bytes()))) return;
         const QByteArray k = unpadded(v.bytes());
         const uint32_t id = FStore.Id(r);
         if (FLog.Find(id)) {
@@ -682,6 +684,7 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
         MoveToKeyOrder(outOfOrder, current.Id);
         result.Moved = int(outOfOrder.size());
     } else if (unsure) {
+        FSettled.clear(); // every row without a pending change counts where it stands
         result.Moved = PlaceInKeyOrder(current.Id);
         FKeyOrder = TKeyOrder::Ordered;
     }
@@ -699,7 +702,7 @@ bool TClientDataSet::Landmark(int Row) const {
 }
 
 QByteArrayView TClientDataSet::KeyAt(int Row) const {
-    return TField::Unpadded(FStore.Value(Row, KeyFieldIndex()).bytes());
+    return TFixedText::Unpadded(FStore.Value(Row, KeyFieldIndex()).bytes());
 }
 
 bool TClientDataSet::KeysOrdered() {
@@ -771,7 +774,7 @@ int TClientDataSet::PlaceInKeyOrder(uint32_t& CurrentId) {
         const db::ValueView v = FStore.Value(r, key);
         if (v.null || FLog.Find(FStore.Id(r))) continue;
         rows.push_back(r);
-        keys.push_back(TField::Unpadded(v.bytes()));
+        keys.push_back(TFixedText::Unpadded(v.bytes()));
     }
     if (std::is_sorted(keys.begin(), keys.end())) return 0;
     // The longest non-decreasing run (patience sorting), by its rows' places in rows.
@@ -825,7 +828,7 @@ void TClientDataSet::MoveToKeyOrder(const std::vector<uint32_t>& Ids, uint32_t& 
 
 int TClientDataSet::SortedPosition(QByteArrayView Key) const {
     if (KeyFieldIndex() < 0) return FStore.Count();
-    const QByteArrayView wanted = TField::Unpadded(Key);
+    const QByteArrayView wanted = TFixedText::Unpadded(Key);
     int i = 0;
     if (FKeyOrder == TKeyOrder::Ordered && !FOrderUnsure) {
         i = KeyBound(wanted, true);
