@@ -5,7 +5,7 @@
 #include "platform/firebird/FbCharset.h"
 #include "platform/firebird/FbSession.h"
 
-#include "platform/data/TField.h"
+#include "platform/data/FixedText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,7 +100,7 @@ db::ValueView OutputLayout::Value(const unsigned char* message, int column, bool
         // The engine pads a CHAR(n) to n times the most bytes a character takes; the
         // value is its first n characters.
         v.size = slot.codec->Prefix(v.data, int(slot.length), slot.charLength);
-        if (trimChar) v.size = int(TField::Unpadded(v.bytes()).size());
+        if (trimChar) v.size = int(TFixedText::Unpadded(v.bytes()).size());
     } else {
         const QByteArrayView text = VarcharAt(message + slot.offset);
         v.data = text.data();
