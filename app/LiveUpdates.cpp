@@ -116,11 +116,13 @@ void TLiveUpdates::Begin() {
                 auto tr = listener->StartTransaction();
                 std::unique_ptr<db::Cursor> last;
                 try {
-                    last = tr->Open(QStringLiteral("SELECT ID FROM NTAX_ITEM_LOG WHERE ID > "
-                                                   "(SELECT MAX(ID) FROM NTAX_ITEM_LOG) - %1 "
-                                                   "ORDER BY ID")
-                                        .arg(kStartLookBack),
-                                    {});
+                    last = tr->Open(
+                        QStringLiteral("SELECT %1 FROM %2 WHERE %1 > "
+                                       "(SELECT MAX(%1) FROM %2) - %3 "
+                                       "ORDER BY %1")
+                            .arg(QLatin1String(ntax::kLogId), QLatin1String(ntax::kLogTable))
+                            .arg(kStartLookBack),
+                        {});
                 } catch (const db::DbError& e) {
                     if (e.kind != db::DbError::Kind::Lost) outcome = TStart::TOutcome::NoLog;
                     throw;
@@ -211,8 +213,10 @@ void TLiveUpdates::Pull() {
     const qint64 from = FMissing.empty() ? FLastId : std::min(FLastId, FMissing.begin()->first - 1);
     try {
         auto tr = FConnection->StartTransaction();
-        auto c = tr->Open(QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG "
-                                         "WHERE ID > ? ORDER BY ID"),
+        auto c = tr->Open(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %1 > ? ORDER BY %1")
+                              .arg(QLatin1String(ntax::kLogId), QLatin1String(ntax::kLogOp),
+                                   QLatin1String(ntax::kLogOldKey), QLatin1String(ntax::kLogNewKey),
+                                   QLatin1String(ntax::kLogTable)),
                           {db::Param::Text(QString::number(from))});
         while (c->Fetch()) {
             const qint64 id = c->Text(0).toLongLong();

@@ -9,6 +9,7 @@
 
 #include "app/CategoryWork.h"
 #include "platform/data/DbDriver.h"
+#include "tools/NtaxShape.h"
 
 #include <QObject>
 #include <QStringList>
@@ -24,8 +25,8 @@ class TSQLConnection;
 class TLiveUpdates : public QObject {
     Q_OBJECT
 public:
-    // The event tools/sql/live_updates.sql posts on every committed change.
-    static constexpr char kEvent[] = "NTAX_ITEM_CHANGED";
+    // The event the table's trigger posts on every committed change (NtaxShape.h).
+    static constexpr const char* kEvent = ntax::kEvent;
     // Takes the changes a pull read; they count as taken once it returns.
     using TChangesHandler = std::function<void(const std::vector<TLogChange>&)>;
 
