@@ -4,6 +4,7 @@
 #include "platform/data/TClientDataSet.h"
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TField.h"
+#include "tools/NtaxShape.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -56,7 +57,11 @@ std::vector<db::Param> TCategoryWork::KeysOf(const std::vector<TUpdateRecord>& C
 }
 
 int TCategoryWork::NameField() const {
-    // The field after the code names the category (the table's shape).
+    // The table's shape names the column (NtaxShape.h); a dataset of another shape
+    // is taken to name it in the field after the code.
+    const QLatin1String name(ntax::kColumnDefs[ntax::kNameColumn].name);
+    for (int f = 0; f < FDataSet->FieldCount(); ++f)
+        if (FDataSet->Fields(f)->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f;
     const int key = FDataSet->KeyFieldIndex();
     return key + 1 < FDataSet->FieldCount() ? key + 1 : key;
 }

@@ -1,6 +1,7 @@
 #include "app/FindBar.h"
 
 #include "platform/controls/TApplication.h"
+#include "platform/data/FixedText.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 
@@ -14,11 +15,9 @@
 
 namespace {
 
+// What is looked for: the text without the blanks after it (TFixedText's rule).
 QString WithoutTrailingBlanks(const QString& Text) {
-    qsizetype end = Text.size();
-    while (end > 0 && Text.at(end - 1).isSpace())
-        --end;
-    return Text.left(end);
+    return TFixedText::Trailing(Text).toString();
 }
 
 QString TextAt(const TDataSet& DataSet, int Row, const TField* Field) {

@@ -33,17 +33,24 @@ constexpr size_t kKeysPerRead = 100;
 // How long the window, as it closes, waits for the worker to let go of its attachment.
 constexpr int kStopWaitMs = 100;
 
+QLatin1String Name(const char* N) {
+    return QLatin1String(N);
+}
+
 // The log's newest ids and how far pruning went, in one statement (no row: no log).
-const QString kPointSql = QStringLiteral(
-    "SELECT L.ID, GEN_ID(NTAX_ITEM_LOG_PRUNED, 0) FROM RDB$DATABASE LEFT JOIN NTAX_ITEM_LOG L "
-    "ON L.ID > (SELECT MAX(ID) FROM NTAX_ITEM_LOG) - %1 ORDER BY L.ID");
+const QString kPointSql =
+    QStringLiteral("SELECT L.%1, GEN_ID(%3, 0) FROM RDB$DATABASE LEFT JOIN %2 L "
+                   "ON L.%1 > (SELECT MAX(%1) FROM %2) - %4 ORDER BY L.%1")
+        .arg(Name(ntax::kLogId), Name(ntax::kLogTable), Name(ntax::kLogPruned));
 // The same, for a log set up before it pruned itself.
-const QString kOldPointSql = QStringLiteral(
-    "SELECT ID FROM NTAX_ITEM_LOG WHERE ID > (SELECT MAX(ID) FROM NTAX_ITEM_LOG) - %1 ORDER BY ID");
+const QString kOldPointSql =
+    QStringLiteral("SELECT %1 FROM %2 WHERE %1 > (SELECT MAX(%1) FROM %2) - %3 ORDER BY %1")
+        .arg(Name(ntax::kLogId), Name(ntax::kLogTable));
 const QString kPrunedSql =
-    QStringLiteral("SELECT GEN_ID(NTAX_ITEM_LOG_PRUNED, 0) FROM RDB$DATABASE");
-const QString kLogSql =
-    QStringLiteral("SELECT ID, OP, OLD_NO, NEW_NO FROM NTAX_ITEM_LOG WHERE ID > ? ORDER BY ID");
+    QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(Name(ntax::kLogPruned));
+const QString kLogSql = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %1 > ? ORDER BY %1")
+                            .arg(Name(ntax::kLogId), Name(ntax::kLogOp), Name(ntax::kLogOldKey),
+                                 Name(ntax::kLogNewKey), Name(ntax::kLogTable));
 
 } // namespace
 

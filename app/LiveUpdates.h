@@ -16,6 +16,7 @@
 #include "platform/classes/TBackground.h"
 #include "platform/data/DbDriver.h"
 #include "platform/data/TClientDataSet.h"
+#include "tools/NtaxShape.h"
 
 #include <QObject>
 #include <QStringList>
@@ -82,8 +83,8 @@ private:
 class TLiveUpdates : public QObject {
     Q_OBJECT
 public:
-    // The event tools/sql/live_updates.sql posts on every committed change.
-    static constexpr char kEvent[] = "NTAX_ITEM_CHANGED";
+    // The event the table's trigger posts on every committed change (NtaxShape.h).
+    static constexpr const char* kEvent = ntax::kEvent;
     // Takes what a read prepared; it counts as taken once it returns.
     using TTaker = std::function<void(TOthersSaved)>;
 

@@ -5,9 +5,10 @@
 // over the same client library.
 // Rounds alternate between the two; the median round counts.
 //
-//   bench_apply [OPS_PER_ROUND]    default 200
+//   bench_apply [OPS_PER_ROUND [CATEGORIES]]    defaults 200 and 10000
 //
-// Target: at most 1.5x the raw UPDATE plus commit.
+// Targets: at most 1.1x the raw UPDATE plus commit with forced writes, 1.3x without,
+// and the same per save at 10,000 and at 1,000,000 categories (within 10%).
 
 #include "BenchKit.h"
 #include "RawFirebird.h"
@@ -15,7 +16,7 @@
 #include "app/CategoryWork.h"
 
 namespace {
-constexpr int kRows = 10000;
+int kRows = 10000;
 constexpr int kRounds = 7;
 } // namespace
 
@@ -72,30 +73,32 @@ Figures Measure(const QString& path, int ops) {
     return {bench::Median(rawPerOp), bench::Median(pipePerOp)};
 }
 
-void Report(const char* what, const Figures& f) {
+void Report(const char* what, const Figures& f, double limit) {
     const double ratio = f.pipeline / f.raw;
-    std::printf("  %-40s raw %7.3f ms/op, pipeline %7.3f ms/op: %.2fx  %s (<= 1.5x)\n", what,
-                f.raw * 1e3, f.pipeline * 1e3, ratio, bench::Verdict(ratio, 1.5));
+    std::printf("  %-40s raw %7.3f ms/op, pipeline %7.3f ms/op: %.2fx  %s (<= %.1fx)\n", what,
+                f.raw * 1e3, f.pipeline * 1e3, ratio, bench::Verdict(ratio, limit), limit);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 2) kRows = std::max(1000, std::atoi(argv[2]));
     const int ops = std::min(argc > 1 ? std::atoi(argv[1]) : 200, kRows / 2 / kRounds);
     bench::PrepareProcess();
     // A fresh copy each run: earlier runs' updates would leave back versions behind.
     const QString master = bench::Database(kRows, QStringLiteral("apply"));
     const QString path = bench::BenchDir() + QStringLiteral("/apply-run.fdb");
 
-    std::printf("post+apply vs raw UPDATE+commit (%d rounds of %d, median round)\n", kRounds, ops);
+    std::printf("post+apply vs raw UPDATE+commit, %d categories (%d rounds of %d, median round)\n",
+                kRows, kRounds, ops);
     QFile::remove(path);
     QFile::copy(master, path);
-    Report("forced writes (as created; the real case)", Measure(path, ops));
+    Report("forced writes (as created; the real case)", Measure(path, ops), 1.1);
     QFile::remove(path);
     QFile::copy(master, path);
     rawfb::SetForcedWrites(path, false);
-    Report("no forced writes (no disk wait)", Measure(path, ops));
+    Report("no forced writes (no disk wait)", Measure(path, ops), 1.3);
     QFile::remove(path);
     return 0;
 }

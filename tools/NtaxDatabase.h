@@ -8,6 +8,7 @@
 // for the user; no message contains a password.
 
 #include "platform/data/DbDriver.h"
+#include "tools/NtaxShape.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,34 +19,16 @@
 
 namespace ntax {
 
-// A column of NTAX_ITEM (every one is CHAR) and how the window's field for it is set:
-// its size in characters, whether a value is required, the label the user sees.
-struct ColumnDef {
-    const char* name;
-    int size;
-    bool required;
-    const char* label; // UTF-8
-};
-// In table order; tools/sql/ntax_item.sql creates the table they describe.
-inline constexpr ColumnDef kColumnDefs[] = {{"TAX_ITEM_NO", 10, true, "稅類別代號"},
-                                            {"TAX_ITEM_NAME", 30, false, "稅類別名稱"},
-                                            {"TAX_ITEM_NO_A", 10, true, "國稅局批發代號"},
-                                            {"TAX_ITEM_NAME_A", 30, false, "國稅局批發名稱"},
-                                            {"PER_A", 2, false, "國稅局批發毛利率"},
-                                            {"TAX_ITEM_NO_B", 10, true, "國稅局零售代號"},
-                                            {"TAX_ITEM_NAME_B", 30, false, "國稅局零售名稱"},
-                                            {"PER_B", 2, false, "國稅局零售毛利"}};
-
 // The columns of NTAX_ITEM in table order (the names of kColumnDefs).
 const QStringList& Columns();
 // One category: a value per column, a null QString for a null value.
-using Category = std::array<QString, 8>;
+using Category = std::array<QString, kColumnCount>;
 
 // The statements of tools/sql/ntax_item.sql.
 QStringList SchemaStatements();
 // The statements of tools/sql/live_updates.sql: the log of changed codes and the
 // trigger that fills it and announces each committed change (the event the window
-// listens for, TLiveUpdates::kEvent).
+// listens for, kEvent).
 QStringList LiveUpdateStatements();
 // Adds them to the database `att` is attached to (an old one restored from backup);
 // false when it has them already. Either way the log is left readable by the clerk role

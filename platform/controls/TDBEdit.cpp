@@ -2,6 +2,7 @@
 
 #include "platform/controls/TApplication.h"
 #include "platform/controls/TDeferredUpdate.h"
+#include "platform/data/FixedText.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
@@ -145,7 +146,7 @@ void TDBEdit::UserEdited(const QString& Typed) {
     if (limit > 0 && TextLength(text) > limit) {
         // Blanks after the cursor (the padding of a fixed-length value) make room for
         // what was typed; anything longer is refused as a too long text would be.
-        const qsizetype padding = TField::PaddingFrom(text, cursor);
+        const qsizetype padding = TFixedText::PaddingFrom(text, cursor);
         qsizetype end = text.size();
         while (end > padding && TextLength(text.left(end)) > limit)
             --end;
@@ -155,7 +156,7 @@ void TDBEdit::UserEdited(const QString& Typed) {
             Typed.left(at) == FAccepted.left(at) && Typed.mid(cursor) == FAccepted.mid(at) &&
             Typed.mid(cursor).trimmed().isEmpty()) {
             // Typed after the padding, at the end: it follows the visible text instead.
-            const qsizetype visible = TField::PaddingFrom(QStringView(Typed).left(at), 0);
+            const qsizetype visible = TFixedText::PaddingFrom(QStringView(Typed).left(at), 0);
             if (visible < at && TextLength(Typed.left(visible) + Typed.mid(at, typed)) <= limit) {
                 text = Typed.left(visible) + Typed.mid(at, typed);
                 cursor = int(visible + typed);

@@ -3,7 +3,6 @@
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -184,8 +183,13 @@ QString SingleTableName(const QString& Select) {
 }
 
 QString QuoteIdentifier(const QString& Name) {
-    static const QRegularExpression regular(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    if (regular.match(Name).hasMatch() && !reservedWords().contains(Name)) return Name;
+    // A regular identifier: an upper-case letter, then upper-case letters, digits, '_'
+    // and '$' (tested by hand: every statement a save writes asks this of each column).
+    const auto letter = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    bool regular = !Name.isEmpty() && letter(Name.front());
+    for (QChar c : Name)
+        regular = regular && (letter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$');
+    if (regular && !reservedWords().contains(Name)) return Name;
     QString quoted = Name;
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';

@@ -3,6 +3,7 @@
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
 
+#include "platform/data/FixedText.h"
 #include "platform/data/TDataSetProvider.h"
 #include "platform/data/TField.h"
 
@@ -61,7 +62,7 @@ public:
     void AddRecord(const db::Cursor& Cursor) override {
         for (size_t f = 0; f < column.size(); ++f) {
             db::ValueView v = Cursor.Value(column[f]);
-            if (padded[f]) v.size = int(TField::Unpadded(v.bytes()).size());
+            if (padded[f]) v.size = int(TFixedText::Unpadded(v.bytes()).size());
             views[f] = v;
         }
         store.Append(views.data(), trimmed);
@@ -116,6 +117,8 @@ void TClientDataSet::Fetch(TRecordStore& Store) {
 
 void TClientDataSet::InternalOpen() {
     FLog.Clear();
+    FKeyOrder = TKeyOrder::Unknown;
+    FSettled.clear();
     if (FCreating) {
         FColumnNames.clear();
         for (int f = 0; f < FieldCount(); ++f)
@@ -133,6 +136,8 @@ void TClientDataSet::InternalOpen() {
 
 void TClientDataSet::InternalClose() {
     FChangedElsewhere.clear();
+    FKeyOrder = TKeyOrder::Unknown;
+    FSettled.clear();
     FStore.Reset(0);
     FLog.Clear();
     FColumnNames.clear();
@@ -255,6 +260,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
     std::vector<TUpdateRecord> unwritten;
     for (size_t i = 0; i < ids.size(); ++i) {
         if (result.Applied[i]) {
+            if (delta[i].Kind != TUpdateKind::ukDelete)
+                FSettled.emplace_back(ids[i], FStore.FindId(ids[i], CurrentRow()));
             FLog.Accept(ids[i]);
             if (key >= 0) FWritten.Absorb(ChangeKeys(delta[i], key), result.Written[i], key);
         } else if (int(i) != result.FirstErrorIndex) {
@@ -312,10 +319,11 @@ QString TClientDataSet::DescribeChanges(const std::vector<TUpdateRecord>& Change
 int TClientDataSet::FindKey(QByteArrayView Key, uint32_t ExceptId) const {
     const int key = KeyFieldIndex();
     if (key < 0) return -1;
-    const QByteArrayView wanted = TField::Unpadded(Key);
+    const QByteArrayView wanted = TFixedText::Unpadded(Key);
     for (int r = 0; r < FStore.Count(); ++r) {
         const db::ValueView v = FStore.Value(r, key);
-        if (!v.null && FStore.Id(r) != ExceptId && TField::Unpadded(v.bytes()) == wanted) return r;
+        if (!v.null && FStore.Id(r) != ExceptId && TFixedText::Unpadded(v.bytes()) == wanted)
+            return r;
     }
     return -1;
 }
@@ -503,7 +511,7 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     const int key = KeyFieldIndex();
     if (State() != dsBrowse || key < 0) return result; // an edit is never changed under the user
     const auto unpadded = [](QByteArrayView Bytes) {
-        return TField::Unpadded(Bytes).toByteArray();
+        return TFixedText::Unpadded(Bytes).toByteArray();
     };
     std::set<QByteArray> keys;
     for (const db::Param& k : Now.Keys)
@@ -563,9 +571,15 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
         uint32_t Id;
         db::Param Key;
         bool Gone; // the database holds no row under its key
+        int Hint;  // where the row was seen
     };
     std::vector<TLeaving> leave;
-    std::vector<std::pair<uint32_t, const std::vector<db::Param>*>> keep;
+    struct TKept {
+        uint32_t Id;
+        const std::vector<db::Param>* Values;
+        int Hint; // where the row was seen
+    };
+    std::vector<TKept> keep;
     std::set<QByteArray> shown;
     QByteArray currentFollows; // the current row left for a copy under this key
     // Every row is looked at: without copying its key, so that a save stays cheap in a
@@ -576,39 +590,63 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
             sortedKeys.begin(), sortedKeys.end(), K,
             [](QByteArrayView A, QByteArrayView B) { return A.compare(B) < 0; });
     };
-    for (int r = 0; r < FStore.Count(); ++r) {
+    const auto visit = [&](int r) {
         const db::ValueView v = FStore.Value(r, key);
-        if (v.null || !among(TField::Unpadded(v.bytes()))) continue;
+        if (v.null || !among(TFixedText::Unpadded(v.bytes()))) return;
         const QByteArray k = unpadded(v.bytes());
         const uint32_t id = FStore.Id(r);
         if (FLog.Find(id)) {
             result.KeptPending.push_back(keyParam(r));
-            continue;
+            return;
         }
         if (const auto renamed = renamedRow.find(id); renamed != renamedRow.end()) {
             shown.insert(renamed->second);
-            keep.emplace_back(id, wanted[renamed->second]);
-            continue;
+            keep.push_back({id, wanted[renamed->second], r});
+            return;
         }
         const auto w = wanted.find(k);
         if (w == wanted.end() || claimed.count(k) || !shown.insert(k).second) {
             if (id == current.Id && w != wanted.end()) currentFollows = k;
-            leave.push_back({id, keyParam(r), w == wanted.end()});
-            continue;
+            leave.push_back({id, keyParam(r), w == wanted.end(), r});
+            return;
         }
-        keep.emplace_back(id, w->second);
+        keep.push_back({id, w->second, r});
+    };
+    // The rows are visited in their order. With the landmarks in key order and no change
+    // pending, the rows under the keys are the landmarks found by halving and the rows
+    // written lately; otherwise every row is looked at.
+    const bool halving = Now.Renamed.empty() && FLog.Empty() && !FOrderUnsure && KeysOrdered();
+    if (halving) {
+        std::vector<int> rows;
+        for (const auto& [id, hint] : FSettled)
+            if (const int r = FStore.FindId(id, hint); r >= 0) rows.push_back(r);
+        for (const QByteArray& k : sortedKeys)
+            for (int r = KeyBound(k, false); r < FStore.Count(); ++r) {
+                if (!Landmark(r)) continue;
+                if (KeyAt(r) != QByteArrayView(k)) break;
+                rows.push_back(r);
+            }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        for (int r : rows)
+            visit(r);
+    } else {
+        for (int r = 0; r < FStore.Count(); ++r)
+            visit(r);
     }
     bool touched = false;
     for (const TLeaving& l : leave) {
         if (l.Id == current.Id && currentFollows.isNull()) result.CurrentRemoved = true;
         if (l.Gone) result.Gone.push_back(l.Key);
         FChangedElsewhere.erase(l.Id);
-        FStore.Remove(FStore.FindId(l.Id));
+        FStore.Remove(FStore.FindId(l.Id, l.Hint));
         ++result.Removed;
         touched = true;
     }
-    for (const auto& [id, values] : keep) {
-        const int r = FStore.FindId(id);
+    for (TKept& kept : keep) {
+        const uint32_t id = kept.Id;
+        const std::vector<db::Param>* values = kept.Values;
+        const int r = kept.Hint = FStore.FindId(id, kept.Hint);
         if (!SameStoredValues(RowParams(r), *values)) {
             FStore.Update(r, viewsOf(*values).data());
             mark(id);
@@ -632,30 +670,98 @@ TTakeResult TClientDataSet::TakeRows(const TRowsNow& Now, int MarkSeconds) {
     // The whole order is looked at only when something may have broken it: rows put
     // back by a cancel or a decision, a renamed row, or a row that is not in order
     // between its neighbours (one of this user's whose key changed as it was written).
-    bool unsure = FOrderUnsure || !claimed.empty();
-    for (const auto& [id, values] : keep)
-        unsure = unsure || !InKeyOrder(FStore.FindId(id));
-    if (unsure) result.Moved = PlaceInKeyOrder(current.Id);
+    // With the rest in key order, only the rows out of it move.
+    std::vector<uint32_t> outOfOrder;
+    for (const TKept& kept : keep)
+        if (!InKeyOrder(kept.Hint)) outOfOrder.push_back(kept.Id);
+    for (const auto& [id, hint] : FSettled)
+        if (const int r = FStore.FindId(id, hint); r >= 0 && !InKeyOrder(r))
+            outOfOrder.push_back(id);
+    std::sort(outOfOrder.begin(), outOfOrder.end());
+    outOfOrder.erase(std::unique(outOfOrder.begin(), outOfOrder.end()), outOfOrder.end());
+    // Several rows written at once are each checked against the landmarks only, not
+    // against one another: the whole order is looked at.
+    const bool several = FSettled.size() > 1;
+    const bool unsure = FOrderUnsure || !claimed.empty() || !outOfOrder.empty() || several;
+    if (unsure && !FOrderUnsure && claimed.empty() && !several && FKeyOrder == TKeyOrder::Ordered) {
+        FSettled.clear(); // the rows that move are no landmarks while out
+        MoveToKeyOrder(outOfOrder, current.Id);
+        result.Moved = int(outOfOrder.size());
+    } else if (unsure) {
+        FSettled.clear(); // every row without a pending change counts where it stands
+        result.Moved = PlaceInKeyOrder(current.Id);
+        FKeyOrder = TKeyOrder::Ordered;
+    }
+    FSettled.clear();
     FOrderUnsure = false;
     if (touched || result.Moved > 0) Reposition(current);
     return result;
 }
 
+bool TClientDataSet::Landmark(int Row) const {
+    const uint32_t id = FStore.Id(Row);
+    return !FStore.Value(Row, KeyFieldIndex()).null && !FLog.Find(id) &&
+           std::none_of(FSettled.begin(), FSettled.end(),
+                        [id](const std::pair<uint32_t, int>& S) { return S.first == id; });
+}
+
+QByteArrayView TClientDataSet::KeyAt(int Row) const {
+    return TFixedText::Unpadded(FStore.Value(Row, KeyFieldIndex()).bytes());
+}
+
+bool TClientDataSet::KeysOrdered() {
+    if (FKeyOrder == TKeyOrder::Unknown && KeyFieldIndex() >= 0) {
+        // Once per opening (and after the order was last left unknown): the rows come
+        // in the database's order, which its collation may make other than the bytes'.
+        FKeyOrder = TKeyOrder::Ordered;
+        QByteArrayView last;
+        bool any = false;
+        for (int r = 0; r < FStore.Count(); ++r) {
+            if (!Landmark(r)) continue;
+            const QByteArrayView k = KeyAt(r);
+            if (any && last.compare(k) > 0) {
+                FKeyOrder = TKeyOrder::Unordered;
+                break;
+            }
+            last = k;
+            any = true;
+        }
+    }
+    return FKeyOrder == TKeyOrder::Ordered;
+}
+
+int TClientDataSet::KeyBound(QByteArrayView Key, bool After) const {
+    // Landmarks in [0, lo) sort before Key (or with it, After), those in [hi, n) not.
+    int lo = 0, hi = FStore.Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        int m = mid;
+        while (m < hi && !Landmark(m))
+            ++m;
+        if (m == hi) {
+            hi = mid;
+            continue;
+        }
+        const int c = KeyAt(m).compare(Key);
+        if (c < 0 || (After && c == 0))
+            lo = m + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 bool TClientDataSet::InKeyOrder(int Row) const {
     const int key = KeyFieldIndex();
     if (key < 0 || Row < 0) return true;
-    const auto keyAt = [&](int R) { return TField::Unpadded(FStore.Value(R, key).bytes()); };
-    const auto landmark = [&](int R) {
-        return !FStore.Value(R, key).null && !FLog.Find(FStore.Id(R));
-    };
-    const QByteArrayView k = keyAt(Row);
+    const QByteArrayView k = KeyAt(Row);
     for (int r = Row - 1; r >= 0; --r)
-        if (landmark(r)) {
-            if (keyAt(r).compare(k) > 0) return false;
+        if (Landmark(r)) {
+            if (KeyAt(r).compare(k) > 0) return false;
             break;
         }
     for (int r = Row + 1; r < FStore.Count(); ++r)
-        if (landmark(r)) return k.compare(keyAt(r)) <= 0;
+        if (Landmark(r)) return k.compare(KeyAt(r)) <= 0;
     return true;
 }
 
@@ -672,7 +778,7 @@ int TClientDataSet::PlaceInKeyOrder(uint32_t& CurrentId) {
         const db::ValueView v = FStore.Value(r, key);
         if (v.null || FLog.Find(FStore.Id(r))) continue;
         rows.push_back(r);
-        keys.push_back(TField::Unpadded(v.bytes()));
+        keys.push_back(TFixedText::Unpadded(v.bytes()));
     }
     if (std::is_sorted(keys.begin(), keys.end())) return 0;
     // The longest non-decreasing run (patience sorting), by its rows' places in rows.
@@ -692,6 +798,13 @@ int TClientDataSet::PlaceInKeyOrder(uint32_t& CurrentId) {
     std::vector<uint32_t> moving;
     for (size_t i = 0; i < rows.size(); ++i)
         if (!stays[i]) moving.push_back(FStore.Id(rows[i]));
+    MoveToKeyOrder(moving, CurrentId);
+    return int(moving.size());
+}
+
+void TClientDataSet::MoveToKeyOrder(const std::vector<uint32_t>& Ids, uint32_t& CurrentId) {
+    const int key = KeyFieldIndex();
+    const std::vector<uint32_t>& moving = Ids;
     // All of them out first: a row still out of order is no landmark for another.
     struct TMoving {
         uint32_t Id;
@@ -715,18 +828,21 @@ int TClientDataSet::PlaceInKeyOrder(uint32_t& CurrentId) {
         if (m.Marked) FChangedElsewhere[id] = *m.Marked;
         if (CurrentId == m.Id) CurrentId = id;
     }
-    return int(moving.size());
 }
 
 int TClientDataSet::SortedPosition(QByteArrayView Key) const {
-    const int key = KeyFieldIndex();
-    const QByteArrayView wanted = TField::Unpadded(Key);
-    for (int i = 0; key >= 0 && i < FStore.Count(); ++i) {
-        const db::ValueView v = FStore.Value(i, key);
-        // A row with a pending change may stand anywhere: it is no landmark.
-        if (!v.null && !FLog.Find(FStore.Id(i)) && TField::Unpadded(v.bytes()).compare(wanted) > 0)
-            return i;
+    if (KeyFieldIndex() < 0) return FStore.Count();
+    const QByteArrayView wanted = TFixedText::Unpadded(Key);
+    int i = 0;
+    if (FKeyOrder == TKeyOrder::Ordered && !FOrderUnsure) {
+        i = KeyBound(wanted, true);
+        while (i < FStore.Count() && !Landmark(i))
+            ++i;
+        return i;
     }
+    // A row with a pending change may stand anywhere: it is no landmark.
+    for (; i < FStore.Count(); ++i)
+        if (Landmark(i) && KeyAt(i).compare(wanted) > 0) return i;
     return FStore.Count();
 }
 
@@ -785,6 +901,7 @@ bool TClientDataSet::RowChangedElsewhere(int Row) const {
 
 void TClientDataSet::MergeChangeLog() {
     FLog.Clear();
+    FKeyOrder = TKeyOrder::Unknown; // rows with a change become landmarks where they stand
 }
 
 TBookmark TClientDataSet::InternalBookmark(int Row) const {

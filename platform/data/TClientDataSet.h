@@ -200,9 +200,22 @@ private:
     class Fetcher;
 
     void Fetch(TRecordStore& Store);
-    // Where a row with this key goes among the rows shown: before the first without a
-    // pending change whose key sorts after it.
+    // Where a row with this key goes among the rows shown: before the first landmark
+    // whose key sorts after it.
     int SortedPosition(QByteArrayView Key) const;
+    // A row that stands where its key sorts: a key, no pending change, and no change
+    // written since the last TakeRows (FSettled).
+    bool Landmark(int Row) const;
+    QByteArrayView KeyAt(int Row) const; // the key field's bytes, unpadded
+    // Whether the landmarks are known to stand in key order (FKeyOrder), finding out
+    // once when not known.
+    bool KeysOrdered();
+    // With the landmarks in key order: the first row at or after which every landmark's
+    // key is not less than Key (After: sorts after Key).
+    int KeyBound(QByteArrayView Key, bool After) const;
+    // Takes the rows of Ids out and puts each back where its key sorts (CurrentId follows
+    // the current row; marks go along).
+    void MoveToKeyOrder(const std::vector<uint32_t>& Ids, uint32_t& CurrentId);
     // Moves rows without a pending change that are out of key order to where their
     // keys sort (CurrentId follows the current row); returns how many moved.
     int PlaceInKeyOrder(uint32_t& CurrentId);
@@ -249,6 +262,14 @@ private:
     // Rows may be out of key order (put back by a cancel or a decision): the next
     // TakeRows looks at the whole order.
     bool FOrderUnsure = false;
+    // Whether the landmarks (see Landmark) stand in key order: then TakeRows finds the
+    // rows under a key by halving instead of walking every row, so that a save costs
+    // the same in a large table as in a small one.
+    enum class TKeyOrder { Unknown, Ordered, Unordered };
+    TKeyOrder FKeyOrder = TKeyOrder::Unknown;
+    // Rows whose change ApplyUpdates wrote since the last TakeRows (id, where last
+    // seen): a key written may stand out of order until TakeRows places it.
+    std::vector<std::pair<uint32_t, int>> FSettled;
     // Rows other users changed lately: the id and until when (ms since the epoch).
     std::unordered_map<uint32_t, qint64> FChangedElsewhere;
 };

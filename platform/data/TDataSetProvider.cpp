@@ -76,7 +76,13 @@ void TDataSetProvider::GetRecords(TRecordReceiver& Receiver) {
 
 QString TDataSetProvider::TableName() const {
     if (!FDataSet) DatabaseErrorFmt(DbConsts::SProviderNoDataSet, Name());
-    return sqltext::SingleTableName(FDataSet->CommandText());
+    // Parsed once per command text: every change written asks for it.
+    const QString& text = FDataSet->CommandText();
+    if (FTableOf.isNull() || text != FTableOf) {
+        FTable = sqltext::SingleTableName(text);
+        FTableOf = text;
+    }
+    return FTable;
 }
 
 TSqlStatement TDataSetProvider::InsertStatement(const QString& Table, const QStringList& Columns,

@@ -163,6 +163,8 @@ private:
     bool HoldsAlready(db::Transaction& Tr, const QStringList& Columns, const TUpdateRecord& Change);
 
     TSQLDataSet* FDataSet = nullptr;
+    // TableName's answer and the command text it is for.
+    mutable QString FTableOf, FTable;
     TProviderOptions FOptions;
     TUpdateMode FUpdateMode = upWhereAll;
 };

@@ -1,5 +1,7 @@
 #include "platform/data/TField.h"
 
+#include "platform/data/FixedText.h"
+
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
 
@@ -77,18 +79,8 @@ QString TField::AsString() const {
     return IsNull() ? QString() : Value().toString();
 }
 
-namespace {
-// Any white space counts: an input method's full-width space (U+3000) is as blank as
-// the ASCII one.
-bool onlyBlanks(const QString& s) {
-    for (QChar c : s)
-        if (!c.isSpace()) return false;
-    return true;
-}
-} // namespace
-
 bool TField::IsBlank() const {
-    return onlyBlanks(AsString());
+    return IsNoValue(AsString()); // null reads as the empty text
 }
 
 int TField::TextLength(const QString& Text) const {
@@ -96,7 +88,7 @@ int TField::TextLength(const QString& Text) const {
 }
 
 bool TField::IsNoValue(const QString& Text) const {
-    return Text.isEmpty() || (FFixedChar && onlyBlanks(Text));
+    return Text.isEmpty() || (FFixedChar && TFixedText::IsNoValue(Text));
 }
 
 void TField::SetAsString(const QString& v) {

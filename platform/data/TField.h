@@ -3,18 +3,14 @@
 // nested under their dataset in the stored description. A field reads and writes the
 // dataset's current record; it holds no value of its own.
 //
-// A string field has a fixed capacity (Size, in characters). Setting the empty text
-// stores null, as does text of only blanks in a fixed-length field (FixedChar: the
-// database pads such a value to its size, so blanks are no value there); Required
-// refuses null, the empty text and, in a fixed-length field, only blanks.
+// A string field has a fixed capacity (Size, in characters). One "no value" rule
+// (IsNoValue) decides both what is stored as null and what Required refuses: null, the
+// empty text, and in a fixed-length field (FixedChar) text of only white space (the
+// database pads such a value to its size, so blanks are no value there). In a field of
+// varying length blanks are content, stored and accepted as typed.
 //
-// The field owns the rule of fixed-length text, and every part asks it: the database
-// pads a CHAR value with blanks to its column's length, and the blanks are padding,
-// not content. The driver cuts them when told to, the dataset keeps values without
-// them (Unpadded) and gives them back padded (MissingBlanks), keys and values are
-// compared without them, and the edit lets typing take their room (PaddingFrom). The
-// padding is ASCII blanks, as the database pads; any white space (the full-width space
-// too) makes a value that is no value (IsNoValue).
+// Fixed-length text itself (padding, comparison) is TFixedText's (FixedText.h); the
+// field knows how many blanks its values are padded to (PaddedTo, MissingBlanks).
 
 #include "platform/classes/TComponent.h"
 
@@ -66,29 +62,13 @@ public:
     // from its column.
     int PaddedTo() const { return FPaddedTo; }
     void SetPaddedTo(int v) { FPaddedTo = v; }
-    // The bytes (or text) of a value without the blanks that pad it.
-    static QByteArrayView Unpadded(QByteArrayView Stored) {
-        qsizetype n = Stored.size();
-        while (n > 0 && Stored[n - 1] == ' ')
-            --n;
-        return Stored.first(n);
-    }
     // The blanks a value of Length characters, kept Unpadded, lacks to be as the
     // database gives it.
     int MissingBlanks(int Length) const { return FPaddedTo > Length ? FPaddedTo - Length : 0; }
-    // Where the padding at the end of Text begins, no earlier than From: the room a
-    // padded value in an edit has for what is typed into it.
-    static qsizetype PaddingFrom(QStringView Text, qsizetype From) {
-        qsizetype n = Text.size();
-        while (n > From && Text[n - 1] == u' ')
-            --n;
-        return n;
-    }
-    // Whether Text sets no value: empty, or in a fixed-length field only blanks (any
-    // kind, the full-width space of an input method too).
+    // Whether Text sets no value: empty, or in a fixed-length field only white space
+    // (any kind, the full-width space of an input method too: TFixedText::IsNoValue).
     bool IsNoValue(const QString& Text) const;
-    // True when the current value counts as no value: null, empty, or only white space
-    // (any kind: the full-width space of an input method too).
+    // Whether the current value is no value: null, or IsNoValue of its text.
     bool IsBlank() const;
     // How much of Size the text takes in the column behind the field (characters, or
     // bytes where the column counts bytes): the rule the edit limits typing by.

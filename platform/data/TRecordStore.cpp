@@ -206,10 +206,14 @@ void TRecordStore::CompactIfWasteful() {
 
 int TRecordStore::FindId(uint32_t Id, int Hint) const {
     const int n = Count();
-    for (int h : {Hint, Hint - 1, Hint + 1})
-        if (h >= 0 && h < n && FRows[size_t(h)].id == Id) return h;
-    for (int i = 0; i < n; ++i)
-        if (FRows[size_t(i)].id == Id) return i;
+    if (n == 0) return -1;
+    // Outward from the hint: a row is mostly found a few places from where it was seen
+    // last (rows before it came or went), so a large store is not walked for it.
+    const int from = std::clamp(Hint, 0, n - 1);
+    for (int d = 0; from - d >= 0 || from + d < n; ++d) {
+        if (from + d < n && FRows[size_t(from + d)].id == Id) return from + d;
+        if (d > 0 && from - d >= 0 && FRows[size_t(from - d)].id == Id) return from - d;
+    }
     return -1;
 }
 

@@ -5,7 +5,7 @@
 // a delete no new ones.
 
 #include "platform/data/DbDriver.h"
-#include "platform/data/TField.h"
+#include "platform/data/FixedText.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,7 +30,7 @@ inline bool SameParams(const std::vector<db::Param>& a, const std::vector<db::Pa
 // The same value as the database compares text: trailing blanks aside (a value as
 // typed and the same value read back from a fixed-length column, padded, are one).
 inline bool SameStoredValue(const db::Param& a, const db::Param& b) {
-    return a.null == b.null && (a.null || TField::Unpadded(a.text) == TField::Unpadded(b.text));
+    return a.null == b.null && (a.null || TFixedText(a.text) == TFixedText(b.text));
 }
 inline bool SameStoredValues(const std::vector<db::Param>& a, const std::vector<db::Param>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameStoredValue);

@@ -178,18 +178,32 @@ const CharsetInfo* ConnectionCharset(QStringView name) {
 }
 
 StatusTexts ConnectionStatusTexts(const CharsetInfo* charset, const db::TextCodec* none) {
-    const unsigned id = charset ? charset->id : CS_NONE;
-    if (id == CS_UTF8 || id == CS_UNICODE_FSS) return {};
-    if (id == CS_BIG_5) {
+    switch (charset ? charset->codec : CharsetCodec::CodePage) {
+    case CharsetCodec::Utf8:
+    case CharsetCodec::Utf8Alias:
+        return {};
+    case CharsetCodec::EngineBig5: {
         const db::TextCodec* big5 = Big5CodecIfRead();
         return {big5 ? big5 : NoneCodec(QLatin1String(db::kBig5CodePage)), false};
+    }
+    case CharsetCodec::CodePage:
+    case CharsetCodec::Converted:
+        break;
     }
     return {none, true};
 }
 
 const db::TextCodec* SqlCodec(const CharsetInfo* charset, const db::TextCodec* none) {
-    if (charset && charset->id == CS_NONE) return none;
-    if (charset && charset->id == CS_BIG_5) return NoneCodec(QLatin1String(db::kBig5CodePage));
+    switch (CodecOf(charset)) {
+    case CharsetCodec::CodePage:
+        return none;
+    case CharsetCodec::EngineBig5:
+        return NoneCodec(QLatin1String(db::kBig5CodePage));
+    case CharsetCodec::Utf8:
+    case CharsetCodec::Utf8Alias:
+    case CharsetCodec::Converted:
+        break;
+    }
     return db::Utf8Codec();
 }
 
@@ -230,6 +244,27 @@ bool NamesCharset(QStringView name, unsigned id) {
 unsigned MaxBytesPerChar(unsigned charsetId) {
     const CharsetInfo* c = CharsetById(charsetId);
     return c ? c->maxBytesPerChar : 1;
+}
+
+CharsetCodec CodecOf(const CharsetInfo* charset) {
+    return charset ? charset->codec : CharsetCodec::Converted;
+}
+
+CharsetCodec CodecOf(unsigned charsetId) {
+    return CodecOf(CharsetById(charsetId));
+}
+
+unsigned TravelsAs(unsigned charsetId) {
+    switch (CodecOf(charsetId)) {
+    case CharsetCodec::CodePage:
+    case CharsetCodec::Utf8:
+    case CharsetCodec::EngineBig5:
+        return charsetId & 0xFFu;
+    case CharsetCodec::Utf8Alias:
+    case CharsetCodec::Converted:
+        break;
+    }
+    return CS_UTF8;
 }
 
 } // namespace fbi

@@ -19,24 +19,37 @@
 
 namespace fbi {
 
+// Which codec a character set's values take, and so how they travel.
+enum class CharsetCodec {
+    CodePage,   // as stored; the users' code page (the connection's codec of NONE)
+    Utf8,       // as stored; Qt's UTF-8
+    EngineBig5, // as stored; the engine's own BIG_5 mapping (SQL text: glibc's BIG5)
+    Utf8Alias,  // fetched and sent as UTF-8, the engine converting; its messages UTF-8
+    Converted,  // fetched and sent as UTF-8, the engine converting; its messages in the
+                // users' code page
+};
+
 // The character sets the driver knows, as the engine numbers and names them, with the
-// most bytes one character takes: the one table a connection's character set (by
-// name) and a column's (by id) are looked up in.
+// most bytes one character takes and the codec their values take: the one table a
+// connection's character set (by name) and a column's (by id) are looked up in.
 struct CharsetInfo {
     unsigned id;
     const char* name;
     unsigned maxBytesPerChar;
+    CharsetCodec codec;
 };
 inline constexpr CharsetInfo kCharsets[] = {
-    {0, "NONE", 1},     {1, "OCTETS", 1},    {2, "ASCII", 1},     {3, "UNICODE_FSS", 3},
-    {4, "UTF8", 4},     {5, "SJIS_0208", 2}, {6, "EUCJ_0208", 2}, {44, "KSC_5601", 2},
-    {56, "BIG_5", 2},   {57, "GB_2312", 2},  {67, "GBK", 2},      {68, "CP943C", 2},
-    {69, "GB18030", 4},
+    {0, "NONE", 1, CharsetCodec::CodePage},       {1, "OCTETS", 1, CharsetCodec::CodePage},
+    {2, "ASCII", 1, CharsetCodec::Converted},     {3, "UNICODE_FSS", 3, CharsetCodec::Utf8Alias},
+    {4, "UTF8", 4, CharsetCodec::Utf8},           {5, "SJIS_0208", 2, CharsetCodec::Converted},
+    {6, "EUCJ_0208", 2, CharsetCodec::Converted}, {44, "KSC_5601", 2, CharsetCodec::Converted},
+    {56, "BIG_5", 2, CharsetCodec::EngineBig5},   {57, "GB_2312", 2, CharsetCodec::Converted},
+    {67, "GBK", 2, CharsetCodec::Converted},      {68, "CP943C", 2, CharsetCodec::Converted},
+    {69, "GB18030", 4, CharsetCodec::Converted},
 };
 // The ids the driver names in its code.
 constexpr unsigned CS_NONE = 0;
 constexpr unsigned CS_OCTETS = 1;
-constexpr unsigned CS_UNICODE_FSS = 3;
 constexpr unsigned CS_UTF8 = 4;
 constexpr unsigned CS_BIG_5 = 56;
 
@@ -49,6 +62,12 @@ const CharsetInfo* CharsetByName(QStringView name);
 bool NamesCharset(QStringView name, unsigned id);
 // The most bytes one character takes in the given character set.
 unsigned MaxBytesPerChar(unsigned charsetId);
+// The codec of the given character set (Converted for one the table does not hold).
+CharsetCodec CodecOf(unsigned charsetId);
+CharsetCodec CodecOf(const CharsetInfo* charset);
+// The character set a value of the given set is fetched and sent in: its own when the
+// driver hands its bytes out as they are stored, else UTF8.
+unsigned TravelsAs(unsigned charsetId);
 
 // Text helpers the codecs share: whether bytes are all ASCII; the character (a
 // surrogate pair taken whole) at i.
@@ -85,18 +104,5 @@ const db::TextCodec* SqlCodec(const CharsetInfo* charset, const db::TextCodec* n
 // Encodes SQL text in `codec`, the SQL codec of a connection of character set
 // `charsetName`. Throws DbError naming a character the set cannot hold.
 QByteArray EncodeSql(const QString& sql, const db::TextCodec* codec, const QString& charsetName);
-
-// True when the driver hands this character set's bytes out as they are stored.
-inline bool FetchedAsStored(unsigned charsetId) {
-    switch (charsetId & 0xFFu) {
-    case CS_NONE:
-    case CS_OCTETS:
-    case CS_UTF8:
-    case CS_BIG_5:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace fbi

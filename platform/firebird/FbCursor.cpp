@@ -9,7 +9,7 @@ namespace fbi {
 using namespace Firebird;
 
 FbCursor::FbCursor(std::shared_ptr<FbSession> session, std::shared_ptr<CursorState> state,
-                   std::unique_ptr<OutputLayout> layout)
+                   std::shared_ptr<const OutputLayout> layout)
     : FSession(std::move(session)), FState(std::move(state)), FLayout(std::move(layout)),
       // Rows of the batch stay aligned as the message layout expects of its buffer.
       FStride((std::max<size_t>(FLayout->MessageLength(), 1) + 7) & ~size_t(7)),

@@ -18,7 +18,7 @@ namespace fbi {
 class FbCursor : public db::Cursor {
 public:
     FbCursor(std::shared_ptr<FbSession> session, std::shared_ptr<CursorState> state,
-             std::unique_ptr<OutputLayout> layout);
+             std::shared_ptr<const OutputLayout> layout);
     ~FbCursor() override;
 
     const std::vector<db::ColumnInfo>& Columns() const override { return FLayout->Columns(); }
@@ -35,7 +35,7 @@ private:
 
     std::shared_ptr<FbSession> FSession;
     std::shared_ptr<CursorState> FState;
-    std::unique_ptr<OutputLayout> FLayout;
+    std::shared_ptr<const OutputLayout> FLayout;
     size_t FStride = 0;   // bytes from one row of the batch to the next (aligned)
     size_t FCapacity = 0; // rows the batch buffer holds
     std::unique_ptr<unsigned char[]> FBatch;

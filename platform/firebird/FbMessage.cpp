@@ -5,7 +5,7 @@
 #include "platform/firebird/FbCharset.h"
 #include "platform/firebird/FbSession.h"
 
-#include "platform/data/TField.h"
+#include "platform/data/FixedText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,24 +46,14 @@ OutputLayout::OutputLayout(Status& st, IMessageMetadata* described, FbSession& s
             unsigned own = describedSet;
             const char* relation = described->getRelation(&st, i);
             const char* field = described->getField(&st, i);
-            if (own != CS_NONE && own != CS_OCTETS && relation && *relation && field && *field) {
+            if (CodecOf(own) != CharsetCodec::CodePage && relation && *relation && field &&
+                *field) {
                 const int declared = session.ColumnCharset(st, tra, QString::fromUtf8(relation),
                                                            QString::fromUtf8(field));
                 if (declared >= 0) own = unsigned(declared);
             }
-            if (own == CS_UNICODE_FSS || !FetchedAsStored(own)) own = CS_UTF8;
-            switch (own) {
-            case CS_NONE:
-            case CS_OCTETS:
-                info.codec = session.NoneCodec();
-                break;
-            case CS_BIG_5:
-                info.codec = Big5Codec(st, session.Attachment(), tra);
-                break;
-            default:
-                info.codec = db::Utf8Codec();
-                break;
-            }
+            own = TravelsAs(own);
+            info.codec = session.Codec(st, tra, own);
             FSlots[i].codec = info.codec;
             info.charLength = int(chars);
             info.fixedChar = type == SQL_TEXT;
@@ -110,7 +100,7 @@ db::ValueView OutputLayout::Value(const unsigned char* message, int column, bool
         // The engine pads a CHAR(n) to n times the most bytes a character takes; the
         // value is its first n characters.
         v.size = slot.codec->Prefix(v.data, int(slot.length), slot.charLength);
-        if (trimChar) v.size = int(TField::Unpadded(v.bytes()).size());
+        if (trimChar) v.size = int(TFixedText::Unpadded(v.bytes()).size());
     } else {
         const QByteArrayView text = VarcharAt(message + slot.offset);
         v.data = text.data();
@@ -143,7 +133,7 @@ InputLayout::InputLayout(Status& st, IStatement* statement) {
         unsigned charset = CS_UTF8;
         if (type == SQL_TEXT || type == SQL_VARYING) {
             const unsigned describedSet = described.p->getCharSet(&st, i) & 0xFFu;
-            if (describedSet == CS_NONE || describedSet == CS_OCTETS) charset = describedSet;
+            if (CodecOf(describedSet) == CharsetCodec::CodePage) charset = describedSet;
             const unsigned chars = described.p->getLength(&st, i) / MaxBytesPerChar(describedSet);
             FSlots[i].chars = int(chars);
             capacity = chars * MaxBytesPerChar(charset);

@@ -36,6 +36,12 @@ void CursorState::Close() {
             return false;
         }
     });
+    if (cached) {
+        cached->open = false;
+        // Still the cache's to free, unless the cache let go of it meanwhile.
+        if (!cached->forgotten) statement = nullptr;
+        cached.reset();
+    }
     FreeOrRelease<IStatement>(statement, [](IStatement* s) {
         try {
             Status st;
@@ -117,6 +123,20 @@ int FbSession::ColumnCharset(Status& st, ITransaction* tra, const QString& relat
     return found->value(field, -1);
 }
 
+const db::TextCodec* FbSession::Codec(Status& st, ITransaction* tra, unsigned charsetId) {
+    switch (CodecOf(charsetId)) {
+    case CharsetCodec::CodePage:
+        return FNoneCodec;
+    case CharsetCodec::EngineBig5:
+        return Big5Codec(st, Attachment(), tra);
+    case CharsetCodec::Utf8:
+    case CharsetCodec::Utf8Alias:
+    case CharsetCodec::Converted:
+        break;
+    }
+    return db::Utf8Codec();
+}
+
 FbSession::~FbSession() {
     Detach();
 }
@@ -164,9 +184,9 @@ IStatement* FbSession::Prepare(Status& st, ITransaction* tra, const QString& sql
                                  unsigned(FParams.dialect), IStatement::PREPARE_PREFETCH_METADATA);
 }
 
-const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tra,
-                                                    const QString& sql) {
-    if (auto it = FStatements.constFind(sql); it != FStatements.constEnd()) return **it;
+std::shared_ptr<PreparedStatement> FbSession::CachedStatement(Status& st, ITransaction* tra,
+                                                              const QString& sql) {
+    if (auto it = FStatements.constFind(sql); it != FStatements.constEnd()) return *it;
     if (FStatements.size() >= kMaxCachedStatements) ForgetStatements();
     auto prepared = std::make_shared<PreparedStatement>();
     prepared->statement = Prepare(st, tra, sql);
@@ -178,12 +198,16 @@ const PreparedStatement& FbSession::CachedStatement(Status& st, ITransaction* tr
         throw;
     }
     FStatements.insert(sql, prepared);
-    return *prepared;
+    return prepared;
 }
 
 void FbSession::ForgetStatements() {
     FColumnCharsets.clear(); // the schema may have changed
     for (const auto& prepared : std::as_const(FStatements)) {
+        if (prepared->open) {
+            prepared->forgotten = true; // its open cursor frees it
+            continue;
+        }
         IStatement* s = prepared->statement;
         if (FLost) {
             s->release();

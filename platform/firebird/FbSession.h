@@ -22,19 +22,25 @@
 
 namespace fbi {
 
-// One open result set.
-struct CursorState {
-    Firebird::IResultSet* resultSet = nullptr;
-    Firebird::IStatement* statement = nullptr;
-    void Close(); // releases both, ignoring errors
-    ~CursorState() { Close(); }
-};
-
-// A statement prepared for reuse, with what every run needs of it.
+// A statement prepared for reuse, with what every run needs of it. A statement has at
+// most one open result set: while one is open (`open`) a cursor on the same text is
+// prepared afresh. Dropped from the cache while open, it is freed by its cursor.
 struct PreparedStatement {
     Firebird::IStatement* statement = nullptr;
     unsigned type = 0; // isc_info_sql_stmt_...
     std::unique_ptr<InputLayout> input;
+    std::shared_ptr<const OutputLayout> output; // made when a cursor first opens it
+    bool open = false;
+    bool forgotten = false;
+};
+
+// One open result set, on a statement of its own or on a cached one (`cached`).
+struct CursorState {
+    Firebird::IResultSet* resultSet = nullptr;
+    Firebird::IStatement* statement = nullptr; // freed on Close unless cached
+    std::shared_ptr<PreparedStatement> cached;
+    void Close(); // releases the result set (and an own statement), ignoring errors
+    ~CursorState() { Close(); }
 };
 
 // One running transaction.
@@ -57,6 +63,10 @@ public:
     const db::ConnectParams& Params() const { return FParams; }
     // The codec of columns of character set NONE (the connection's code page).
     const db::TextCodec* NoneCodec() const { return FNoneCodec; }
+    // The codec of values that travel in the given character set (see TravelsAs): the
+    // one look-up of the table's codec column for values. Reads the engine's BIG_5
+    // through tra the first time it is needed.
+    const db::TextCodec* Codec(Status& status, Firebird::ITransaction* tra, unsigned charsetId);
     // How the engine's messages on this connection hold their texts.
     const StatusTexts& MessageTexts() const { return FMessageTexts; }
     // The declared character set of a table's (or view's) column, -1 when unknown.
@@ -69,8 +79,8 @@ public:
     std::shared_ptr<TransactionState> StartTransaction(Status& status);
     // A prepared statement kept for reuse by its text (statements that change rows are
     // run again and again by the same few texts).
-    const PreparedStatement& CachedStatement(Status& status, Firebird::ITransaction* tra,
-                                             const QString& sql);
+    std::shared_ptr<PreparedStatement> CachedStatement(Status& status, Firebird::ITransaction* tra,
+                                                       const QString& sql);
     // Frees the cached statements, e.g. after the schema changed.
     void ForgetStatements();
     Firebird::IStatement* Prepare(Status& status, Firebird::ITransaction* tra, const QString& sql);

@@ -34,12 +34,12 @@ int64_t FbTransaction::ExecuteNow(const QString& sql, const std::vector<db::Para
     ITransaction* tra = Current();
     try {
         Status st;
-        const PreparedStatement& prepared = FSession->CachedStatement(st, tra, sql);
-        IStatement* statement = prepared.statement;
-        const unsigned type = prepared.type;
+        const std::shared_ptr<PreparedStatement> prepared = FSession->CachedStatement(st, tra, sql);
+        IStatement* statement = prepared->statement;
+        const unsigned type = prepared->type;
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd)
             throw DriverError(db::DbError::Kind::Other, FbConsts::SQueryReturnsRows);
-        InputMessage input(st, *prepared.input, params, FSession->NoneCodec());
+        InputMessage input(st, *prepared->input, params, FSession->NoneCodec());
         statement->execute(&st, tra, input.Metadata(), input.Buffer(), nullptr, nullptr);
         const int64_t affected = int64_t(statement->getAffectedRecords(&st));
         if (type == isc_info_sql_stmt_ddl)
@@ -63,11 +63,29 @@ std::unique_ptr<db::Cursor> FbTransaction::OpenNow(const QString& sql,
     auto cursor = std::make_shared<CursorState>();
     try {
         Status st;
-        cursor->statement = FSession->Prepare(st, tra, sql);
-        Released<IMessageMetadata> described{cursor->statement->getOutputMetadata(&st)};
-        auto layout = std::make_unique<OutputLayout>(st, described.p, *FSession, tra);
-        InputLayout inputLayout(st, cursor->statement);
-        InputMessage input(st, inputLayout, params, FSession->NoneCodec());
+        // The statements a program reads with are few and run again and again (a save
+        // reads its row back): the session's prepared one serves, with its layouts,
+        // unless a cursor of it is still open.
+        std::shared_ptr<PreparedStatement> prepared = FSession->CachedStatement(st, tra, sql);
+        std::unique_ptr<InputLayout> ownInput;
+        const InputLayout* inputLayout = prepared->input.get();
+        std::shared_ptr<const OutputLayout> layout;
+        if (prepared->open) {
+            cursor->statement = FSession->Prepare(st, tra, sql);
+            ownInput = std::make_unique<InputLayout>(st, cursor->statement);
+            inputLayout = ownInput.get();
+        } else {
+            cursor->statement = prepared->statement;
+            cursor->cached = prepared;
+            prepared->open = true;
+            layout = prepared->output;
+        }
+        if (!layout) {
+            Released<IMessageMetadata> described{cursor->statement->getOutputMetadata(&st)};
+            layout = std::make_shared<const OutputLayout>(st, described.p, *FSession, tra);
+            if (cursor->cached) prepared->output = layout;
+        }
+        InputMessage input(st, *inputLayout, params, FSession->NoneCodec());
         cursor->resultSet = cursor->statement->openCursor(&st, tra, input.Metadata(),
                                                           input.Buffer(), layout->Metadata(), 0);
         std::erase_if(FState->cursors, [](const auto& w) { return w.expired(); });

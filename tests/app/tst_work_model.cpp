@@ -375,7 +375,7 @@ private Q_SLOTS:
     void tableAndPictureAgree_data() {
         QTest::addColumn<quint32>("seed");
         // 1036: a cancel put rows back among rows that had moved, out of key order.
-        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 1036u})
+        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 1031u, 1036u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     }
     void tableAndPictureAgree() {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void tooLongValueIsRefused();
     void whatATextFieldTakes_data();
     void whatATextFieldTakes();
+    void oneNoValueRule_data();
+    void oneNoValueRule();
     void eventsAroundOperations_data();
     void eventsAroundOperations();
     void failingBeforeEventLeavesStateUnchanged();
@@ -357,6 +359,45 @@ void TstDataSetEditing::whatATextFieldTakes() {
     d.cds->Cancel();
     QCOMPARE(d.Code(), QStringLiteral("R1"));
     QCOMPARE(d.cds->ChangeCount(), 0);
+}
+
+void TstDataSetEditing::oneNoValueRule_data() {
+    QTest::addColumn<bool>("fixed"); // a fixed-length (CHAR) field, else of varying length
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("stored"); // else refused as required
+    QTest::newRow("fixed: blanks, required") << true << true << "   " << false;
+    QTest::newRow("fixed: full-width blanks, required")
+        << true << true << QStringLiteral("\u3000") << false;
+    QTest::newRow("fixed: blanks, optional: null") << true << false << "  " << true;
+    QTest::newRow("varying: blanks are content") << false << true << "  " << true;
+    QTest::newRow("varying: empty, required") << false << true << "" << false;
+}
+
+// What is stored as null and what Required refuses are one rule: empty, or only white
+// space in a fixed-length field, whose blanks are padding.
+void TstDataSetEditing::oneNoValueRule() {
+    QFETCH(bool, fixed);
+    QFETCH(bool, required);
+    QFETCH(QString, typed);
+    QFETCH(bool, stored);
+    CategoryData d(2);
+    d.name->SetFixedChar(fixed);
+    d.name->SetRequired(required);
+    const QString message = errorOf([&] {
+        d.cds->Edit();
+        d.name->SetAsString(typed);
+        d.cds->Post();
+    });
+    QCOMPARE(d.name->IsNoValue(typed), fixed || typed.isEmpty());
+    if (!stored) {
+        QCOMPARE(message, DbMessage(DbConsts::SFieldRequired, d.name->DisplayLabel()));
+        d.cds->Cancel();
+        return;
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(d.name->IsNull(), d.name->IsNoValue(typed));
+    QCOMPARE(d.name->IsBlank(), d.name->IsNoValue(typed));
 }
 
 void TstDataSetEditing::eventsAroundOperations_data() {

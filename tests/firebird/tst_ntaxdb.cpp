@@ -180,42 +180,119 @@ class TestNtaxDb : public QObject {
 
     QString Path(const QString& name) const { return FDir->filePath(name); }
 
+    void CheckTableShape() {
+        auto att = ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("n.fdb"))));
+        auto tra = att->StartTransaction();
+        QCOMPARE(
+            Column(*tra, QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")),
+            QStringList{QStringLiteral("BIG_5")});
+        auto cursor =
+            tra->Open(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(ntax::kTable)), {});
+        QStringList names, expectedNames, required;
+        QList<int> lengths, expectedLengths;
+        for (const db::ColumnInfo& c : cursor->Columns()) {
+            names << c.name;
+            lengths << c.charLength;
+            QVERIFY(c.fixedChar);
+        }
+        cursor->Close();
+        for (const ntax::ColumnDef& c : ntax::kColumnDefs) {
+            expectedNames << QLatin1String(c.name);
+            expectedLengths << c.size;
+            if (c.required) required << QLatin1String(c.name);
+        }
+        QCOMPARE(names, expectedNames);
+        QCOMPARE(ntax::Columns(), expectedNames);
+        QCOMPARE(lengths, expectedLengths);
+        const std::vector<db::Param> table{db::Param::Text(QLatin1String(ntax::kTable))};
+        QCOMPARE(Column(*tra,
+                        QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                       "WHERE RDB$RELATION_NAME = ? AND RDB$NULL_FLAG = 1 "
+                                       "ORDER BY RDB$FIELD_POSITION"),
+                        table),
+                 required);
+        QCOMPARE(
+            Column(*tra,
+                   QStringLiteral(
+                       "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                       "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                       "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                   table),
+            QStringList{QLatin1String(ntax::kColumnDefs[ntax::kKeyColumn].name)});
+        // The log: the columns the live updates read, in their order.
+        auto log =
+            tra->Open(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5")
+                          .arg(QLatin1String(ntax::kLogId), QLatin1String(ntax::kLogOp),
+                               QLatin1String(ntax::kLogOldKey), QLatin1String(ntax::kLogNewKey),
+                               QLatin1String(ntax::kLogTable)),
+                      {});
+        QCOMPARE(log->Columns().at(2).charLength, ntax::kColumnDefs[ntax::kKeyColumn].size);
+        QCOMPARE(log->Columns().at(3).charLength, ntax::kColumnDefs[ntax::kKeyColumn].size);
+        log->Close();
+        const QStringList triggers = Column(
+            *tra,
+            QStringLiteral("SELECT CAST(RDB$TRIGGER_SOURCE AS VARCHAR(4000)) FROM RDB$TRIGGERS "
+                           "WHERE RDB$RELATION_NAME = ? AND RDB$SYSTEM_FLAG = 0"),
+            table);
+        QCOMPARE(triggers.size(), 1);
+        QVERIFY(triggers[0].contains(
+            QStringLiteral("POST_EVENT '%1'").arg(QLatin1String(ntax::kEvent))));
+        QVERIFY(triggers[0].contains(
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5)")
+                .arg(QLatin1String(ntax::kLogTable), QLatin1String(ntax::kLogId),
+                     QLatin1String(ntax::kLogOp), QLatin1String(ntax::kLogOldKey),
+                     QLatin1String(ntax::kLogNewKey))));
+        QVERIFY(triggers[0].contains(
+            QStringLiteral("OLD.%1").arg(QLatin1String(ntax::kColumnDefs[ntax::kKeyColumn].name))));
+    }
+
 private Q_SLOTS:
     void initTestCase() { RegisterFirebirdDriver(); }
     void init() { FDir = fbtest::ScratchDir(); }
     void cleanup() { FDir.reset(); }
 
+    // The DDL makes the table NtaxShape.h describes: its columns, sizes, required ones
+    // and key, and the log with the columns the live updates read and the trigger that
+    // fills it and posts their event.
     void tableHasTheProgramsShape() {
-        FB_TRY({
-            auto att = ntax::CreateDatabase(fbtest::EmbeddedParams(Path(QStringLiteral("n.fdb"))));
-            auto tra = att->StartTransaction();
-            QCOMPARE(Column(*tra, QStringLiteral(
-                                      "SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")),
-                     QStringList{QStringLiteral("BIG_5")});
-            auto cursor = tra->Open(QStringLiteral("SELECT * FROM NTAX_ITEM"), {});
-            QStringList names;
-            QList<int> lengths;
-            for (const db::ColumnInfo& c : cursor->Columns()) {
-                names << c.name;
-                lengths << c.charLength;
+        FB_TRY({ CheckTableShape(); });
+    }
+
+    // The window's stored form gives its client dataset one field per column, in
+    // table order, with the column's size and required flag.
+    void formHasTheTablesShape() {
+        QFile form(QStringLiteral(MORVANE_FORM_PATH));
+        QVERIFY2(form.open(QIODevice::ReadOnly), qPrintable(form.fileName()));
+        struct TFormField {
+            QString Name;
+            int Size = 0;
+            bool Required = false;
+        };
+        QList<TFormField> fields;
+        bool inField = false;
+        for (const QByteArray& raw : form.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QLatin1String("object CDS_TaxItem")) &&
+                line.endsWith(QLatin1String(": TStringField"))) {
+                inField = true;
+                fields.append(TFormField{});
+            } else if (line == QLatin1String("end")) {
+                inField = false;
+            } else if (inField && line.startsWith(QLatin1String("FieldName = "))) {
+                fields.last().Name = line.section(u'\'', 1, 1);
+            } else if (inField && line.startsWith(QLatin1String("Size = "))) {
+                fields.last().Size = line.section(u' ', 2).toInt();
+            } else if (inField && line == QLatin1String("Required = True")) {
+                fields.last().Required = true;
             }
-            cursor->Close();
-            QCOMPARE(names, ntax::Columns());
-            QCOMPARE(lengths, (QList<int>{10, 30, 10, 30, 2, 10, 30, 2}));
-            QCOMPARE(Column(*tra, QStringLiteral(
-                                      "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                      "WHERE RDB$RELATION_NAME = 'NTAX_ITEM' AND RDB$NULL_FLAG = 1 "
-                                      "ORDER BY RDB$FIELD_POSITION")),
-                     (QStringList{QStringLiteral("TAX_ITEM_NO"), QStringLiteral("TAX_ITEM_NO_A"),
-                                  QStringLiteral("TAX_ITEM_NO_B")}));
-            QCOMPARE(
-                Column(*tra, QStringLiteral(
-                                 "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                                 "WHERE C.RDB$RELATION_NAME = 'NTAX_ITEM' "
-                                 "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")),
-                QStringList{QStringLiteral("TAX_ITEM_NO")});
-        });
+        }
+        QCOMPARE(fields.size(), ntax::kColumnCount);
+        for (int i = 0; i < ntax::kColumnCount; ++i) {
+            const ntax::ColumnDef& c = ntax::kColumnDefs[i];
+            QCOMPARE(fields[i].Name, QLatin1String(c.name));
+            QCOMPARE(fields[i].Size, c.size);
+            QCOMPARE(fields[i].Required, c.required);
+        }
     }
 
     // The change log prunes itself: at a hundredth entry, the entries older than a day
