@@ -40,6 +40,11 @@ DBMessageHandler setDBMessageHandler(DBMessageHandler handler) {
     return std::exchange(CurrentHandler(), std::move(handler));
 }
 
+void bindDBButtons(QWidget* root, DBModelSource* source) {
+    for (DBModelButton* button : root->findChildren<DBModelButton*>())
+        button->setSource(source);
+}
+
 QMessageBox::StandardButton showDBMessage(QWidget* parent, QMessageBox::Icon icon,
                                           const QString& text,
                                           QMessageBox::StandardButtons buttons) {
@@ -69,6 +74,10 @@ DBModelButton::DBModelButton(TDBButtonType type, DBModelSource* source, QWidget*
 
 DBModelButton::~DBModelButton() {
     setMenuAction(nullptr);
+}
+
+DBModelSource* DBModelButton::source() const {
+    return m_source;
 }
 
 void DBModelButton::setSource(DBModelSource* source) {
@@ -140,6 +149,7 @@ void DBModelButton::updateEnabledState() {
         const bool on = IsEnabledBy(m_reasons, s);
         const bool before = std::exchange(m_updating, true);
         setEnabled(on);
+        m_ownEnabled = on;
         m_updating = before;
         if (isEnabled() != was) Q_EMIT enabledStateChanged(isEnabled());
     }
@@ -149,9 +159,12 @@ void DBModelButton::updateEnabledState() {
 void DBModelButton::changeEvent(QEvent* event) {
     QToolButton::changeEvent(event);
     if (event->type() != QEvent::EnabledChange || m_updating) return;
-    // Code (not a parent) set the button's own enabled state: its word on automatic
-    // enabling. Disabling switches it off; enabling switches it on and re-evaluates.
+    // Code set the button's own enabled state (a parent's change leaves it as it was):
+    // its word on automatic enabling. Disabling switches it off; enabling switches it
+    // on and re-evaluates at once.
     const bool ownEnabled = !testAttribute(Qt::WA_ForceDisabled);
+    if (ownEnabled == m_ownEnabled) return;
+    m_ownEnabled = ownEnabled;
     m_runtimeEnabled = ownEnabled;
     updateEnabledState();
 }
@@ -170,7 +183,7 @@ void DBModelButton::applyToolTip() {
     if (m_action) {
         m_action->setEnabled(isEnabled());
         m_action->setStatusTip(why);
-        if (!why.isEmpty()) m_action->setToolTip(why);
+        m_action->setToolTip(why.isEmpty() ? m_hint.section(QLatin1Char('|'), 0, 0) : why);
     }
 }
 

@@ -54,6 +54,10 @@ DBBTN_EXPORT QMessageBox::StandardButton showDBMessage(QWidget* parent, QMessage
                                                        const QString& text,
                                                        QMessageBox::StandardButtons buttons);
 
+// Binds every DBModelButton under root (a form designed with the buttons on it) to
+// source.
+DBBTN_EXPORT void bindDBButtons(QWidget* root, DBModelSource* source);
+
 class DBBTN_EXPORT DBModelButton : public QToolButton {
     Q_OBJECT
     Q_PROPERTY(DBBtnCmn::TDBButtonType buttonType READ buttonType WRITE setButtonType)
@@ -77,7 +81,7 @@ public:
     DBModelButton(TDBButtonType type, DBModelSource* source, QWidget* parent = nullptr);
     ~DBModelButton() override;
 
-    DBModelSource* source() const { return m_source; }
+    DBModelSource* source() const;
     void setSource(DBModelSource* source);
 
     TDBButtonType buttonType() const { return m_type; }
@@ -142,7 +146,7 @@ private:
     bool m_confirmDelete = true;
     bool m_runtimeEnabled = true;
     bool m_updating = false;
-    bool m_hintSet = false;
+    bool m_ownEnabled = true; // the button's own enabled state, as last set
     QString m_hint;
     GetQuestionHandler m_getQuestion;
     BeforeActionHandler m_before;

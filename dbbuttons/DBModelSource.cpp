@@ -110,6 +110,10 @@ void DBModelSource::setSelectionModel(QItemSelectionModel* selection) {
         m_selectionConnections.push_back(
             connect(selection, &QObject::destroyed, this, [this] { setSelectionModel(nullptr); }));
         if (!m_mapper) watchModel(const_cast<QAbstractItemModel*>(selection->model()));
+        // The view starts on the mapper's record.
+        if (m_mapper && m_mapper->currentIndex() >= 0 &&
+            selection->currentIndex().row() != m_mapper->currentIndex())
+            setCurrentRow(m_mapper->currentIndex());
     } else if (!m_mapper) {
         watchModel(nullptr);
     }

@@ -78,7 +78,8 @@ public:
     explicit DBModelSource(QObject* parent = nullptr);
     ~DBModelSource() override;
 
-    // Binding. The mapper, the selection model and the view must share one model.
+    // Binding, once the mapper and the view have their model; the mapper, the
+    // selection model and the view must share it.
     void setMapper(QDataWidgetMapper* mapper);
     QDataWidgetMapper* mapper() const;
     void setSelectionModel(QItemSelectionModel* selection);

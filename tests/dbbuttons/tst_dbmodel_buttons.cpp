@@ -7,6 +7,7 @@
 #include <MorvaneKit/DBModelButton.h>
 #include <MorvaneKit/DBModelSource.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDataWidgetMapper>
 #include <QHeaderView>
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void refreshKeepsRowAndPlace();
     void prevAndNextRepeatWhileHeld();
     void hintsAndReasonsInTheButtonsLanguage();
+    void menuActionMirrorsTheButton();
 };
 
 // The rule as the user knows it, per button type (Cu Fi Pr Ne La In Ap De Ed Po Ca
@@ -470,6 +472,20 @@ void TstDBModelButtons::hintsAndReasonsInTheButtonsLanguage() {
     QCOMPARE(b.buttons[nbNext]->toolTip(), QStringLiteral("Next: disabled by the program"));
     b.buttons[nbNext]->setEnabled(true);
     QVERIFY(b.buttons[nbNext]->isEnabled());
+}
+
+void TstDBModelButtons::menuActionMirrorsTheButton() {
+    ModelBench b("standard", 3);
+    QAction prior, next;
+    b.buttons[nbPrior]->setMenuAction(&prior);
+    b.buttons[nbNext]->setMenuAction(&next);
+    QVERIFY(!prior.isEnabled());
+    QCOMPARE(prior.statusTip(), QStringLiteral("Prior: at the first record"));
+    QVERIFY(next.isEnabled());
+    next.trigger();
+    QCOMPARE(b.mapper->currentIndex(), 1);
+    QVERIFY(prior.isEnabled());
+    QCOMPARE(prior.statusTip(), QString());
 }
 
 QTEST_MAIN(TstDBModelButtons)
