@@ -276,6 +276,11 @@ bool DBModelSource::fail(const QString& message) {
     return false;
 }
 
+bool DBModelSource::failByModel(const QString& otherwise) {
+    const QSqlTableModel* sql = sqlModel();
+    return fail(sql && sql->lastError().isValid() ? sql->lastError().text() : otherwise);
+}
+
 // A move leaves an edit first: what was changed is posted, an edit with nothing
 // changed simply ends.
 bool DBModelSource::leaveEdit() {
@@ -343,31 +348,20 @@ bool DBModelSource::last() {
 
 bool DBModelSource::insert() {
     if (!m_model || !leaveEdit()) return false;
-    const int before = currentRow();
-    const int row = std::max(before, 0);
-    if (!m_model->insertRow(row)) {
-        const QSqlTableModel* sql = sqlModel();
-        return fail(sql && sql->lastError().isValid() ? sql->lastError().text()
-                                                      : tr("The model refused a new row."));
-    }
-    m_rowBeforeInsert = before;
-    // An SQL model keeps the new row as an unsaved change of its own; any other model
-    // has it at once, and the source remembers that it is not posted yet.
-    if (!sqlModel()) m_inserted = QPersistentModelIndex(m_model->index(row, 0));
-    setCurrentRow(row);
-    return edit();
+    return insertAt(std::max(currentRow(), 0));
 }
 
 bool DBModelSource::append() {
     if (!m_model || !leaveEdit()) return false;
+    return insertAt(rowCountFetched(std::numeric_limits<int>::max()));
+}
+
+bool DBModelSource::insertAt(int row) {
     const int before = currentRow();
-    const int row = rowCountFetched(std::numeric_limits<int>::max());
-    if (!m_model->insertRow(row)) {
-        const QSqlTableModel* sql = sqlModel();
-        return fail(sql && sql->lastError().isValid() ? sql->lastError().text()
-                                                      : tr("The model refused a new row."));
-    }
+    if (!m_model->insertRow(row)) return failByModel(tr("The model refused a new row."));
     m_rowBeforeInsert = before;
+    // An SQL model keeps the new row as an unsaved change of its own; any other model
+    // has it at once, and the source remembers that it is not posted yet.
     if (!sqlModel()) m_inserted = QPersistentModelIndex(m_model->index(row, 0));
     setCurrentRow(row);
     return edit();
@@ -379,11 +373,7 @@ bool DBModelSource::remove() {
     if (row < 0) return true;
     m_editRequested = false;
     const Place before = place();
-    if (!m_model->removeRow(row)) {
-        const QSqlTableModel* sql = sqlModel();
-        return fail(sql && sql->lastError().isValid() ? sql->lastError().text()
-                                                      : tr("The model refused to delete the row."));
-    }
+    if (!m_model->removeRow(row)) return failByModel(tr("The model refused to delete the row."));
     // An SQL model that wrote the deletion at once still shows the row, emptied,
     // until it reads the table again.
     if (QSqlTableModel* sql = sqlModel(); sql &&
@@ -420,11 +410,7 @@ bool DBModelSource::post() {
     const Place before = place();
     // The mapper commits its editors and asks the model to submit (an SQL model
     // under OnRowChange or OnFieldChange then writes and re-reads itself).
-    if (m_mapper && !m_mapper->submit()) {
-        const QSqlTableModel* sql = sqlModel();
-        return fail(sql && sql->lastError().isValid() ? sql->lastError().text()
-                                                      : tr("The model refused the change."));
-    }
+    if (m_mapper && !m_mapper->submit()) return failByModel(tr("The model refused the change."));
     if (QSqlTableModel* sql = sqlModel(); sql && sql->isDirty() && !sql->submitAll())
         return fail(sql->lastError().text());
     m_inserted = QPersistentModelIndex();

@@ -133,6 +133,10 @@ private:
     int rowCountFetched(int atLeast) const;
     bool leaveEdit();
     bool fail(const QString& message);
+    // Fails with an SQL model's own error, else with `otherwise`.
+    bool failByModel(const QString& otherwise);
+    // New and Append: an empty row at `row`, current and being edited.
+    bool insertAt(int row);
     // What finds the current row again after the model re-read itself: its primary
     // key's values (else every value) for an SQL model, by column, as the mapped
     // editors show them (a post writes those).

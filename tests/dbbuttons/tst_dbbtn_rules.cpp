@@ -5,6 +5,8 @@
 
 #include "dbbuttons/DBBtnRules.h"
 
+#include "RuleTable.h"
+
 #include <QTest>
 
 #include <stdexcept>
@@ -59,11 +61,6 @@ void TstDBBtnRules::everyTypeInEveryState_data() {
     QTest::addColumn<TDBButtonType>("type");
     QTest::addColumn<TDBDataState>("state");
     QTest::addColumn<bool>("enabled");
-    const std::vector<std::pair<TDBButtonType, const char*>> types{
-        {nbCustom, "Custom"}, {nbFirst, "First"},   {nbPrior, "Prior"},   {nbNext, "Next"},
-        {nbLast, "Last"},     {nbInsert, "Insert"}, {nbAppend, "Append"}, {nbDelete, "Delete"},
-        {nbEdit, "Edit"},     {nbPost, "Post"},     {nbCancel, "Cancel"}, {nbRefresh, "Refresh"},
-    };
     // clang-format off
     const std::vector<std::pair<const char*, const char*>> rule{
         //                         Cu Fi Pr Ne La In Ap De Ed Po Ca Re
@@ -79,15 +76,12 @@ void TstDBBtnRules::everyTypeInEveryState_data() {
         {"read-only",             "+  -  -  +  +  -  -  -  -  -  -  +"},
     };
     // clang-format on
-    for (const auto& [situation, marks] : rule) {
-        const QString row = QString::fromLatin1(marks).remove(u' ');
-        QVERIFY(row.size() == qsizetype(types.size()));
-        for (size_t t = 0; t < types.size(); ++t) {
-            const bool on = row.at(qsizetype(t)) == u'+';
-            QTest::addRow("%s is %s: %s", types[t].second, on ? "on" : "off", situation)
-                << types[t].first << Situation(QString::fromLatin1(situation)) << on;
-        }
-    }
+    for (const auto& [situation, marks] : rule)
+        ForEachMark(marks,
+                    [&, situation = situation](TDBButtonType type, const char* name, bool on) {
+                        QTest::addRow("%s is %s: %s", name, on ? "on" : "off", situation)
+                            << type << Situation(QString::fromLatin1(situation)) << on;
+                    });
 }
 
 void TstDBBtnRules::everyTypeInEveryState() {

@@ -7,6 +7,8 @@
 #include <MorvaneKit/DBModelButton.h>
 #include <MorvaneKit/DBModelSource.h>
 
+#include "RuleTable.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDataWidgetMapper>
@@ -29,9 +31,6 @@
 using namespace DBBtnCmn;
 
 namespace {
-
-const TDBButtonType AllTypes[] = {nbCustom, nbFirst,  nbPrior, nbNext, nbLast,   nbInsert,
-                                  nbAppend, nbDelete, nbEdit,  nbPost, nbCancel, nbRefresh};
 
 // Typing as the user does: the keys, then back to the event loop.
 void Type(QLineEdit* edit, const char* text) {
@@ -114,7 +113,7 @@ struct ModelBench {
         layout->addWidget(code);
         layout->addWidget(name);
         layout->addWidget(view);
-        for (TDBButtonType t : AllTypes) {
+        for (const auto& [t, name] : RuleTypes()) {
             auto* b = new DBModelButton(t, source, window.get());
             bar->addWidget(b);
             buttons[t] = b;
@@ -133,10 +132,10 @@ struct ModelBench {
             qFatal("%s: %s", qPrintable(statement), qPrintable(q.lastError().text()));
     }
 
-    // One mark per type in the order of AllTypes: + on, - off.
+    // One mark per type in the order of RuleTypes(): + on, - off.
     QString Marks() const {
         QString marks;
-        for (TDBButtonType t : AllTypes)
+        for (const auto& [t, name] : RuleTypes())
             marks += buttons.at(t)->isEnabled() ? u'+' : u'-';
         return marks;
     }
@@ -195,8 +194,7 @@ void TstDBModelButtons::everyTypeInEveryState_data() {
     for (const char* kind : {"standard", "sql-manual", "sql-row"})
         for (const auto& [situation, marks] : rule)
             QTest::addRow("%s, %s", kind, situation)
-                << QString::fromLatin1(kind) << QString::fromLatin1(situation)
-                << QString::fromLatin1(marks).remove(u' ');
+                << QString::fromLatin1(kind) << QString::fromLatin1(situation) << RuleMarks(marks);
 }
 
 void TstDBModelButtons::everyTypeInEveryState() {
@@ -223,7 +221,7 @@ void TstDBModelButtons::everyTypeInEveryState() {
     }
     QCOMPARE(b.Marks(), marks);
     // Every disabled button says why; no enabled one does.
-    for (TDBButtonType t : AllTypes)
+    for (const auto& [t, name] : RuleTypes())
         QCOMPARE(b.buttons[t]->disabledHint().isEmpty(), b.buttons[t]->isEnabled());
 }
 
