@@ -372,25 +372,7 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
     }
     TFlagGuard Updating(FUpdatingState);
     const bool WasEnabled = Enabled();
-    TDataSet* D = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
-    if (D) {
-        TDBBDisableReasons Holding{};
-        if (D->Bof()) Holding = Holding | drBOF;
-        if (D->Eof()) Holding = Holding | drEOF;
-        if (!D->CanModify()) Holding = Holding | drReadonly;
-        if (D->Bof() && D->Eof()) Holding = Holding | drEmpty;
-        Holding = Holding | (FDataLink->Editing() ? drEditing : drNotEditing);
-        FHolding = Holding & FDisableReasons;
-        // On an empty table the begin- and end-of-data flags mean there are no records,
-        // and the reason is given so, also for a button not told about drEmpty.
-        if (D->Bof() && D->Eof() &&
-            (DBBtnCmn::Contains(FHolding, drBOF) || DBBtnCmn::Contains(FHolding, drEOF)))
-            FHolding = FHolding | drEmpty;
-        SetEnabled(DBBtnCmn::IsEmpty(FHolding));
-    } else {
-        FHolding = TDBBDisableReasons{};
-        SetEnabled(false);
-    }
+    SetEnabled(DBBtnCmn::IsEnabledBy(FDisableReasons, DataState()));
     ApplyToolTip();
     if (TMenuItem* Item = MenuItem()) {
         Item->SetEnabled(Enabled());
@@ -401,19 +383,23 @@ void TCustomDBSpeedButton::UpdateEnabledState() {
 
 QString TCustomDBSpeedButton::DisabledHint() const {
     if (Enabled() || IsDesigning()) return {};
-    QString Why;
-    if (!FRuntimeEnabled)
-        Why = DBButtonOffCauseTexts[FLanguage][ocByCode].toString();
-    else if (!DataSource() || !DataSource()->DataSet())
-        Why = DBButtonOffCauseTexts[FLanguage][ocNoDataSource].toString();
-    else if (!FDataLink->Active())
-        Why = DBButtonOffCauseTexts[FLanguage][ocClosed].toString();
-    else
-        Why = ReasonWords(FLanguage, FHolding);
-    // The button's own hint names it as the window calls it; without one, the type's.
-    const QString Own = Hint().section(QLatin1Char('|'), 0, 0);
-    return HintWithWhy(FLanguage, Own.isEmpty() ? DBButtonHints[FLanguage][FDataButtonType] : Own,
-                       Why);
+    return DBBtnCmn::DisabledText(FLanguage, FDataButtonType, Hint(), FRuntimeEnabled,
+                                  FDisableReasons, DataState());
+}
+
+TDBDataState TCustomDBSpeedButton::DataState() const {
+    TDBDataState S;
+    const TDataSource* Source = DataSource();
+    S.Linked = Source && Source->DataSet();
+    const TDataSet* D = FDataLink && FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+    if (!D) return S;
+    S.Active = true;
+    S.Bof = D->Bof();
+    S.Eof = D->Eof();
+    S.Empty = S.Bof && S.Eof; // the dataset's own word for no rows
+    S.CanModify = D->CanModify();
+    S.Editing = FDataLink->Editing();
+    return S;
 }
 
 QString TCustomDBSpeedButton::ToolTipText() const {
@@ -439,9 +425,7 @@ void TCustomDBSpeedButton::MenuItemClick(QObject* Sender) {
 }
 
 void TCustomDBSpeedButton::GetQuestion(QString& Question, TMsgDlgButtons& Buttons, int& HelpCtx) {
-    Question = FDataButtonType == nbDelete && FConfirmDelete
-                   ? DBButtonDeleteQuestions[FLanguage].toString()
-                   : QString();
+    Question = DBBtnCmn::DefaultQuestion(FLanguage, FDataButtonType, FConfirmDelete);
     Buttons = TMsgDlgButtons(mbOK) | mbCancel;
     HelpCtx = 0;
     // A copy: the handler may free the button, and the event with it.
@@ -469,27 +453,19 @@ void TCustomDBSpeedButton::PerformDataAction() {
     // own events): a button that is gone does nothing more, and a failure of the
     // action still reaches the caller.
     const QPointer<TCustomDBSpeedButton> Alive(this);
-    const auto Gone = [&] { return !Alive || BeingDestroyed(); };
-    if (!ConfirmAction() || Gone()) return;
-    bool ActionIsDone = FDataButtonType == nbCustom;
-    bool Error = false;
-    try {
-        DoBeforeAction(ActionIsDone);
-        if (Gone()) return;
+    DBBtnCmn::TDBActionSteps Steps;
+    Steps.Gone = [&] { return !Alive || BeingDestroyed(); };
+    Steps.Confirm = [this] { return ConfirmAction(); };
+    Steps.Before = [this](bool& ActionIsDone) { DoBeforeAction(ActionIsDone); };
+    Steps.Operation = [this] {
         TDataSource* Source = DataSource();
-        if (!ActionIsDone && Source && Source->State() != dsInactive)
-            PerformDatasetOperation(Source->DataSet());
-        Error = false;
-    } catch (...) {
-        Error = true;
-        if (Gone()) throw;
-        const TAfterActionEvent Handler = OnAfterAction;
-        if (Handler) Handler(this, Error);
-        if (Error) throw;
-        return; // the handler swallowed the failure
-    }
-    if (Gone()) return;
-    if (const TAfterActionEvent Handler = OnAfterAction; Handler) Handler(this, Error);
+        if (Source && Source->State() != dsInactive) PerformDatasetOperation(Source->DataSet());
+    };
+    Steps.After = [this](bool& Error) {
+        // A copy: the handler may free the button, and the event with it.
+        if (const TAfterActionEvent Handler = OnAfterAction; Handler) Handler(this, Error);
+    };
+    DBBtnCmn::RunDBButtonAction(FDataButtonType, Steps);
 }
 
 void TCustomDBSpeedButton::PerformDatasetOperation(TDataSet* D) {

@@ -176,11 +176,10 @@ private:
     bool RepeatHoldLasts() const;
     // The dataset operation of the type.
     void PerformDatasetOperation(TDataSet* D);
+    // The linked dataset as the kit's enabling rule sees it.
+    TDBDataState DataState() const;
 
     TDBBDisableReasons FDisableReasons{};
-    // Of FDisableReasons, those that hold now; drEmpty added to begin- or end-of-data
-    // on an empty table, for the words only (the button is off either way).
-    TDBBDisableReasons FHolding{};
     std::unique_ptr<TDBBtnDataLink> FDataLink;
     // Held as a component: the removal notification arrives when only that part of
     // the item is left.

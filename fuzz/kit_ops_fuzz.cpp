@@ -11,8 +11,8 @@
 // After every operation the kit and the dataset must agree with a small model of
 // what must hold: the number of rows, the current row, the state, the begin/end-of-
 // data flags after a move, and every live button's (and its menu item's) enabled
-// state as the disable reasons give it. A disagreement, a sanitizer report or an
-// escaping failure other than the data layer's own refusals is a finding.
+// state as the enabling rule written out below gives it. A disagreement, a sanitizer
+// report or an escaping failure other than the data layer's own refusals is a finding.
 
 #include "dbbuttons/DBSBtn.h"
 #include "dbbuttons/DRefresh.h"
@@ -197,15 +197,42 @@ struct TModel {
     }
 };
 
-// The reasons that hold for D now, as the buttons must see them.
-TDBBDisableReasons Holding(const TDataSet* D) {
-    TDBBDisableReasons R{};
-    if (D->Bof()) R = R | drBOF;
-    if (D->Eof()) R = R | drEOF;
-    if (!D->CanModify()) R = R | drReadonly;
-    if (D->Bof() && D->Eof()) R = R | drEmpty;
+// Whether a live button of Type must be enabled on the open dataset D: the rule as
+// the toolbar's user knows it, written out here rather than read from the kit's
+// tables (a wrong table must not pass).
+//  - First and Prior are off at the begin of data, Next and Last at its end, all
+//    four on an empty dataset and while a row is edited or inserted;
+//  - New (insert, append) is off on a read-only dataset and while editing; Delete and
+//    Edit also on an empty one;
+//  - Save and Cancel are on exactly while a row is edited or inserted;
+//  - Refresh is off while editing; a custom button is always on.
+bool ExpectedOn(TDBButtonType Type, const TDataSet* D) {
+    const bool Bof = D->Bof(), Eof = D->Eof();
+    const bool Empty = Bof && Eof;
+    const bool ReadOnly = !D->CanModify();
     const bool Editing = D->State() == dsEdit || D->State() == dsInsert;
-    return R | (Editing ? drEditing : drNotEditing);
+    switch (Type) {
+    case nbCustom:
+        return true;
+    case nbFirst:
+    case nbPrior:
+        return !Bof && !Empty && !Editing;
+    case nbNext:
+    case nbLast:
+        return !Eof && !Empty && !Editing;
+    case nbInsert:
+    case nbAppend:
+        return !ReadOnly && !Editing;
+    case nbDelete:
+    case nbEdit:
+        return !ReadOnly && !Empty && !Editing;
+    case nbPost:
+    case nbCancel:
+        return Editing;
+    case nbRefresh:
+        return !Editing;
+    }
+    Finding("a button type the oracle does not know", QString::number(int(Type)));
 }
 
 struct TBench {
@@ -275,7 +302,7 @@ void Check(TBench& B, const TModel& M, const QString& Trace) {
     if (D->Active() != M.Active) Fail("active", M.Active, D->Active());
     for (const QPointer<TDBSpeedButton>& Btn : B.Buttons) {
         if (!Btn || !Btn->RuntimeEnabled()) continue;
-        const bool Expected = M.Active && DBBtnCmn::IsEmpty(Holding(D) & Btn->DisableReasons());
+        const bool Expected = M.Active && ExpectedOn(Btn->DataButtonType(), D);
         if (Btn->Enabled() != Expected) Fail("a button's enabled state", Expected, Btn->Enabled());
         if (TMenuItem* Item = Btn->MenuItem();
             Item && B.Links[Item] == 1 && Item->Enabled() != Expected)

@@ -294,6 +294,21 @@
     </message>
 </context>
 <context>
+    <name>DBBtnCmn::DBModelSource</name>
+    <message>
+        <source>The model refused a new row.</source>
+        <translation>模型拒絕新增這筆記錄。</translation>
+    </message>
+    <message>
+        <source>The model refused to delete the row.</source>
+        <translation>模型拒絕刪除這筆記錄。</translation>
+    </message>
+    <message>
+        <source>The model refused the change.</source>
+        <translation>模型拒絕這項修改。</translation>
+    </message>
+</context>
+<context>
     <name>DbConsts</name>
     <message>
         <source>Dataset %1 has no fields</source>

@@ -7,6 +7,8 @@
 
 #include "ButtonTestKit.h"
 
+#include "RuleTable.h"
+
 #include "platform/classes/FormReader.h"
 #include "platform/classes/FormWriter.h"
 #include "platform/controls/ControlClasses.h"
@@ -258,11 +260,6 @@ void TstDBSBtnState::everyTypeInEveryState_data() {
     QTest::addColumn<TDBButtonType>("type");
     QTest::addColumn<QString>("situation");
     QTest::addColumn<bool>("enabled");
-    const std::vector<std::pair<TDBButtonType, const char*>> types{
-        {nbCustom, "Custom"}, {nbFirst, "First"},   {nbPrior, "Prior"},   {nbNext, "Next"},
-        {nbLast, "Last"},     {nbInsert, "Insert"}, {nbAppend, "Append"}, {nbDelete, "Delete"},
-        {nbEdit, "Edit"},     {nbPost, "Post"},     {nbCancel, "Cancel"}, {nbRefresh, "Refresh"},
-    };
     // One column per type, in the order above: + on, - off.
     // clang-format off
     const std::vector<std::pair<const char*, const char*>> rule{
@@ -277,15 +274,12 @@ void TstDBSBtnState::everyTypeInEveryState_data() {
         {"read-only",   "+  +  +  +  +  -  -  -  -  -  -  +"},
     };
     // clang-format on
-    for (const auto& [situation, marks] : rule) {
-        const QString row = QString::fromLatin1(marks).remove(u' ');
-        QVERIFY(row.size() == qsizetype(types.size()));
-        for (size_t t = 0; t < types.size(); ++t) {
-            const bool on = row.at(qsizetype(t)) == u'+';
-            QTest::addRow("%s is %s: %s", types[t].second, on ? "on" : "off", situation)
-                << types[t].first << QString::fromLatin1(situation) << on;
-        }
-    }
+    for (const auto& [situation, marks] : rule)
+        ForEachMark(marks,
+                    [&, situation = situation](TDBButtonType type, const char* name, bool on) {
+                        QTest::addRow("%s is %s: %s", name, on ? "on" : "off", situation)
+                            << type << QString::fromLatin1(situation) << on;
+                    });
 }
 
 void TstDBSBtnState::everyTypeInEveryState() {

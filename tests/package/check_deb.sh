@@ -14,6 +14,19 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$out"/morvane_*.deb)
 
+# The button kit's packages beside it: the shared library, and the headers with the
+# CMake package in the -dev package.
+kitlib=$(ls "$out"/libmorvanekit-buttons1_*.deb) || fail "no libmorvanekit-buttons1 package"
+kitdev=$(ls "$out"/libmorvanekit-buttons-dev_*.deb) || fail "no libmorvanekit-buttons-dev package"
+kitlibfiles=$(dpkg-deb -c "$kitlib")
+printf '%s\n' "$kitlibfiles" | grep -q 'libmorvanekit-buttons\.so\.1' || fail "the kit package has no library"
+kitdevfiles=$(dpkg-deb -c "$kitdev")
+for f in MorvaneKit/DBModelButton.h MorvaneKit/DBModelSource.h MorvaneKit/DBBtnRules.h \
+         cmake/MorvaneKit/MorvaneKitConfig.cmake cmake/MorvaneKit/MorvaneKitTargets.cmake; do
+    printf '%s\n' "$kitdevfiles" | grep -q "$f" || fail "$f is not in the kit's -dev package"
+done
+dpkg-deb -f "$kitdev" Depends | grep -q libmorvanekit-buttons1 || fail "the -dev package does not need the library"
+
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/morvane ./usr/bin/ntaxdb \
          ./usr/share/applications/morvane.desktop \
