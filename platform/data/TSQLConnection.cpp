@@ -50,14 +50,6 @@ TSQLConnection::SetPasswordSource(std::shared_ptr<TPasswordSource> Source) {
     return std::exchange(passwordSource(), std::move(Source));
 }
 
-bool TSQLConnection::OnServer(const QString& Database) {
-    // host:path or host/port:path; a file path starts with its folder, not a host.
-    const qsizetype colon = Database.indexOf(u':');
-    if (colon <= 0) return false;
-    const QString host = Database.left(colon);
-    return !host.startsWith(u'/') && host.count(u'/') <= 1;
-}
-
 TSQLConnection::TSQLConnection(TComponent* AOwner) : TComponent(AOwner) {
     RegisterEvent(QStringLiteral("BeforeConnect"), &BeforeConnect);
     RegisterEvent(QStringLiteral("AfterConnect"), &AfterConnect);
@@ -233,7 +225,8 @@ void TSQLConnection::Open() {
 
 void TSQLConnection::AttachAskingPassword(db::Driver& Driver, db::ConnectParams cp) {
     const std::shared_ptr<TPasswordSource> source = passwordSource();
-    if (!FLoadParamsOnConnect || !source || !cp.password.isEmpty() || !OnServer(cp.database)) {
+    if (!FLoadParamsOnConnect || !source || !cp.password.isEmpty() ||
+        !db::NamesServer(cp.database)) {
         FAttachment = Driver.Attach(cp);
         return;
     }

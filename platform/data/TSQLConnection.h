@@ -128,9 +128,6 @@ public:
     // default).
     static std::shared_ptr<TPasswordSource>
     SetPasswordSource(std::shared_ptr<TPasswordSource> Source);
-    // Whether Database names a database on a server (host:path or host/port:path) rather
-    // than a file the embedded engine opens.
-    static bool OnServer(const QString& Database);
 
     static constexpr int kDefaultConnectTimeoutSeconds = 10;
     static constexpr int kMaxDatabaseLength = 4096;

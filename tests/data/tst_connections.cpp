@@ -148,22 +148,25 @@ void TstConnections::removingAParameterKeepsTheRest() {
              QStringLiteral("Cannot read the connection configuration"));
 }
 
+// A server's database asks for a password kept elsewhere; a file never does.
 void TstConnections::whichDatabasesAreOnAServer_data() {
     QTest::addColumn<QString>("database");
     QTest::addColumn<bool>("onServer");
     QTest::newRow("host:path") << "dbserver:/srv/quenza.fdb" << true;
     QTest::newRow("host/port:path") << "127.0.0.1/3051:/srv/quenza.fdb" << true;
     QTest::newRow("host:alias") << "dbserver:quenza" << true;
+    QTest::newRow("a URL") << "inet://dbserver/quenza" << true;
     QTest::newRow("a file") << "/home/mei/.local/share/morvane/quenza.fdb" << false;
     QTest::newRow("a file with a colon in a folder") << "/data/a:b/quenza.fdb" << false;
     QTest::newRow("a relative file") << "quenza.fdb" << false;
     QTest::newRow("a relative file in a folder with a colon") << "x/y/a:b.fdb" << false;
+    QTest::newRow("a drive letter") << "C:/data/quenza.fdb" << false;
 }
 
 void TstConnections::whichDatabasesAreOnAServer() {
     QFETCH(QString, database);
     QFETCH(bool, onServer);
-    QCOMPARE(TSQLConnection::OnServer(database), onServer);
+    QCOMPARE(db::NamesServer(database), onServer);
 }
 
 void TstConnections::malformedLineIsNamed_data() {
