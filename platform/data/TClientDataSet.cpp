@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace {
 std::vector<db::ValueView> viewsOf(const std::vector<db::Param>& params) {
@@ -55,6 +56,7 @@ public:
         }
         ds.FColumnNames = names;
         trimmed = std::find(padded.begin(), padded.end(), true) != padded.end();
+        key = ds.KeyFieldIndex();
         store.Reset(ds.FieldCount());
         views.assign(size_t(ds.FieldCount()), db::ValueView{});
     }
@@ -66,7 +68,16 @@ public:
             views[f] = v;
         }
         store.Append(views.data(), trimmed);
+        // Whether the keys come in their bytes' order (the database's collation may
+        // order them otherwise): looked at as they pass, not in a walk of its own.
+        if (key >= 0 && ordered && !views[size_t(key)].null) {
+            const QByteArrayView k = TFixedText::Unpadded(views[size_t(key)].bytes());
+            if (any && QByteArrayView(last).compare(k) > 0) ordered = false;
+            last.assign(k.data(), size_t(k.size()));
+            any = true;
+        }
     }
+    bool KeysOrdered() const { return ordered; }
 
 private:
     TClientDataSet& ds;
@@ -75,6 +86,9 @@ private:
     std::vector<db::ValueView> views;
     std::vector<bool> padded; // per field: values come padded, and are kept Unpadded
     bool trimmed = false;
+    int key = -1;
+    bool ordered = true, any = false;
+    std::string last; // the last key seen, unpadded
 };
 
 TClientDataSet::TClientDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
@@ -113,11 +127,13 @@ void TClientDataSet::CreateDataSet() {
 void TClientDataSet::Fetch(TRecordStore& Store) {
     Fetcher fetcher(*this, Store);
     Provider()->GetRecords(fetcher);
+    FKeyOrder = fetcher.KeysOrdered() ? TKeyOrder::Ordered : TKeyOrder::Unordered;
+    FSettled.clear();
 }
 
 void TClientDataSet::InternalOpen() {
     FLog.Clear();
-    FKeyOrder = TKeyOrder::Unknown;
+    FKeyOrder = TKeyOrder::Unknown; // until the rows are fetched
     FSettled.clear();
     if (FCreating) {
         FColumnNames.clear();
