@@ -22,6 +22,8 @@ constexpr size_t kKeysPerRead = 100;
 // How long rows another user changed are marked, and how long deleting a row that
 // took the place of one another user deleted asks first.
 constexpr int kMarkSeconds = 3;
+// How long this clerk's writes are remembered, against rows read elsewhere before them.
+constexpr qint64 kWroteKeptMs = 60 * 1000;
 // How many names the status line gives before "…".
 constexpr int kNamed = 3;
 
@@ -126,6 +128,10 @@ TWorkOutcome TCategoryWork::Apply() {
     std::vector<db::Param> touched;
     const auto absorb = [&] {
         left.Absorb(FDataSet->Written().Keys, FDataSet->Written().Rows, FDataSet->KeyFieldIndex());
+        const qint64 now = SteadyMs();
+        std::erase_if(FWroteAt, [now](const auto& W) { return now - W.second > kWroteKeptMs; });
+        for (const db::Param& k : FDataSet->Written().Keys)
+            FWroteAt.emplace_back(k, now);
     };
     // Each round either writes everything or meets one refusal; a clerk who keeps
     // resolving conflicts with a busy third user gets the dialog again each time.
@@ -414,8 +420,8 @@ QString TCategoryWork::CloseQuestion() const {
     return message + WorkText(text::SCloseLose);
 }
 
-TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes,
-                                       const TRowsNow& Read) {
+TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes, const TRowsNow& Read,
+                                       qint64 ReadAtMs) {
     const int key = FDataSet->KeyFieldIndex();
     if (key < 0 || (Changes.empty() && FOthersLater.empty() && !Read.Whole)) return {};
     if (!FDataSet->Active() || FDataSet->State() != dsBrowse) {
@@ -438,7 +444,19 @@ TWorkOutcome TCategoryWork::TakeOthers(const std::vector<TLogChange>& Changes,
             renamedFrom << db::ValueText(c.OldKey).trimmed();
         }
     }
-    const TTakeResult taken = Reconcile(keys, true, renamed, Read);
+    // Rows read before this clerk wrote under their keys are older than what it wrote:
+    // those keys are read again here.
+    TRowsNow known = Read;
+    for (const auto& [wrote, at] : FWroteAt) {
+        if (at < ReadAtMs || (Read.Keys.empty() && !Read.Whole)) continue;
+        const auto same = [&](const db::Param& K) { return SameStoredValue(K, wrote); };
+        std::erase_if(known.Keys, same);
+        std::erase_if(known.Rows, [&](const std::vector<db::Param>& Row) {
+            return size_t(key) < Row.size() && same(Row[size_t(key)]);
+        });
+        keys.push_back(wrote);
+    }
+    const TTakeResult taken = Reconcile(keys, true, renamed, known);
     QStringList changed, gone;
     for (const db::Param& k : taken.Changed)
         changed << db::ValueText(k).trimmed();

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct TWorkOutcome {
     QString Notice;           // something to tell before going on (an information box)
     bool CodeRefused = false; // the code is what was refused: its edit takes the focus
 };
+
+// A steady clock's milliseconds, for when rows were read and when this clerk wrote.
+inline qint64 SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // One row change another user committed, as the table's change log names it: the
 // category's code before (null for an insert) and after (null for a delete).
@@ -70,10 +78,13 @@ public:
     QString CloseQuestion() const;
 
     // Other users' committed changes, with the rows under their keys as read after
-    // them (Read; keys it does not cover are read here). While the clerk edits, nothing
-    // shown changes: the outcome says whether the category being edited is among them,
-    // and they wait until the clerk browses again (Browsing, or TakeWaitingOthers).
-    TWorkOutcome TakeOthers(const std::vector<TLogChange>& Changes, const TRowsNow& Read = {});
+    // them (Read, in a transaction begun at ReadAtMs of SteadyMs; keys it does not
+    // cover, and keys this clerk wrote since, are read here). While the clerk edits,
+    // nothing shown changes: the outcome says whether the category being edited is
+    // among them, and they wait until the clerk browses again (Browsing, or
+    // TakeWaitingOthers).
+    TWorkOutcome TakeOthers(const std::vector<TLogChange>& Changes, const TRowsNow& Read = {},
+                            qint64 ReadAtMs = 0);
     // An edit or insert ended: what waited for it is taken now (read here).
     TWorkOutcome Browsing();
     // Hands over the changes that waited for an edit, to be read elsewhere and taken
@@ -126,6 +137,9 @@ private:
     std::vector<TLogChange> FOthersLater;
     // Keys of this clerk's steps not read again yet (the database did not answer).
     std::vector<db::Param> FUnread;
+    // Keys this clerk wrote lately, and when (SteadyMs): rows read elsewhere before that
+    // are older than what this clerk wrote, and are not taken for them.
+    std::vector<std::pair<db::Param, qint64>> FWroteAt;
     // The row that became current when another user deleted the one shown: its code,
     // and until when (ms since the epoch) deleting it asks first.
     QString FArrived;

@@ -212,7 +212,7 @@ void TFormMorvane::Loaded() {
 
 void TFormMorvane::TakeOthers(TOthersSaved Saved) {
     AfterQuestions([this, saved = std::make_shared<TOthersSaved>(std::move(Saved))] {
-        Show(FWork->TakeOthers(saved->Changes, saved->Rows));
+        Show(FWork->TakeOthers(saved->Changes, saved->Rows, saved->ReadAtMs));
         MarksFade();
     });
 }

@@ -135,6 +135,7 @@ std::optional<TOthersSaved> TLogReader::Read(db::Attachment& Listener,
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     std::erase_if(FMissing, [nowMs](const auto& m) { return nowMs - m.second > kMissingMs; });
     const qint64 from = FMissing.empty() ? FLastId : std::min(FLastId, FMissing.begin()->first - 1);
+    out.ReadAtMs = SteadyMs();
     auto tr = Listener.StartTransaction();
     // Pruned past what was taken: what was missed is not in the log any more.
     qint64 pruned = 0;

@@ -33,7 +33,8 @@ class TSQLConnection;
 // every key they name as the table held them right after the log was read.
 struct TOthersSaved {
     std::vector<TLogChange> Changes;
-    TRowsNow Rows; // Rows.Whole: the log lost what was missed; these are all the rows
+    TRowsNow Rows;       // Rows.Whole: the log lost what was missed; these are all the rows
+    qint64 ReadAtMs = 0; // when the read's transaction began (SteadyMs)
 };
 
 // Reads the change log beyond what it took before, and the rows the new entries name,

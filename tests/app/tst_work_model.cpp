@@ -107,7 +107,7 @@ public:
             }
             // Others' saves reach this clerk as the listener's pull would bring them.
             if (std::optional<TOthersSaved> read = FReader->Read(*FReading))
-                FWork->TakeOthers(read->Changes, read->Rows);
+                FWork->TakeOthers(read->Changes, read->Rows, read->ReadAtMs);
             FLog << QStringLiteral("   shown: %1").arg(ShownCodes());
             if (!Check()) return false;
         }
@@ -385,6 +385,41 @@ private Q_SLOTS:
         VERIFY_STEP([&] { agreed = RunSeed(seed, 40, failure); });
         if (!agreed) qWarning().noquote() << failure; // longer than a test message holds
         QVERIFY2(agreed, qPrintable(failure.section(u'\n', 0, 0)));
+    }
+
+    // A read of the log that began before this clerk saved a category again brings the
+    // category as it was then: the category keeps what this clerk wrote last, and
+    // nobody else is said to have saved it.
+    void aReadOlderThanOwnSaveIsNotTaken() {
+        FDir = fbtest::ScratchDir();
+        std::unique_ptr<TestDatabase> db;
+        VERIFY_STEP([&] {
+            db = std::make_unique<TestDatabase>(fbtest::ServerParams(), kRows, FDir->path());
+        });
+        TaxPipeline p;
+        TCategoryWork work(p.CDS_TaxItem, [](TConflictView&) { return TConflictAnswer::Later; });
+        p.CDS_TaxItem->AfterPost = [&](TDataSet*) { work.Apply(); };
+        p.Open();
+        TLogReader reader({p.DSP_TaxItem->TableName(), p.CDS_TaxItem->ColumnNames(),
+                           p.CDS_TaxItem->KeyFieldIndex()});
+        std::unique_ptr<db::Attachment> reading = db->Attach();
+        const auto save = [&](const QString& Name) {
+            p.CDS_TaxItem->First();
+            p.CDS_TaxItem->Next(); // 02
+            p.CDS_TaxItem->Edit();
+            p.Field(1)->SetAsString(Name);
+            p.CDS_TaxItem->Post();
+        };
+        save(QStringLiteral("先存"));
+        std::optional<TOthersSaved> older;
+        VERIFY_STEP([&] { older = reader.Read(*reading); }); // holds 02 as first saved
+        QVERIFY(older);
+        save(QStringLiteral("後存"));
+        const TWorkOutcome outcome = work.TakeOthers(older->Changes, older->Rows, older->ReadAtMs);
+        QCOMPARE(p.CDS_TaxItem->FieldValueAt(1, p.Field(1)).toString().trimmed(),
+                 QStringLiteral("後存"));
+        QVERIFY2(outcome.Status.isEmpty(), qPrintable(outcome.Status));
+        reading->Detach();
     }
 
     // The long run: new seeds for MORVANE_MODEL_SECONDS seconds.
