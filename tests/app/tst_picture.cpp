@@ -19,6 +19,7 @@
 
 #include "app/FindBar.h"
 #include "platform/controls/TApplication.h"
+#include "platform/data/TField.h"
 #include "tests/firebird/FbTestSupport.h"
 
 #include <QApplication>
