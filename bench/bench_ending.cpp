@@ -6,8 +6,9 @@
 //
 // Ending: the real program (--program, the build's morvane by default) on a server
 // database, ended by SIGTERM (which closes its window at once); the time from the
-// signal to the process gone, in three states: plain; the server stopped (the
-// listener retries); the server restarted and frozen, so that the listener's new
+// signal to the process gone, in four states: plain; the server stopped (the
+// listener retries); the server frozen under the window's open connection (closing
+// detaches); the server restarted and frozen, so that the listener's new
 // attach waits for it.
 //
 //   bench_ending [--rounds 5] [--program PATH] [--only cancel|ending]
@@ -100,7 +101,7 @@ int CancelChild(int argc, char** argv) {
     std::_Exit(0);
 }
 
-enum class TState { Plain, ServerStopped, ServerFrozen };
+enum class TState { Plain, ServerStopped, ServerFrozen, FrozenUnderWindow };
 
 // The ms from SIGTERM to the program gone, in State.
 double EndingRound(const QString& Program, const QString& Ini, TState State, const Server& s) {
@@ -113,7 +114,10 @@ double EndingRound(const QString& Program, const QString& Ini, TState State, con
     p.start(Program, {});
     if (!p.waitForStarted(10000) || p.waitForFinished(3000)) return -1; // up and listening
     pid_t frozen = 0;
-    if (State != TState::Plain) {
+    if (State == TState::FrozenUnderWindow) {
+        frozen = ServerPid(s);
+        ::kill(frozen, SIGSTOP);
+    } else if (State != TState::Plain) {
         RunServerCommand("MORVANE_FB_STOP");
         QThread::msleep(1000); // the listener found its connection gone
     }
@@ -129,8 +133,7 @@ double EndingRound(const QString& Program, const QString& Ini, TState State, con
     const bool ended = p.waitForFinished(10000);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (frozen) ::kill(frozen, SIGCONT);
-    if (State != TState::Plain && State != TState::ServerFrozen)
-        RunServerCommand("MORVANE_FB_START");
+    if (State == TState::ServerStopped) RunServerCommand("MORVANE_FB_START");
     if (!ended) p.kill();
     return ended ? ms : -1;
 }
@@ -170,7 +173,8 @@ int main(int argc, char** argv) {
         const std::pair<TState, const char*> states[] = {
             {TState::Plain, "plain"},
             {TState::ServerStopped, "server stopped, the listener retrying"},
-            {TState::ServerFrozen, "server restarted and frozen, the listener attaching"}};
+            {TState::ServerFrozen, "server restarted and frozen, the listener attaching"},
+            {TState::FrozenUnderWindow, "server frozen under the window's own connection"}};
         std::printf("The program ended by SIGTERM (%s), signal to process gone:\n",
                     qPrintable(program));
         for (const auto& [state, name] : states) {

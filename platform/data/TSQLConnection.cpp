@@ -1,5 +1,7 @@
 #include "platform/data/TSQLConnection.h"
 
+#include "platform/classes/TBackground.h"
+
 #include "platform/data/DbConsts.h"
 #include "platform/data/EDatabaseError.h"
 
@@ -262,8 +264,25 @@ void TSQLConnection::Close() {
     // Declared in this order so that the attachment goes before its driver.
     std::unique_ptr<db::Driver> driver = std::move(FDriver);
     std::unique_ptr<db::Attachment> attachment = std::move(FAttachment);
-    attachment->Detach(); // the attachment is released whether or not this fails
-    if (!quiet) AfterDisconnect(this);
+    if (!quiet) {
+        attachment->Detach(); // the attachment is released whether or not this fails
+        AfterDisconnect(this);
+        return;
+    }
+    // Going with its owner (the window closing, the program ending): a server that does
+    // not answer must not hold that up. The detach runs elsewhere, waited for as long as
+    // a detach takes when the server answers; past that it ends by itself, or with the
+    // process.
+    struct TLeaving {
+        std::unique_ptr<db::Driver> Driver;
+        std::unique_ptr<db::Attachment> Attachment;
+    };
+    auto leaving = std::make_shared<TLeaving>(TLeaving{std::move(driver), std::move(attachment)});
+    background::Start([leaving] {
+        leaving->Attachment->Detach();
+        leaving->Attachment.reset();
+        leaving->Driver.reset();
+    })->WaitFor(kDetachWaitMs);
 }
 
 std::unique_ptr<db::Transaction> TSQLConnection::StartTransaction() {

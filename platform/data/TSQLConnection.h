@@ -37,6 +37,10 @@
 // taken. The password stays in ParamsInUse, in memory only, for reconnecting. Without a
 // source, or when it gives none, the entry is used as it stands.
 //
+// Closing as its owner goes (a window closing, the program ending) detaches on another
+// thread and waits for that at most kDetachWaitMs: a server that does not answer does
+// not hold the window or the program's end up.
+//
 // Setting Connected while the form loads is deferred to Loaded().
 
 #include "platform/classes/TComponent.h"
@@ -130,6 +134,8 @@ public:
     SetPasswordSource(std::shared_ptr<TPasswordSource> Source);
 
     static constexpr int kDefaultConnectTimeoutSeconds = 10;
+    // How long closing with its owner waits for the detach (see Close).
+    static constexpr int kDetachWaitMs = 50;
     static constexpr int kMaxDatabaseLength = 4096;
     static constexpr int kMaxValueLength = 1024;
 
