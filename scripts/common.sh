@@ -1,10 +1,12 @@
 # Shared by setup.sh and test.sh: the Debian packages the project needs and a way to
 # install the missing ones. Sourced, not run.
 
-# Building and running the program.
+# Building and running the program. Packages install without their recommendations, so
+# what the program loads by name is listed too: libsecret (the password store's client
+# library loads it) and Qt's SQLite driver (the button kit's example and its tests).
 RUN_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
 qt6-translations-l10n libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-fonts-arphic-uming qtkeychain-qt6-dev"
+fonts-arphic-uming qtkeychain-qt6-dev libsecret-1-0 libqt6sql6-sqlite"
 # Running the tests and taking screenshots: a virtual X display, and the Firebird
 # server binary for the loopback server of the multi-user tests; dpkg-dev and lintian
 # build and check the Debian package.
