@@ -86,11 +86,7 @@ QString WriteEntry(const TFirstStartChoice& Choice) {
     if (!params.password.isEmpty()) {
         const QString problem = KeepPassword(QString::fromLatin1(kWindowConnection), params.user,
                                              params.database, params.password);
-        if (!problem.isEmpty())
-            MessageDlg(problem + u'\n' +
-                           Texts::tr("The password is not kept anywhere; it is asked for at "
-                                     "every start."),
-                       mtWarning, mbOK, 0);
+        if (!problem.isEmpty()) MessageDlg(problem, mtWarning, mbOK, 0);
     }
     return {};
 }

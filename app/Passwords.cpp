@@ -41,6 +41,12 @@ QString StoreProblem(const TSecretAnswer& Answer) {
     return Texts::tr("The desktop's password store is not available (%1).").arg(Answer.Error);
 }
 
+// What the clerk reads when the store cannot keep a password.
+QString KeptNowhere(const QString& Problem) {
+    return Problem + u'\n' +
+           Texts::tr("The password is not kept anywhere; it is asked for at every start.");
+}
+
 class TWindowPasswords : public TPasswordSource {
 public:
     std::optional<QString> Password(const TPasswordNeed& Need) override {
@@ -110,10 +116,7 @@ public:
         FKeep->setVisible(Q.CanKeep);
         layout->addWidget(FKeep);
         if (!Q.CanKeep) {
-            auto* note = new QLabel(
-                Q.StoreProblem + u'\n' +
-                    Texts::tr("The password is not kept anywhere; it is asked for at every start."),
-                this);
+            auto* note = new QLabel(KeptNowhere(Q.StoreProblem), this);
             note->setWordWrap(true);
             layout->addWidget(note);
         }
@@ -183,7 +186,7 @@ QString KeepPassword(const QString& Connection, const QString& User, const QStri
     const QString key = SecretStore::KeyOf(Connection, User, Database);
     sessionPasswords().insert(key, Password);
     const TSecretAnswer kept = SecretStore::Write(key, Password);
-    return kept.Ok() ? QString() : StoreProblem(kept);
+    return kept.Ok() ? QString() : KeptNowhere(StoreProblem(kept));
 }
 
 void ForgetSessionPasswords() {

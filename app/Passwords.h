@@ -44,8 +44,8 @@ TPasswordAsker SetPasswordAsker(TPasswordAsker Asker);
 // Makes this program's password source (above) the one every connection asks.
 void InstallWindowPasswords();
 // Keeps Password for the entry (Connection, User, Database): in the secret store, and in
-// any case for the rest of this session. Empty when the store took it, else why not, in
-// the clerk's words.
+// any case for the rest of this session. Empty when the store took it, else why not and
+// that the password is kept nowhere, in the clerk's words.
 QString KeepPassword(const QString& Connection, const QString& User, const QString& Database,
                      const QString& Password);
 

@@ -909,10 +909,6 @@
         <source>The connection works.</source>
         <translation>連線正常。</translation>
     </message>
-    <message>
-        <source>The password is not kept anywhere; it is asked for at every start.</source>
-        <translation>密碼不會存放在任何地方；每次開啟程式時都會詢問。</translation>
-    </message>
 </context>
 <context>
     <name>Passwords</name>
